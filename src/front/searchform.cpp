@@ -1,0 +1,4 @@
+// Placeholder until the search form is written.
+#include "pages.h"
+
+void printInputForm() {}

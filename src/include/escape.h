@@ -1,0 +1,33 @@
+// Escaping of outside text (request and database values) for each place it is written to.
+// Every function appends to `out` and also replaces control characters other than tab, line
+// feed and carriage return, and byte sequences that are not valid UTF-8, by U+FFFD, so that the
+// reply stays well-formed XML whatever the databases hold. Text without <>&"'\ and without such
+// bytes comes out unchanged, except where a context encodes more (link text).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace escape {
+
+// Element text: " & < > become &quot; &amp; &lt; &gt;.
+void appendHtml(std::string& out, std::string_view text);
+
+// Element text with line breaks: as appendHtml, and a line feed becomes "<br>" and a line feed.
+void appendHtmlWithBreaks(std::string& out, std::string_view text);
+
+// Attribute value, double- or single-quoted: & < > " ' become entities.
+void appendAttribute(std::string& out, std::string_view text);
+
+// A JavaScript string literal inside an attribute: \ " ' < > & and control characters become
+// \xNN escapes for the script, and the result is then escaped for the attribute.
+void appendJsInAttribute(std::string& out, std::string_view text);
+
+// Pass-through request text in page links: every byte other than ASCII letters, digits and
+// % & = + - . _ ~ becomes '%' and two lower-case hexadecimal digits.
+void appendLinkText(std::string& out, std::string_view text);
+
+// Only the U+FFFD replacement of control characters and invalid UTF-8.
+void appendValidText(std::string& out, std::string_view text);
+
+}  // namespace escape

@@ -1,0 +1,118 @@
+// The one way pages print: emit(format, values...). The format is a literal fragment with
+// %s, %d, %ld, %lld, %u and %% placeholders, checked at compile time against the values. A %s
+// takes only an escaping wrapper -- html(x), htmlBreaks(x), attr(x), jsattr(x), url(x) -- or
+// trusted(x) for configuration values and translations; a raw database or request string does
+// not compile there. A null text prints as the empty text.
+#pragma once
+
+#include <concepts>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace output {
+
+enum class Context { Html, HtmlBreaks, Attribute, JsAttribute, Link, Trusted };
+
+template <Context C>
+struct Text {
+    std::string_view text;
+    constexpr Text(const char* s) : text(s ? std::string_view(s) : std::string_view()) {}
+    Text(const unsigned char* s) : Text(reinterpret_cast<const char*>(s)) {}
+    constexpr Text(std::string_view s) : text(s) {}
+    Text(const std::string& s) : text(s) {}
+};
+
+template <class T>
+struct IsText : std::false_type {};
+template <Context C>
+struct IsText<Text<C>> : std::true_type {};
+
+template <class T>
+concept Number = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>;
+
+template <class T>
+consteval char placeholderKind() {
+    if constexpr (IsText<T>::value)
+        return 's';
+    else if constexpr (Number<T>)
+        return 'd';
+    else
+        return '?';
+}
+
+// A format literal whose placeholders match the value types; anything else fails to compile.
+template <class... Args>
+struct Format {
+    const char* text;
+
+    template <std::size_t N>
+    consteval Format(const char (&literal)[N]) : text(literal) {
+        constexpr char kinds[] = {placeholderKind<Args>()..., '\0'};
+        std::size_t used = 0;
+        for (std::size_t i = 0; i + 1 < N; ++i) {
+            if (literal[i] != '%') continue;
+            ++i;
+            if (literal[i] == '%') continue;
+            while (literal[i] == 'l' || literal[i] == 'z') ++i;
+            char kind = (literal[i] == 's') ? 's'
+                        : (literal[i] == 'd' || literal[i] == 'u' || literal[i] == 'i') ? 'd'
+                                                                                         : '!';
+            if (kind == '!') throw "unsupported placeholder in format";
+            if (used >= sizeof...(Args)) throw "more placeholders than values";
+            if (kinds[used] != kind) throw "placeholder does not match its value";
+            ++used;
+        }
+        if (used != sizeof...(Args)) throw "more values than placeholders";
+    }
+};
+
+void append(std::string& out, const Text<Context::Html>& v);
+void append(std::string& out, const Text<Context::HtmlBreaks>& v);
+void append(std::string& out, const Text<Context::Attribute>& v);
+void append(std::string& out, const Text<Context::JsAttribute>& v);
+void append(std::string& out, const Text<Context::Link>& v);
+void append(std::string& out, const Text<Context::Trusted>& v);
+void append(std::string& out, long long v);
+void append(std::string& out, unsigned long long v);
+
+template <class T>
+void appendValue(std::string& out, const T& v) {
+    if constexpr (IsText<T>::value)
+        append(out, v);
+    else if constexpr (std::is_signed_v<T>)
+        append(out, static_cast<long long>(v));
+    else
+        append(out, static_cast<unsigned long long>(v));
+}
+
+// Replaces each placeholder of `format` by the next value's text and writes it to `out`.
+void expandFormat(std::string& out, const char* format, const std::string* pieces);
+
+// Writes the expanded fragment to standard output.
+void write(std::string_view bytes);
+
+}  // namespace output
+
+inline output::Text<output::Context::Html> html(output::Text<output::Context::Html> t) { return t; }
+inline output::Text<output::Context::HtmlBreaks> htmlBreaks(output::Text<output::Context::HtmlBreaks> t) { return t; }
+inline output::Text<output::Context::Attribute> attr(output::Text<output::Context::Attribute> t) { return t; }
+inline output::Text<output::Context::JsAttribute> jsattr(output::Text<output::Context::JsAttribute> t) { return t; }
+inline output::Text<output::Context::Link> url(output::Text<output::Context::Link> t) { return t; }
+inline output::Text<output::Context::Trusted> trusted(output::Text<output::Context::Trusted> t) { return t; }
+
+// The translation of an English label in the text domain "tarnwick" (the label itself when the
+// catalogue has none); translations are ours, so they print as trusted text.
+output::Text<output::Context::Trusted> tr(const char* english);
+
+template <class... Args>
+void emit(output::Format<std::type_identity_t<Args>...> format, const Args&... values) {
+    std::string line;
+    std::string pieces[sizeof...(Args) + 1];
+    std::size_t i = 0;
+    ((output::appendValue(pieces[i++], values)), ...);
+    (void)i;
+    output::expandFormat(line, format.text, pieces);
+    output::write(line);
+}

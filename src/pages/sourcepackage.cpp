@@ -1,0 +1,4 @@
+// Placeholder until the page is written: the page writes nothing yet.
+#include "pages.h"
+
+void printSourcePackageData() {}

@@ -1,0 +1,156 @@
+// Escaping of outside text for each output context, with U+FFFD in place of control characters
+// and invalid UTF-8.
+#include "escape.h"
+
+#include <cstdint>
+
+namespace escape {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Length of the valid UTF-8 sequence at the start of `s` that is an XML character, or 0.
+std::size_t validSequenceLength(std::string_view s) {
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    std::size_t len;
+    std::uint32_t cp;
+    if (b0 < 0xC2) return 0;  // continuation byte or overlong lead
+    if (b0 < 0xE0) {
+        len = 2;
+        cp = b0 & 0x1F;
+    } else if (b0 < 0xF0) {
+        len = 3;
+        cp = b0 & 0x0F;
+    } else if (b0 < 0xF5) {
+        len = 4;
+        cp = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (s.size() < len) return 0;
+    for (std::size_t i = 1; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
+    if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
+    if (cp == 0xFFFE || cp == 0xFFFF) return 0;
+    return len;
+}
+
+// Walks `text`, handing each ASCII byte to `ascii` (which returns false to have it copied) and
+// copying valid multi-byte sequences; everything else becomes U+FFFD.
+template <class AsciiHandler>
+void walk(std::string& out, std::string_view text, AsciiHandler ascii) {
+    out.reserve(out.size() + text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                out += kReplacement;
+            else if (!ascii(out, static_cast<char>(c)))
+                out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const std::size_t len = validSequenceLength(text.substr(i));
+        if (len == 0) {
+            out += kReplacement;
+            ++i;
+        } else {
+            out.append(text.substr(i, len));
+            i += len;
+        }
+    }
+}
+
+bool htmlEntity(std::string& out, char c) {
+    switch (c) {
+    case '"': out += "&quot;"; return true;
+    case '&': out += "&amp;"; return true;
+    case '<': out += "&lt;"; return true;
+    case '>': out += "&gt;"; return true;
+    default: return false;
+    }
+}
+
+bool attributeEntity(std::string& out, char c) {
+    if (c == '\'') {
+        out += "&#39;";
+        return true;
+    }
+    return htmlEntity(out, c);
+}
+
+void appendHexEscape(std::string& out, unsigned char c) {
+    static constexpr char digits[] = "0123456789abcdef";
+    out += "\\x";
+    out += digits[c >> 4];
+    out += digits[c & 15];
+}
+
+}  // namespace
+
+void appendHtml(std::string& out, std::string_view text) { walk(out, text, htmlEntity); }
+
+void appendHtmlWithBreaks(std::string& out, std::string_view text) {
+    walk(out, text, [](std::string& o, char c) {
+        if (c == '\n') {
+            o += "<br>\n";
+            return true;
+        }
+        return htmlEntity(o, c);
+    });
+}
+
+void appendAttribute(std::string& out, std::string_view text) { walk(out, text, attributeEntity); }
+
+void appendJsInAttribute(std::string& out, std::string_view text) {
+    std::string script;
+    walk(script, text, [](std::string& o, char c) {
+        switch (c) {
+        case '\\': case '"': case '\'': case '<': case '>': case '&':
+        case '\t': case '\n': case '\r': case '\x7f':
+            appendHexEscape(o, static_cast<unsigned char>(c));
+            return true;
+        default: return false;
+        }
+    });
+    // U+2028 and U+2029 end a line inside a script string in older engines.
+    std::string safe;
+    safe.reserve(script.size());
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        if (script.compare(i, 3, "\xE2\x80\xA8") == 0 || script.compare(i, 3, "\xE2\x80\xA9") == 0) {
+            safe += script[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            safe += script[i];
+        }
+    }
+    appendAttribute(out, safe);
+}
+
+void appendLinkText(std::string& out, std::string_view text) {
+    static constexpr char digits[] = "0123456789abcdef";
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '%' || c == '&' || c == '=' ||
+                          c == '+' || c == '-' || c == '.' || c == '_' || c == '~';
+        if (keep) {
+            out += ch;
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+}
+
+void appendValidText(std::string& out, std::string_view text) {
+    walk(out, text, [](std::string&, char) { return false; });
+}
+
+}  // namespace escape

@@ -1,0 +1,45 @@
+// Expansion of checked format fragments and the single writer to standard output.
+#include "output.h"
+
+#include <libintl.h>
+
+#include "escape.h"
+
+namespace output {
+
+void append(std::string& out, const Text<Context::Html>& v) { escape::appendHtml(out, v.text); }
+void append(std::string& out, const Text<Context::HtmlBreaks>& v) {
+    escape::appendHtmlWithBreaks(out, v.text);
+}
+void append(std::string& out, const Text<Context::Attribute>& v) {
+    escape::appendAttribute(out, v.text);
+}
+void append(std::string& out, const Text<Context::JsAttribute>& v) {
+    escape::appendJsInAttribute(out, v.text);
+}
+void append(std::string& out, const Text<Context::Link>& v) { escape::appendLinkText(out, v.text); }
+void append(std::string& out, const Text<Context::Trusted>& v) { out.append(v.text); }
+void append(std::string& out, long long v) { out += std::to_string(v); }
+void append(std::string& out, unsigned long long v) { out += std::to_string(v); }
+
+void expandFormat(std::string& out, const char* format, const std::string* pieces) {
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') {
+            out += *p;
+            continue;
+        }
+        ++p;
+        if (*p == '%') {
+            out += '%';
+            continue;
+        }
+        while (*p == 'l' || *p == 'z') ++p;
+        out += *pieces++;
+    }
+}
+
+void write(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+
+}  // namespace output
+
+output::Text<output::Context::Trusted> tr(const char* english) { return {gettext(english)}; }

@@ -1,0 +1,93 @@
+// The escaping contexts and the checked printer.
+#include <gtest/gtest.h>
+
+#include "escape.h"
+#include "output.h"
+
+namespace {
+
+struct EscapeCase {
+    const char* input;
+    const char* html;
+    const char* attribute;
+    const char* js;
+    const char* link;
+};
+
+const EscapeCase kCases[] = {
+    {"gtk2-devel 1.0_beta", "gtk2-devel 1.0_beta", "gtk2-devel 1.0_beta", "gtk2-devel 1.0_beta",
+     "gtk2-devel+1.0_beta"},
+    {"a<b>&\"c'", "a&lt;b&gt;&amp;&quot;c'", "a&lt;b&gt;&amp;&quot;c&#39;",
+     "a\\x3cb\\x3e\\x26\\x22c\\x27", "a%3cb%3e&%22c%27"},
+    {"]]>", "]]&gt;", "]]&gt;", "]]\\x3e", "%5d%5d%3e"},
+    {"back\\slash\nline", "back\\slash\nline", "back\\slash\nline", "back\\x5cslash\\x0aline",
+     "back%5cslash%0aline"},
+};
+
+TEST(Escape, EachContextEscapesItsSpecialCharacters) {
+    for (const auto& c : kCases) {
+        std::string html, attr, js, link;
+        escape::appendHtml(html, c.input);
+        escape::appendAttribute(attr, c.input);
+        escape::appendJsInAttribute(js, c.input);
+        escape::appendLinkText(link, c.input);
+        EXPECT_EQ(html, c.html) << c.input;
+        EXPECT_EQ(attr, c.attribute) << c.input;
+        EXPECT_EQ(js, c.js) << c.input;
+        EXPECT_EQ(link, c.link) << c.input;
+    }
+}
+
+TEST(Escape, LinkTextKeepsQueryStructure) {
+    std::string link;
+    escape::appendLinkText(link, "query=gtk%2B+theme&search_devel=false");
+    EXPECT_EQ(link, "query=gtk%2B+theme&search_devel=false");
+}
+
+TEST(Escape, HtmlWithBreaksTurnsLineFeedsIntoBreaks) {
+    std::string out;
+    escape::appendHtmlWithBreaks(out, "one\ntwo & three");
+    EXPECT_EQ(out, "one<br>\ntwo &amp; three");
+}
+
+TEST(Escape, ControlBytesAndInvalidUtf8BecomeReplacementCharacters) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct {
+        std::string input, expected;
+    } cases[] = {
+        {"tab\tcr\rlf\n", "tab\tcr\rlf\n"},
+        {std::string("nul\0x", 5), "nul" + fffd + "x"},
+        {"bell\x07", "bell" + fffd},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},                   // valid two-byte sequence
+        {"\xE2\x82\xAC euro", "\xE2\x82\xAC euro"},       // valid three-byte sequence
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},         // valid four-byte sequence
+        {"lone\xC3", "lone" + fffd},                      // truncated sequence
+        {"\xC0\xAF", fffd + fffd},                        // overlong
+        {"\xED\xA0\x80", fffd + fffd + fffd},             // surrogate
+        {"\xEF\xBF\xBE", fffd + fffd + fffd},             // U+FFFE is no XML character
+        {"\xFF\xFE", fffd + fffd},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        escape::appendHtml(out, c.input);
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+TEST(Output, FormatExpandsValuesInOrder) {
+    std::string pieces[] = {"a&b", "7", "x'y"};
+    std::string out;
+    output::expandFormat(out, "<b>%s</b> %d%% <i title='%s'>", pieces);
+    EXPECT_EQ(out, "<b>a&b</b> 7% <i title='x'y'>");
+}
+
+TEST(Output, WrappersEscapeAndNullPrintsEmpty) {
+    std::string out;
+    output::appendValue(out, html("<x>"));
+    output::appendValue(out, attr(static_cast<const char*>(nullptr)));
+    output::appendValue(out, trusted("<ok>"));
+    output::appendValue(out, 42L);
+    EXPECT_EQ(out, "&lt;x&gt;<ok>42");
+}
+
+}  // namespace
