@@ -16,7 +16,7 @@ struct EscapeCase {
 
 const EscapeCase kCases[] = {
     {"gtk2-devel 1.0_beta", "gtk2-devel 1.0_beta", "gtk2-devel 1.0_beta", "gtk2-devel 1.0_beta",
-     "gtk2-devel+1.0_beta"},
+     "gtk2-devel%201.0_beta"},
     {"a<b>&\"c'", "a&lt;b&gt;&amp;&quot;c'", "a&lt;b&gt;&amp;&quot;c&#39;",
      "a\\x3cb\\x3e\\x26\\x22c\\x27", "a%3cb%3e&%22c%27"},
     {"]]>", "]]&gt;", "]]&gt;", "]]\\x3e", "%5d%5d%3e"},
