@@ -1,0 +1,138 @@
+-- The three kinds of repository database this program reads. It is the contract for whatever
+-- writes them: the program opens them read-only and never creates or changes them.
+--
+-- Each section below starts with a line "-- @database KIND" and holds the statements of one
+-- kind of file:
+--   binary   <repository_dir><tag>-<arch>.db        binary packages of one architecture
+--   sources  <repository_dir><tag>-sources.db       source packages of the repository
+--   files    <repository_dir><tag>-<arch>-files.db  file tree of one architecture
+--
+-- Dependency sense flags (provideflags, requireflags, obsoleteflags, buildrequireflags) are the
+-- RPM flags word; the program reads its bits 2 (less), 4 (greater) and 8 (equal).
+-- packages_files_rel.flags is the file mode word (type in the top four of 16 bits).
+-- Times are seconds since 1970-01-01 00:00 UTC.
+--
+-- Column names matter beyond their tables: pages read columns of joins by name, the leftmost
+-- match winning. So provides and requires have no column "name", and packagers has no column
+-- "text", "release", "time", "license", "url" or "buildtime".
+
+-- @database binary
+CREATE TABLE packages (
+    id          INTEGER PRIMARY KEY,  -- referenced by provides, requires, obsoletes
+    name        TEXT NOT NULL,        -- unique within the file
+    version     TEXT,
+    release     TEXT,
+    summary     TEXT,
+    description TEXT,                 -- may hold line feeds
+    groupdescr  TEXT,                 -- "/"-separated group path, e.g. "Applications/Editors"
+    size        INTEGER,              -- bytes, as the package header records it
+    id_source   INTEGER               -- sources.id in the same repository's sources database
+);
+CREATE TABLE provided (               -- one row per capability name
+    id   INTEGER PRIMARY KEY,
+    name TEXT NOT NULL
+);
+CREATE TABLE provides (
+    id_package     INTEGER NOT NULL,  -- packages.id
+    id_provided    INTEGER NOT NULL,  -- provided.id
+    provideflags   INTEGER,
+    provideversion TEXT               -- empty when the capability carries no version
+);
+CREATE TABLE requires (
+    id_package     INTEGER NOT NULL,
+    id_provided    INTEGER NOT NULL,
+    requireflags   INTEGER,
+    requireversion TEXT
+);
+CREATE TABLE obsoletes (
+    id_package      INTEGER NOT NULL,
+    obsoletename    TEXT NOT NULL,
+    obsoleteflags   INTEGER,
+    obsoleteversion TEXT
+);
+CREATE INDEX packages_name ON packages(name);
+CREATE INDEX packages_id_source ON packages(id_source);
+CREATE INDEX provided_name ON provided(name);
+CREATE INDEX provides_id_package ON provides(id_package);
+CREATE INDEX provides_id_provided ON provides(id_provided);
+CREATE INDEX requires_id_package ON requires(id_package);
+CREATE INDEX requires_id_provided ON requires(id_provided);
+CREATE INDEX obsoletes_id_package ON obsoletes(id_package);
+
+-- @database sources
+CREATE TABLE sources (
+    id          INTEGER PRIMARY KEY,  -- referenced by packages.id_source of every architecture
+    name        TEXT NOT NULL,        -- unique within the file
+    epoch       INTEGER,
+    version     TEXT,
+    release     TEXT,
+    summary     TEXT,
+    description TEXT,
+    url         TEXT,                 -- the project's home page
+    license     TEXT,
+    groupdescr  TEXT,
+    size        INTEGER,
+    buildtime   INTEGER,
+    id_packager INTEGER               -- packagers.id of the maintainer
+);
+CREATE TABLE packagers (              -- maintainers and changelog authors
+    id   INTEGER PRIMARY KEY,
+    name TEXT NOT NULL
+);
+CREATE TABLE changelog (
+    id_source   INTEGER NOT NULL,
+    id_packager INTEGER,
+    time        INTEGER,
+    release     TEXT,                 -- version-release named by the entry's heading
+    text        TEXT
+);
+CREATE TABLE sources_source (
+    id_source INTEGER NOT NULL,
+    source    TEXT
+);
+CREATE TABLE sources_patch (
+    id_source INTEGER NOT NULL,
+    patch     TEXT
+);
+CREATE TABLE buildrequires (
+    id_source           INTEGER NOT NULL,
+    buildrequirename    TEXT NOT NULL,   -- matched by text against provided.name
+    buildrequireflags   INTEGER,
+    buildrequireversion TEXT
+);
+CREATE INDEX sources_name ON sources(name);
+CREATE INDEX sources_buildtime ON sources(buildtime);
+CREATE INDEX changelog_id_source ON changelog(id_source, time);
+CREATE INDEX sources_source_id_source ON sources_source(id_source);
+CREATE INDEX sources_patch_id_source ON sources_patch(id_source);
+CREATE INDEX buildrequires_id_source ON buildrequires(id_source);
+CREATE INDEX buildrequires_name ON buildrequires(buildrequirename);
+
+-- @database files
+CREATE TABLE files (                  -- one row per node; the rows form a tree through parent
+    id     INTEGER PRIMARY KEY,       -- 1st column
+    name   TEXT NOT NULL,             -- 2nd column: one path component, without "/"
+    size   INTEGER,                   -- 3rd column: size in bytes of the node (not read)
+    mtime  INTEGER,                   -- 4th column: modification time (not read)
+    parent INTEGER NOT NULL           -- 5th column: files.id of the directory; -1 below "/"
+);
+CREATE TABLE packages_files_rel (     -- one row per package shipping a node
+    id_file  INTEGER NOT NULL,        -- files.id
+    id_user  INTEGER,                 -- fileusers.id
+    id_group INTEGER,                 -- filegroups.id
+    flags    INTEGER,                 -- mode word
+    name     TEXT NOT NULL,           -- name of the shipping package (packages.name)
+    version  TEXT,
+    release  TEXT
+);
+CREATE TABLE fileusers (
+    id   INTEGER PRIMARY KEY,
+    name TEXT NOT NULL
+);
+CREATE TABLE filegroups (
+    id   INTEGER PRIMARY KEY,
+    name TEXT NOT NULL
+);
+CREATE INDEX files_parent_name ON files(parent, name);
+CREATE INDEX packages_files_rel_id_file ON packages_files_rel(id_file);
+CREATE INDEX packages_files_rel_name ON packages_files_rel(name);

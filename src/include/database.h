@@ -1,0 +1,108 @@
+// Access to the repository databases: file names, read-only opening, attaching other
+// repositories' files under their alias names, result columns by name, file path resolution,
+// and a small owner of prepared statements.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <utility>
+
+struct configTag;
+
+inline constexpr int DB_BUFFER_SIZE = 4096;  // file names and statement texts are cut at 4095
+
+// "<repository_dir><tag>-<arch>.db", "<repository_dir><tag>-sources.db" and
+// "<repository_dir><tag>-<arch>-files.db", cut at 4095 characters.
+std::string binaryDatabaseName(const configTag* ct, const char* arch);
+std::string sourceDatabaseName(const configTag* ct);
+std::string fileListDatabaseName(const configTag* ct, const char* arch);
+
+// Index of the first result column named `name` (and, when `table` is not null, coming from
+// that table); -1 when there is none.
+int sqlite3_find_column_id(sqlite3_stmt* stmt, const char* table, const char* name);
+
+// Opens the binary package database of `arch`, or with a null arch the source package
+// database, read-only; null (and a message on standard error) when it does not open.
+sqlite3* openRepositoryDatabase(configTag* ct, const char* arch);
+
+// Opens `file` read-only without creating it; null when it does not open (no message).
+sqlite3* openReadOnly(const std::string& file);
+
+void attachCtDatabases(configTag* ct, sqlite3* db, const char* arch);
+void attachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int source);
+void detachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int source);
+
+// The full path of file `id` of a file-list database in `buffer` (4096 bytes), or null when a
+// row of the chain of parents is missing or the chain does not end.
+char* resolveFilePath(sqlite3* db, long id, char* buffer);
+
+// Owns one prepared statement; finalizes it on every path. An empty Statement (the text did not
+// prepare, or no connection) steps no rows.
+class Statement {
+  public:
+    Statement() = default;
+    Statement(sqlite3* db, const char* sql) {
+        if (db && sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+        }
+    }
+    Statement(sqlite3* db, const std::string& sql) : Statement(db, sql.c_str()) {}
+    Statement(Statement&& other) noexcept : stmt_(std::exchange(other.stmt_, nullptr)) {}
+    Statement& operator=(Statement&& other) noexcept {
+        std::swap(stmt_, other.stmt_);
+        return *this;
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(stmt_); }
+
+    explicit operator bool() const { return stmt_ != nullptr; }
+    sqlite3_stmt* get() const { return stmt_; }
+
+    // Binds text parameter `index` (from 1); the text is copied.
+    void bind(int index, const char* text) {
+        if (stmt_) sqlite3_bind_text(stmt_, index, text, -1, SQLITE_TRANSIENT);
+    }
+    void bind(int index, const std::string& text) { bind(index, text.c_str()); }
+
+    // Advances to the next row; false at the end, on an error, or for an empty Statement.
+    bool step() { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
+
+    // Column lookup by name (and origin table); -1 when absent.
+    int column(const char* name, const char* table = nullptr) const {
+        return stmt_ ? sqlite3_find_column_id(stmt_, table, name) : -1;
+    }
+    // Column values by index; an index of -1 reads as 0 or a null text.
+    int integer(int index) const { return index < 0 ? 0 : sqlite3_column_int(stmt_, index); }
+    const char* text(int index) const {
+        return index < 0 ? nullptr
+                         : reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    }
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Owns a connection; closes it when it goes.
+class Connection {
+  public:
+    Connection() = default;
+    explicit Connection(sqlite3* db) : db_(db) {}
+    Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+    Connection& operator=(Connection&& other) noexcept {
+        std::swap(db_, other.db_);
+        return *this;
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { close(); }
+
+    void close() { sqlite3_close(std::exchange(db_, nullptr)); }
+    explicit operator bool() const { return db_ != nullptr; }
+    sqlite3* get() const { return db_; }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
