@@ -86,18 +86,22 @@ char* humanSize(long long sbytes, sizeString* s) {
     constexpr long long mega = kilo * 1024;
     constexpr long long giga = mega * 1024;
     constexpr long long tera = giga * 1024;
-    char* text = *s;
     const double bytes = static_cast<double>(sbytes);
+    char full[32];
     if (sbytes < kilo)
-        std::snprintf(text, sizeof(sizeString), "%lld B", sbytes);
+        std::snprintf(full, sizeof full, "%lld B", sbytes);
     else if (sbytes < mega)
-        std::snprintf(text, sizeof(sizeString), "%.2f KB", bytes / kilo);
+        std::snprintf(full, sizeof full, "%.2f KB", bytes / kilo);
     else if (sbytes < giga)
-        std::snprintf(text, sizeof(sizeString), "%.2f MB", bytes / mega);
+        std::snprintf(full, sizeof full, "%.2f MB", bytes / mega);
     else if (sbytes < tera)
-        std::snprintf(text, sizeof(sizeString), "%.2f GB", bytes / giga);
+        std::snprintf(full, sizeof full, "%.2f GB", bytes / giga);
     else
-        std::snprintf(text, sizeof(sizeString), "%.2f TB", bytes / tera);
+        std::snprintf(full, sizeof full, "%.2f TB", bytes / tera);
+    char* text = *s;
+    const std::size_t length = std::min(std::strlen(full), sizeof(sizeString) - 1);
+    std::memcpy(text, full, length);
+    text[length] = '\0';
     return text;
 }
 
