@@ -10,13 +10,22 @@
 
 struct configTag;
 
-inline constexpr int DB_BUFFER_SIZE = 4096;  // file names and statement texts are cut at 4095
+inline constexpr int DB_BUFFER_SIZE = 4096; // file names and statement texts are cut at 4095
 
 // "<repository_dir><tag>-<arch>.db", "<repository_dir><tag>-sources.db" and
 // "<repository_dir><tag>-<arch>-files.db", cut at 4095 characters.
 std::string binaryDatabaseName(const configTag* ct, const char* arch);
 std::string sourceDatabaseName(const configTag* ct);
 std::string fileListDatabaseName(const configTag* ct, const char* arch);
+
+// `text` as an SQL string literal: in single quotes, with every ' inside doubled.
+std::string sqlQuoted(const std::string& text);
+
+// The alias of a repository's binary package database of `arch` ("<tag>_<arch>") and of its
+// source package database ("<tag>_sources"), quoted for statement texts as sqlQuoted does:
+// binaryAlias(devel, "x86_64") + ".packages" gives 'devel_x86_64'.packages.
+std::string binaryAlias(const configTag* ct, const char* arch);
+std::string sourceAlias(const configTag* ct);
 
 // Index of the first result column named `name` (and, when `table` is not null, coming from
 // that table); -1 when there is none.
@@ -29,12 +38,20 @@ sqlite3* openRepositoryDatabase(configTag* ct, const char* arch);
 // Opens `file` read-only without creating it; null when it does not open (no message).
 sqlite3* openReadOnly(const std::string& file);
 
+// Attaches to `db`, for every repository of `ct`'s chain (parents first, `ct` itself last), its
+// binary package database of `arch` under binaryAlias, or with a null arch its source package
+// database under sourceAlias. A failed attach is reported on standard error and skipped.
 void attachCtDatabases(configTag* ct, sqlite3* db, const char* arch);
+// Attaches `ct`'s binary package database of `arch` and, when `source` is 1, also its source
+// package database (even when the first attach failed). Failures are reported and skipped.
 void attachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int source);
+// Detaches what attachRepositoryDatabases attached; failures are reported and skipped.
 void detachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int source);
 
-// The full path of file `id` of a file-list database in `buffer` (4096 bytes), or null when a
-// row of the chain of parents is missing or the chain does not end.
+// The full path of file `id` of a file-list database in `buffer` (4096 bytes), cut at 4095
+// characters; returns `buffer`. Null, with `buffer` empty, when a row of the chain of parents is
+// missing, the files table does not prepare, or the chain does not reach a negative parent within
+// 4096 levels (a cycle in the data).
 char* resolveFilePath(sqlite3* db, long id, char* buffer);
 
 // Owns one prepared statement; finalizes it on every path. An empty Statement (the text did not
@@ -66,6 +83,13 @@ class Statement {
         if (stmt_) sqlite3_bind_text(stmt_, index, text, -1, SQLITE_TRANSIENT);
     }
     void bind(int index, const std::string& text) { bind(index, text.c_str()); }
+    void bindInteger(int index, sqlite3_int64 value) {
+        if (stmt_) sqlite3_bind_int64(stmt_, index, value);
+    }
+    // Rewinds to before the first row, keeping the bindings.
+    void reset() {
+        if (stmt_) sqlite3_reset(stmt_);
+    }
 
     // Advances to the next row; false at the end, on an error, or for an empty Statement.
     bool step() { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }

@@ -1,0 +1,36 @@
+// The full path of a node of a file-list database, walked up through its parents.
+#include "database.h"
+#include "text_buffer.h"
+
+#include <cstring>
+
+namespace {
+
+// More levels than any path that fits the buffer can have: a longer walk is a cycle.
+constexpr int MAX_PATH_LEVELS = DB_BUFFER_SIZE;
+
+constexpr int NAME_POSITION = 1;
+constexpr int PARENT_POSITION = 4;
+
+} // namespace
+
+char* resolveFilePath(sqlite3* db, long id, char* buffer) {
+    buffer[0] = '\0';
+    Statement row(db, "SELECT * FROM files WHERE id=?");
+    if (!row) return nullptr;
+    std::string path;
+    long currid = id;
+    for (int level = 0; level < MAX_PATH_LEVELS; ++level) {
+        row.reset();
+        row.bindInteger(1, currid);
+        if (!row.step()) return nullptr;
+        const char* name = row.text(NAME_POSITION);
+        path = cutToBuffer("/" + std::string(name ? name : "") + path);
+        currid = static_cast<long>(sqlite3_column_int64(row.get(), PARENT_POSITION));
+        if (currid < 0) {
+            std::memcpy(buffer, path.c_str(), path.size() + 1);
+            return buffer;
+        }
+    }
+    return nullptr;
+}
