@@ -1,4 +1,405 @@
-// Placeholder until the page is written: the page writes nothing yet.
-#include "pages.h"
+// The package search page: for every repository and architecture chosen for searching, the
+// ranked binary packages, capabilities and files whose text contains the query; then the
+// matching source packages; the status line with the page links, and the title.
+//
+// Request keys read (through the request state): query, limit, offset, query_compact,
+// search_sources, search_files, search_devel, search_orvale3, search_orvale2, search_orvale1,
+// search_i586, search_x86_64, search_arm, replyplain, replytag, and every pass-through pair of
+// query_next, which the page links repeat.
+#include <cstdio>
+#include <string>
+#include <string_view>
 
-void printQueryResponse() {}
+#include "database.h"
+#include "functions.h"
+#include "output.h"
+#include "pages.h"
+#include "request.h"
+#include "search_statements.h"
+#include "tarnwick.h"
+
+namespace {
+
+constexpr int TEXT_BUFFER_SIZE = 4096; // favicon addresses and resolved file paths
+
+// The search text and the patterns made from it, bound into every statement.
+struct SearchText {
+    std::string exact;    // the query cut to 4095 bytes, every blank replaced by '%'
+    std::string prefix;   // exact followed by '%'
+    std::string contains; // '%', exact and '%'
+};
+
+SearchText makeSearchText() {
+    std::string text(query);
+    if (text.size() > TEXT_BUFFER_SIZE - 1) text.resize(TEXT_BUFFER_SIZE - 1);
+    for (char& c : text)
+        if (c == ' ') c = '%';
+    return {text, text + "%", "%" + text + "%"};
+}
+
+// Counters of the whole page.
+struct PageCounts {
+    int numresults = 0;   // rows printed, all lists together
+    int otherresults = 0; // 1 once some list filled a whole page
+};
+
+// One repository and one of its architectures being searched.
+struct ArchSearch {
+    configTag* ct;
+    int slot;         // the repository's architecture slot, also its `db` slot
+    const char* arch; // the architecture name
+};
+
+void bindText(Statement& statement, const char* name, const std::string& value) {
+    if (statement)
+        sqlite3_bind_text(statement.get(), sqlite3_bind_parameter_index(statement.get(), name),
+                          value.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+void bindInteger(Statement& statement, const char* name, sqlite3_int64 value) {
+    if (statement)
+        sqlite3_bind_int64(statement.get(), sqlite3_bind_parameter_index(statement.get(), name),
+                           value);
+}
+
+// Prepares one of the search statements on `db` (an empty Statement when `db` is null or the
+// text does not prepare) with the patterns, the limit and the offset bound.
+Statement prepareSearch(sqlite3* db, const char* sql, const SearchText& text) {
+    Statement statement(db, sql);
+    bindText(statement, ":exact", text.exact);
+    bindText(statement, ":prefix", text.prefix);
+    bindText(statement, ":contains", text.contains);
+    bindInteger(statement, ":limit", query_limit);
+    bindInteger(statement, ":offset", query_offset);
+    return statement;
+}
+
+// The index of the first ARCHS entry named `arch` whose search flag is set; -1 for none.
+int find_query_arch(const char* arch) {
+    for (int i = 0; i < ARCHS_COUNT; ++i)
+        if (query_archs[i] && std::string_view(ARCHS[i]) == arch) return i;
+    return -1;
+}
+
+// Opens `file` read-only into `slot` unless the slot holds a connection already; a file that
+// does not open is reported and leaves the slot null.
+void openIntoSlot(sqlite3*& slot, const std::string& file) {
+    if (slot) return;
+    slot = openReadOnly(file);
+    if (!slot)
+        std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; ignoring.\n", file.c_str());
+}
+
+const char* searchPrefix(const configTag* ct) {
+    return ct->configdefaults->url_search_prefix;
+}
+
+// The head of a package row taken from its source package: the tag boxes and the project's
+// favicon. The lookup is prepared once per list on the source package database; without that
+// database the heads are left out.
+class SourceHead {
+  public:
+    explicit SourceHead(sqlite3* sources) : lookup_(sources, search_sql::SOURCE_OF_PACKAGE) {
+        url_ = lookup_.column("url");
+        license_ = lookup_.column("license");
+    }
+
+    void print(const ArchSearch& where, int idSource, const char* group) {
+        if (!lookup_) return;
+        lookup_.reset();
+        bindInteger(lookup_, ":id", idSource);
+        const bool found = lookup_.step();
+        const char* url = found ? lookup_.text(url_) : nullptr;
+        const char* license = found ? lookup_.text(license_) : nullptr;
+        char favicon[TEXT_BUFFER_SIZE];
+        get_favicon_from_url(url, favicon, sizeof favicon);
+        if (query_compact)
+            emit("<div class=\"ovelyncompact\" style='position:relative'>");
+        else
+            emit("<div style='position:relative'><hr><br>");
+        printTagsLine(where.arch, where.ct->tag, group, license);
+        emit("<br><img class=\"ovelynimg16\" src=\"%s\" width=\"16\" height=\"16\">&nbsp;",
+             attr(favicon));
+    }
+
+  private:
+    Statement lookup_;
+    int url_ = -1;
+    int license_ = -1;
+};
+
+// The ranked binary packages of one architecture; returns the number of rows printed.
+int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
+    sqlite3* packages = where.ct->db[where.slot];
+    Statement rows = prepareSearch(packages, search_sql::BINARY_PACKAGES, text);
+    const int name = rows.column("name"), version = rows.column("version"),
+              release = rows.column("release"), summary = rows.column("summary"),
+              description = rows.column("description"), group = rows.column("groupdescr"),
+              idSource = rows.column("id_source");
+    SourceHead head(where.ct->db[SOURCE_DB_SLOT]);
+    const configTag* ct = where.ct;
+    int count = 0;
+    while (rows.step()) {
+        ++count;
+        head.print(where, rows.integer(idSource), rows.text(group));
+        if (query_compact) {
+            emit("<b><a href='%s?repository=%s&package=%s&arch=%s&searchbox=true' "
+                 "style=\"color:black\" target='ovelyn'>%s</a></b> %s-%s - %s<br>",
+                 trusted(searchPrefix(ct)), attr(ct->tag), attr(rows.text(name)), attr(where.arch),
+                 html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
+                 html(rows.text(summary)));
+            continue;
+        }
+        emit("<b>%s</b> %s-%s<br>%s", html(rows.text(name)), html(rows.text(version)),
+             html(rows.text(release)), html(rows.text(summary)));
+        emit("<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>"
+             "%s</div>",
+             html(rows.text(description)));
+        emit("<div style='display:inline;background-color:green'>&nbsp;<a "
+             "href=\"%s%s/RPMS.%s/%s-%s-%s.%s.rpm\" style=\"color:white\">%s</a>&nbsp;</div>",
+             trusted(ct->download_prefix), trusted(ct->download_dir), attr(where.arch),
+             attr(rows.text(name)), attr(rows.text(version)), attr(rows.text(release)),
+             attr(where.arch), tr("Download"));
+        emit("&nbsp;<div style='display:inline;background-color:lightblue;font-weight:strong'>"
+             "&nbsp;<a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")' "
+             "style=\"color:black\">%s</a>&nbsp;</div>",
+             jsattr(ct->tag), jsattr(rows.text(name)), jsattr(where.arch), tr("Details"));
+        emit("</div><br>");
+    }
+    return count;
+}
+
+// The section that the capability rows and the file rows of one architecture share; its head is
+// printed before its first row, its end after the last.
+class OtherResultsSection {
+  public:
+    OtherResultsSection(const ArchSearch& where, int packageRows)
+        : where_(where), packageRows_(packageRows) {}
+
+    // Counts one more row, printing the head before the first.
+    void addRow() {
+        if (++rows_ > 1) return;
+        emit("<div style='position:relative'><hr><b>%s %s %s %s:</b><br>",
+             packageRows_ > 0 ? tr("Other results in ") : tr("Results in"), html(where_.ct->tag),
+             tr("for arch "), html(where_.arch));
+    }
+    void close() const {
+        if (rows_ > 0) emit("</div><hr>");
+    }
+    int rows() const { return rows_; }
+
+  private:
+    const ArchSearch& where_;
+    int packageRows_; // binary package rows printed before the section
+    int rows_ = 0;
+};
+
+// Packages providing a capability whose name contains the text; returns the rows printed.
+int printProvides(const ArchSearch& where, const SearchText& text, OtherResultsSection& section) {
+    Statement rows = prepareSearch(where.ct->db[where.slot], search_sql::PROVIDES, text);
+    const int name = rows.column("name", "packages"), version = rows.column("version", "packages"),
+              release = rows.column("release", "packages"),
+              capability = rows.column("name", "provided");
+    const configTag* ct = where.ct;
+    int count = 0;
+    while (rows.step()) {
+        ++count;
+        section.addRow();
+        if (query_compact)
+            emit("<a href='%s?repository=%s&package=%s&arch=%s&searchbox=true' "
+                 "style=\"color:black\" target='ovelyn'>%s</a> (%s-%s) %s %s<br>",
+                 trusted(searchPrefix(ct)), attr(ct->tag), attr(rows.text(name)), attr(where.arch),
+                 html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
+                 tr("provides"), html(rows.text(capability)));
+        else
+            emit("<a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")' "
+                 "style=\"color:black;background-color:lightblue\">%s</a> (%s-%s) %s %s<br>",
+                 jsattr(ct->tag), jsattr(rows.text(name)), jsattr(where.arch),
+                 html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
+                 tr("provides"), html(rows.text(capability)));
+    }
+    return count;
+}
+
+// Prints the file kind of a mode word with the blanks around it.
+void printFileKind(int flags) {
+    if (flags & 0x4000)
+        emit(" %s ", tr("provides directory"));
+    else if (flags & 0x2000)
+        emit(" %s ", tr("provides symbolic link"));
+    else
+        emit(" %s ", tr("provides file"));
+}
+
+// Packaged files whose base name contains the text, from the architecture's file-list database
+// (opened for this list only; skipped silently when it does not open). Returns the rows printed.
+int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSection& section) {
+    Connection files(openReadOnly(fileListDatabaseName(where.ct, where.arch)));
+    Statement rows = prepareSearch(files.get(), search_sql::FILES, text);
+    const char* rel = "packages_files_rel";
+    const int name = rows.column("name", rel), version = rows.column("version", rel),
+              release = rows.column("release", rel), flags = rows.column("flags", rel),
+              idFile = rows.column("id_file", rel);
+    const configTag* ct = where.ct;
+    int count = 0;
+    while (rows.step()) {
+        ++count;
+        section.addRow();
+        emit("<a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")' "
+             "style=\"color:black;background-color:lightblue\">%s</a> (%s-%s)",
+             jsattr(ct->tag), jsattr(rows.text(name)), jsattr(where.arch), html(rows.text(name)),
+             html(rows.text(version)), html(rows.text(release)));
+        printFileKind(rows.integer(flags));
+        char path[DB_BUFFER_SIZE];
+        if (resolveFilePath(files.get(), rows.integer(idFile), path))
+            emit("%s<br>", html(path));
+        else
+            emit("%s<br>", tr("(path unknown)"));
+    }
+    return count;
+}
+
+// The per-architecture steps: open the databases into their slots, then the package list, the
+// capability list and, when asked for, the file list.
+void searchArchitecture(const ArchSearch& where, const SearchText& text, PageCounts& counts) {
+    configTag* ct = where.ct;
+    openIntoSlot(ct->db[where.slot], binaryDatabaseName(ct, where.arch));
+    openIntoSlot(ct->db[SOURCE_DB_SLOT], sourceDatabaseName(ct));
+    if (!ct->db[where.slot]) return;
+
+    const int localresults = printBinaryPackages(where, text);
+    counts.numresults += localresults;
+    OtherResultsSection section(where, localresults);
+    counts.numresults += printProvides(where, text, section);
+    if (search_files) counts.numresults += printFiles(where, text, section);
+    section.close();
+    if (localresults >= query_limit || section.rows() >= query_limit) counts.otherresults = 1;
+}
+
+// The matching source packages of one repository; returns the rows printed.
+int printSourcePackages(configTag* ct, const SearchText& text) {
+    openIntoSlot(ct->db[SOURCE_DB_SLOT], sourceDatabaseName(ct));
+    Statement rows = prepareSearch(ct->db[SOURCE_DB_SLOT], search_sql::SOURCES, text);
+    if (!rows) {
+        std::fprintf(stderr, "ERROR: SQLite: %s (%s)\n",
+                     ct->db[SOURCE_DB_SLOT] ? sqlite3_errmsg(ct->db[SOURCE_DB_SLOT])
+                                            : sqlite3_errstr(SQLITE_CANTOPEN),
+                     search_sql::SOURCES);
+        return 0;
+    }
+    const int name = rows.column("name"), version = rows.column("version"),
+              release = rows.column("release"), summary = rows.column("summary"),
+              description = rows.column("description"), group = rows.column("groupdescr"),
+              license = rows.column("license"), url = rows.column("url");
+    int count = 0;
+    while (rows.step()) {
+        ++count;
+        char favicon[TEXT_BUFFER_SIZE];
+        get_favicon_from_url(rows.text(url), favicon, sizeof favicon);
+        if (!query_compact) emit("<hr><br>");
+        printTagsLine(nullptr, ct->tag, rows.text(group), rows.text(license));
+        emit("<br><img class=\"ovelynimg16\" src=\"%s\" width=\"16\" height=\"16\">&nbsp;",
+             attr(favicon));
+        if (query_compact) {
+            emit("<b><a href='%s?repository=%s&package=%s&searchbox=true' style=\"color:black\" "
+                 "target='ovelyn'>%s</a></b> %s-%s - %s<br>",
+                 trusted(searchPrefix(ct)), attr(ct->tag), attr(rows.text(name)),
+                 html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
+                 html(rows.text(summary)));
+            continue;
+        }
+        emit("<b>%s</b> %s-%s<br>%s<br><br>", html(rows.text(name)), html(rows.text(version)),
+             html(rows.text(release)), html(rows.text(summary)));
+        emit("<div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s</div>",
+             html(rows.text(description)));
+        emit("<div style='display:inline;background-color:lightblue;font-weight:strong'>&nbsp;<a "
+             "href=#reply onclick='ovelyn_request(\"repository=%s&package=%s\")' "
+             "style=\"color:black\">Details</a>&nbsp;</div>",
+             jsattr(ct->tag), jsattr(rows.text(name)));
+    }
+    return count;
+}
+
+// The number of the page shown, from 1. A limit of 0 shows no rows at all and counts as page 1.
+long long pageShown() {
+    return query_limit > 0 ? static_cast<long long>(query_offset) / query_limit + 1 : 1;
+}
+
+void printStatusLine(const PageCounts& counts) {
+    if (counts.otherresults == 1 || pageShown() > 1)
+        emit("%d %s.", counts.numresults, tr("result(s) shown"));
+    else
+        emit("%d %s.", counts.numresults, tr("result(s) found"));
+}
+
+// Links to the pages around the one shown: ten pages from the first (the current one sixth
+// once it reaches 7) while more rows may follow, else up to ten pages before the current one.
+// A limit of 0 has no pages to link to.
+void printPageLinks(const PageCounts& counts) {
+    if (query_limit <= 0) return;
+    const long long page = pageShown();
+    long long first, last;
+    if (counts.otherresults == 1) {
+        first = page >= 7 ? page - 5 : 1;
+        last = first + 9;
+    } else {
+        first = page - 10 < 1 ? 1 : page - 10;
+        last = page;
+    }
+    if (last <= 1) return;
+    emit("&nbsp;[&nbsp;");
+    for (long long j = first; j <= last; ++j) {
+        if (j == page) {
+            emit("%d&nbsp", j);
+            continue;
+        }
+        emit("<a href=#reply onclick='ovelyn_request(\"%s&limit=%d&offset=%d\")'>", url(query_next),
+             query_limit, (j - 1) * query_limit);
+        emit("%d</a>&nbsp", j);
+    }
+    emit("]");
+}
+
+// Closes the binary package connections of the searched repositories; the source package
+// connections stay open for the rest of the process.
+void closeBinaryConnections() {
+    for (configTag** ct = query_repositories; *ct; ++ct) {
+        for (int slot = 0; slot < ARCHS_PER_REPOSITORY; ++slot) {
+            sqlite3_close((*ct)->db[slot]);
+            (*ct)->db[slot] = nullptr;
+        }
+    }
+}
+
+} // namespace
+
+void printQueryResponse() {
+    if (!reply_plain) emit("<%s><![CDATA[", trusted(reply_xmltag));
+    const SearchText text = makeSearchText();
+    PageCounts counts;
+
+    for (configTag** ct = query_repositories; *ct; ++ct) {
+        for (int slot = 0; slot < ARCHS_PER_REPOSITORY && (*ct)->arch[slot]; ++slot) {
+            if (find_query_arch((*ct)->arch[slot]) < 0) continue;
+            searchArchitecture({*ct, slot, (*ct)->arch[slot]}, text, counts);
+        }
+    }
+    if (search_sources) {
+        for (configTag** ct = query_repositories; *ct; ++ct) {
+            const int localsourceresults = printSourcePackages(*ct, text);
+            counts.numresults += localsourceresults;
+            if (localsourceresults >= query_limit) counts.otherresults = 1;
+        }
+    }
+
+    emit("<hr>");
+    if (!reply_plain) emit("]]></%s><querystatus><![CDATA[", trusted(reply_xmltag));
+    printStatusLine(counts);
+    if (!reply_plain) {
+        printPageLinks(counts);
+        emit("]]></querystatus>");
+        emit("<title><![CDATA[%s '%s' :: %s]]></title>", tr("Search results for"), html(query),
+             trusted(firstconfigtag->configdefaults->distribution_name));
+    }
+    closeBinaryConnections();
+}
