@@ -1,4 +1,337 @@
-// Placeholder until the page is written: the page writes nothing yet.
-#include "pages.h"
+// The detail page of one binary package in one repository and architecture: head, related
+// packages, description, download link, developer details, obsoletes, provides, requires, who
+// requires it and who build-requires it in the selected repositories, and its file list.
+// Request keys read: "repository", "package", "arch", and through the request state the reply
+// mode ("replyplain", "replytag") and the selected repositories (the search flags).
+#include <fstream>
+#include <string>
+#include <string_view>
 
-void printPackageData() {}
+#include "database.h"
+#include "functions.h"
+#include "output.h"
+#include "package_details.h"
+#include "page_frame.h"
+#include "pages.h"
+#include "request.h"
+#include "tarnwick.h"
+
+namespace {
+
+// The configured name of `ct` equal to the requested architecture, or null when the repository
+// does not list it. The returned text belongs to the registry.
+const char* configuredArch(const configTag* ct, const char* requested) {
+    if (!requested) return nullptr;
+    for (const char* arch : ct->arch) {
+        if (!arch) break;
+        if (std::string_view(arch) == requested) return arch;
+    }
+    return nullptr;
+}
+
+// Whether a package name may name a file below the spec file directory.
+bool isPlainFileName(std::string_view name) {
+    return !name.empty() && name.find('/') == std::string_view::npos &&
+           name.find("..") == std::string_view::npos;
+}
+
+// Head: icon, name and summary, version, home page and size.
+void printHead(const std::string& name, const std::string& summary, const char* version,
+               const char* release, const char* homepage, int size) {
+    char icon[DB_BUFFER_SIZE];
+    get_favicon_from_url(homepage, icon, sizeof icon);
+    sizeString strsize;
+    humanSize(size, &strsize);
+    emit("<br><br><h1><img class=\"ovelynimg16\" src=\"%s\" width=\"16\" height=\"16\">&nbsp;%s - "
+         "%s</h1>%s: %s-%s<br>URL: ",
+         attr(icon), html(name), html(summary), tr("Version"), html(shownValue(version)),
+         html(shownValue(release)));
+    printHomepage(homepage);
+    emit("<br>%s: %s", tr("Size"), html(strsize));
+}
+
+// The other packages built from the same source, as links within this architecture.
+void printRelatedPackages(sqlite3* db, const configTag* ct, const char* arch, int idSource,
+                          int packageId) {
+    emit("<br>%s:", tr("Related packages"));
+    Statement related(db, "SELECT * FROM packages WHERE id_source=" + std::to_string(idSource) +
+                              " AND NOT id=" + std::to_string(packageId));
+    const int name = related.column("name");
+    while (related.step()) {
+        const char* other = related.text(name);
+        emit(" <a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")'>%s(%s)"
+             "</a>",
+             jsattr(ct->tag), jsattr(other), jsattr(arch), html(shownValue(other)), html(arch));
+    }
+}
+
+// The spec file line: a link when the repository holds "specs/<name>.spec", else plain text.
+void printSpecFile(const configTag* ct, const std::string& name) {
+    bool onDisk = false;
+    if (isPlainFileName(name)) {
+        std::ifstream specFile(std::string(ct->repository_dir) + "/specs/" + name + ".spec");
+        onDisk = specFile.is_open();
+    }
+    if (onDisk)
+        emit("<br>%s: <a href=\"%s%s/specs/%s.spec\" target=_blank>%s.spec</a>", tr("Specfile"),
+             trusted(ct->showfile_prefix), trusted(ct->download_dir), attr(name), html(name));
+    else
+        emit("<br>%s: %s.spec", tr("Specfile"), html(name));
+}
+
+// One dependency list of the package: obsoletes, provides or requires.
+struct DependencyList {
+    const char* sqlHead; // statement text before the package id
+    const char* sqlTail; // statement text after the package id
+    const char* nameColumn;
+    const char* nameTable; // origin table of the name column, or null
+    const char* versionColumn;
+    const char* flagsColumn;
+};
+
+// Writes `label` and the list's rows; nothing at all, not even the label, when it has no row.
+void printDependencyList(sqlite3* db, const DependencyList& list,
+                         output::Text<output::Context::Trusted> label, int packageId) {
+    Statement rows(db, list.sqlHead + std::to_string(packageId) + list.sqlTail);
+    const int name = rows.column(list.nameColumn, list.nameTable);
+    const int version = rows.column(list.versionColumn);
+    const int flags = rows.column(list.flagsColumn);
+    bool first = true;
+    while (rows.step()) {
+        if (first) emit("<br><br>%s:", label);
+        first = false;
+        emit(" ");
+        printDependency(shownValue(rows.text(name)), rows.integer(flags), rows.text(version));
+    }
+}
+
+void printDependencyLists(sqlite3* db, int packageId) {
+    static constexpr DependencyList obsoletes = {"SELECT * FROM obsoletes WHERE id_package=",
+                                                 "",
+                                                 "obsoletename",
+                                                 nullptr,
+                                                 "obsoleteversion",
+                                                 "obsoleteflags"};
+    static constexpr DependencyList provides = {
+        "SELECT * FROM provides,provided WHERE provides.id_package=",
+        " AND provided.id=provides.id_provided ORDER BY provided.name",
+        "name",
+        "provided",
+        "provideversion",
+        "provideflags"};
+    static constexpr DependencyList requirements = {
+        "SELECT * FROM requires,provided WHERE requires.id_package=",
+        " AND provided.id=requires.id_provided ORDER BY provided.name",
+        "name",
+        "provided",
+        "requireversion",
+        "requireflags"};
+    printDependencyList(db, obsoletes, tr("Obsoletes"), packageId);
+    printDependencyList(db, provides, tr("Provides"), packageId);
+    printDependencyList(db, requirements, tr("Requires"), packageId);
+}
+
+// "(requires <package><signs><version>)" after a requiring package's link, when the requirement
+// names a version.
+void printRequirement(const std::string& packageName, int flags, const char* version) {
+    if (!version || !*version) return;
+    emit("(%s ", tr("requires"));
+    printDependency(packageName, flags, version);
+    emit(")");
+}
+
+// The packages of repository `r` that require, by name, a capability this package provides;
+// the package itself and any package of its name are left out. `r`'s files are attached only
+// while it is queried.
+void printRequiredIn(sqlite3* db, configTag* r, const char* arch, int packageId,
+                     const std::string& packageName) {
+    attachRepositoryDatabases(r, db, arch, 1);
+    const std::string binary = std::string("'") + r->tag + "_" + arch + "'.";
+    Statement rows(db, "SELECT P.name AS requiredbyname, Q.requireflags AS requiredflags, "
+                       "Q.requireversion AS requiredversion FROM " +
+                           binary + "packages AS P, " + binary + "requires AS Q, " + binary +
+                           "provided AS V, main.provides AS S, main.provided AS U "
+                           "WHERE S.id_package=" +
+                           std::to_string(packageId) +
+                           " AND U.id=S.id_provided AND P.id=Q.id_package AND Q.id_provided=V.id"
+                           " AND V.name=U.name AND P.name<>?1 GROUP BY P.name ORDER BY P.name");
+    rows.bind(1, packageName);
+    const int name = rows.column("requiredbyname");
+    const int flags = rows.column("requiredflags");
+    const int version = rows.column("requiredversion");
+    bool first = true;
+    while (rows.step()) {
+        if (first) emit("<br><br>%s %s %s:", tr("Required in"), trusted(r->tag), tr("by"));
+        first = false;
+        const char* requiring = rows.text(name);
+        emit(" <a href='javascript:ovelyn_request(\"repository=%s&package=%s&arch=%s\")'>%s</a>",
+             jsattr(r->tag), jsattr(requiring), jsattr(arch), html(shownValue(requiring)));
+        printRequirement(packageName, rows.integer(flags), rows.text(version));
+    }
+    rows = Statement();
+    detachRepositoryDatabases(r, db, arch, 1);
+}
+
+// The source packages of repository `r` that build-require a capability this package provides,
+// once per capability.
+void printBuildRequiredIn(sqlite3* db, configTag* r, const char* arch, int packageId,
+                          const std::string& packageName) {
+    attachRepositoryDatabases(r, db, arch, 1);
+    const std::string sources = std::string("'") + r->tag + "_sources'.";
+    Statement rows(db, "SELECT O.name AS buildrequiredbyname, B.buildrequireflags AS "
+                       "buildrequireflags, B.buildrequireversion AS buildrequireversion FROM " +
+                           sources + "sources AS O, " + sources +
+                           "buildrequires AS B, main.provides AS S, main.provided AS U "
+                           "WHERE S.id_package=" +
+                           std::to_string(packageId) +
+                           " AND U.id=S.id_provided AND O.id=B.id_source"
+                           " AND B.buildrequirename=U.name ORDER BY O.name");
+    const int name = rows.column("buildrequiredbyname");
+    const int flags = rows.column("buildrequireflags");
+    const int version = rows.column("buildrequireversion");
+    bool first = true;
+    while (rows.step()) {
+        if (first) emit("<br><br>%s %s %s:", tr("Build required in"), trusted(r->tag), tr("by"));
+        first = false;
+        const char* requiring = rows.text(name);
+        emit(" <a href='javascript:ovelyn_request(\"repository=%s&package=%s\")'>%s</a>",
+             jsattr(r->tag), jsattr(requiring), html(shownValue(requiring)));
+        printRequirement(packageName, rows.integer(flags), rows.text(version));
+    }
+    rows = Statement();
+    detachRepositoryDatabases(r, db, arch, 1);
+}
+
+// The files the package ships, with owner, group, permissions and full path; left out without a
+// message when the file-list database does not open.
+void printFilesList(const configTag* ct, const char* arch, const std::string& packageName) {
+    Connection dbf(openReadOnly(fileListDatabaseName(ct, arch)));
+    if (!dbf) return;
+    emit("<br><br>%s:<br><table>", tr("Files list"));
+    {
+        Statement rows(dbf.get(), "SELECT * FROM packages_files_rel,fileusers,filegroups "
+                                  "WHERE packages_files_rel.name=?1 "
+                                  "AND packages_files_rel.id_user=fileusers.id "
+                                  "AND packages_files_rel.id_group=filegroups.id");
+        rows.bind(1, packageName);
+        const int user = rows.column("name", "fileusers");
+        const int group = rows.column("name", "filegroups");
+        const int flags = rows.column("flags");
+        const int file = rows.column("id_file");
+        char permissions[DB_BUFFER_SIZE];
+        char path[DB_BUFFER_SIZE];
+        while (rows.step()) {
+            const char* fullPath = resolveFilePath(dbf.get(), rows.integer(file), path);
+            emit("<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s"
+                 "</td><td style=\"font-family:courier\">%s</td><td>%s</td></tr>",
+                 html(shownValue(rows.text(user))), html(shownValue(rows.text(group))),
+                 html(expandFileFlags(rows.integer(flags), permissions)),
+                 html(shownValue(fullPath)));
+        }
+    }
+    dbf.close();
+    emit("</table>");
+}
+
+} // namespace
+
+void printPackageData() {
+    configTag* ct = findRepositoryByTag(query_repository);
+    if (!ct) {
+        openPageElement();
+        printUnknownRepository();
+        closePageElement();
+        return;
+    }
+    const char* arch = configuredArch(ct, query_arch);
+    if (!arch) {
+        std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s\n",
+                     binaryDatabaseName(ct, query_arch ? query_arch : "").c_str());
+        return;
+    }
+    Connection db(openRepositoryDatabase(ct, arch));
+    if (!db) return;
+    openPageElement();
+
+    std::string title = tr("Package not found").text.data();
+    Statement package(db.get(), "SELECT * FROM packages WHERE name=?1");
+    package.bind(1, query_package);
+    if (package.step()) {
+        const int packageId = package.integer(package.column("id"));
+        const int idSource = package.integer(package.column("id_source"));
+        const std::string packageName(shownValue(package.text(package.column("name"))));
+        const std::string packageSummary(shownValue(package.text(package.column("summary"))));
+
+        const std::string sourceFile = sourceDatabaseName(ct);
+        Connection dbs(openReadOnly(sourceFile));
+        if (!dbs) {
+            std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; aborting.\n",
+                         sourceFile.c_str());
+            closePageElement();
+            return;
+        }
+        const std::string sourceSql =
+            "SELECT * FROM sources,packagers WHERE sources.id=" + std::to_string(idSource) +
+            " AND sources.id_packager=packagers.id";
+        Statement source(dbs.get(), sourceSql);
+        if (!source) {
+            std::fprintf(stderr, "ERROR: unable to prepare statement for %s; aborting.\n",
+                         sourceSql.c_str());
+            closePageElement();
+            return;
+        }
+        const bool haveSource = source.step();
+        auto sourceText = [&](const char* column, const char* table = nullptr) {
+            return haveSource ? source.text(source.column(column, table)) : nullptr;
+        };
+
+        emit("<hr><br>");
+        printTagsLine(arch, ct->tag, package.text(package.column("groupdescr")),
+                      sourceText("license"));
+        const char* version = package.text(package.column("version"));
+        const char* release = package.text(package.column("release"));
+        printHead(packageName, packageSummary, version, release, sourceText("url"),
+                  package.integer(package.column("size")));
+        printRelatedPackages(db.get(), ct, arch, idSource, packageId);
+
+        emit("<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s"
+             "</div><br>",
+             htmlBreaks(shownValue(package.text(package.column("description")))));
+        emit("<div style='display:inline;background-color:green'>&nbsp;<a "
+             "href=\"%s%s/RPMS.%s/%s-%s-%s.%s.rpm\" style=\"color:white\">%s</a>&nbsp;</div>",
+             trusted(ct->download_prefix), trusted(ct->download_dir), attr(arch), attr(packageName),
+             attr(version), attr(release), attr(arch), tr("Download"));
+
+        emit("<hr><br><b>%s:</b>", tr("Developers details"));
+        emit("<br>%s:", tr("Source package"));
+        if (const char* sourceName = sourceText("name"))
+            emit(" <a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s\")'>%s</a>",
+                 jsattr(ct->tag), jsattr(sourceName), html(sourceName));
+        else
+            emit(" %s", html(shownValue(nullptr)));
+        printSpecFile(ct, packageName);
+        emit("<br>%s: %s", tr("Maintainer"), html(shownValue(sourceText("name", "packagers"))));
+        humanDate strdate;
+        emit("<br>%s: %s", tr("Build date"),
+             html(haveSource
+                      ? simpleTimeToHuman(source.integer(source.column("buildtime")), &strdate)
+                      : shownValue(nullptr)));
+        source = Statement();
+
+        printDependencyLists(db.get(), packageId);
+        package = Statement();
+
+        for (configTag** r = query_repositories; *r; ++r)
+            printRequiredIn(db.get(), *r, arch, packageId, packageName);
+        for (configTag** r = query_repositories; *r; ++r)
+            printBuildRequiredIn(db.get(), *r, arch, packageId, packageName);
+
+        printFilesList(ct, arch, packageName);
+        dbs.close();
+        title = packageName + " - " + packageSummary;
+    }
+    package = Statement();
+    closePageElement();
+    printTitle(title);
+    db.close();
+}
