@@ -1,0 +1,222 @@
+// The levelled log: what each level writes, the memory of the last 20 warnings and errors, and
+// several threads logging at once.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "log.h"
+
+namespace {
+
+// Redirects standard error into a temporary file until text() is called.
+class StderrCapture {
+  public:
+    StderrCapture() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        file_ = std::tmpfile();
+        dup2(fileno(file_), STDERR_FILENO);
+    }
+    ~StderrCapture() {
+        restore();
+        std::fclose(file_);
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    // Everything written since construction; ends the redirection.
+    std::string text() {
+        restore();
+        std::string out;
+        std::rewind(file_);
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0)
+            out.append(buffer, n);
+        return out;
+    }
+
+  private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
+};
+
+// The memory of written warnings lives for the whole process, so every test logs texts of its
+// own, prefixed with the test's name.
+std::string unique(const std::string& text) {
+    return std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ": " + text;
+}
+
+std::size_t occurrences(const std::string& haystack, const std::string& needle) {
+    std::size_t count = 0;
+    for (auto pos = haystack.find(needle); pos != std::string::npos;
+         pos = haystack.find(needle, pos + needle.size()))
+        ++count;
+    return count;
+}
+
+TEST(Log, WarningsAndErrorsCarryTheirPrefixAndAreWrittenOnce) {
+    const auto warning = unique("disk %s is full");
+    const auto error = unique("cannot open %s");
+    StderrCapture capture;
+    logmsg(LOGMSG_WARNING, warning.c_str(), "sda");
+    logmsg(LOGMSG_WARNING, warning.c_str(), "sda");
+    logmsg(LOGMSG_ERROR, error.c_str(), "x.rpm");
+    logmsg(LOGMSG_ERROR, error.c_str(), "x.rpm");
+    logmsg(LOGMSG_ERROR, error.c_str(), "y.rpm");
+    EXPECT_EQ(capture.text(), "Warning: " + unique("disk sda is full") + "\n" +
+                                  "Error: " + unique("cannot open x.rpm") + "\n" +
+                                  "Error: " + unique("cannot open y.rpm") + "\n");
+}
+
+TEST(Log, RememberedTextHoldsBackEveryLevel) {
+    const auto text = unique("shared text");
+    log_debug_set(1);
+    StderrCapture capture;
+    logmsg(LOGMSG_WARNING, "%s", text.c_str());
+    logmsg(LOGMSG_ERROR, "%s", text.c_str());
+    logmsg(LOGMSG_DEBUG, "%s", text.c_str());
+    logmsg(LOGMSG_INFO, "%s", text.c_str());
+    const auto out = capture.text();
+    log_debug_set(0);
+    EXPECT_EQ(out, "Warning: " + text + "\n");
+}
+
+TEST(Log, TwentyOneWarningsReuseTheFirstSlot) {
+    auto nth = [](int i) { return unique("warning number " + std::to_string(i)); };
+    {
+        StderrCapture capture;
+        for (int i = 1; i <= 20; ++i)
+            logmsg(LOGMSG_WARNING, "%s", nth(i).c_str());
+        logmsg(LOGMSG_WARNING, "%s", nth(1).c_str());
+        EXPECT_EQ(occurrences(capture.text(), nth(1) + "\n"), 1u)
+            << "the first warning is still among the last 20";
+    }
+    StderrCapture capture;
+    logmsg(LOGMSG_WARNING, "%s", nth(21).c_str());
+    logmsg(LOGMSG_WARNING, "%s", nth(1).c_str());
+    logmsg(LOGMSG_WARNING, "%s", nth(3).c_str());
+    EXPECT_EQ(capture.text(), "Warning: " + nth(21) + "\n" + "Warning: " + nth(1) + "\n");
+}
+
+TEST(Log, DebugIsWrittenOnlyWhileTheSwitchIsOne) {
+    const auto text = unique("debug text");
+    StderrCapture capture;
+    logmsg(LOGMSG_DEBUG, "%s off", text.c_str());
+    log_debug_set(1);
+    logmsg(LOGMSG_DEBUG, "%s on", text.c_str());
+    logmsg(LOGMSG_DEBUG, "%s on", text.c_str());
+    log_debug_set(2);
+    logmsg(LOGMSG_DEBUG, "%s two", text.c_str());
+    log_debug_set(0);
+    logmsg(LOGMSG_DEBUG, "%s off again", text.c_str());
+    EXPECT_EQ(capture.text(), "DEBUG: " + text + " on\n" + "DEBUG: " + text + " on\n")
+        << "debug messages are not remembered";
+}
+
+TEST(Log, InformationStandsBetweenTwoStarLinesAndIsNotRemembered) {
+    const auto text = unique("scan finished");
+    const std::string stars = "Info: ******************************\n";
+    StderrCapture capture;
+    logmsg(LOGMSG_INFO, "%s", text.c_str());
+    logmsg(LOGMSG_INFO, "%s", text.c_str());
+    const auto block = stars + "Info: " + text + "\n" + stars;
+    EXPECT_EQ(capture.text(), block + block);
+}
+
+TEST(Log, UnknownLevelWritesAndRemembersNothing) {
+    const auto text = unique("level three");
+    StderrCapture capture;
+    logmsg(3, "%s", text.c_str());
+    logmsg(16, "%s", text.c_str());
+    logmsg(LOGMSG_WARNING, "%s", text.c_str());
+    EXPECT_EQ(capture.text(), "Warning: " + text + "\n");
+}
+
+TEST(Log, OnlyTheFirst256CharactersAreCompared) {
+    std::string head = unique("");
+    head.resize(256, 'x');
+    StderrCapture capture;
+    logmsg(LOGMSG_WARNING, "%sA", head.c_str());
+    logmsg(LOGMSG_WARNING, "%sB", head.c_str());
+    head.back() = 'y';
+    logmsg(LOGMSG_WARNING, "%s", head.c_str());
+    EXPECT_EQ(capture.text(),
+              "Warning: " + head.substr(0, 255) + "xA\n" + "Warning: " + head + "\n");
+}
+
+TEST(Log, LongMessagesAreCutAt1023Characters) {
+    std::string text = unique("");
+    text.resize(2000, 'z');
+    StderrCapture capture;
+    logmsg(LOGMSG_ERROR, "%s", text.c_str());
+    EXPECT_EQ(capture.text(), "Error: " + text.substr(0, 1023) + "\n");
+}
+
+TEST(Log, ThreadsLoggingAtOnceWriteEachTextOnceOnWholeLines) {
+    // Nine remembered texts in all, fewer than the 20 slots, so each is written exactly once
+    // however the threads interleave; the information lines are never held back.
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 200;
+    const auto shared = unique("every thread reports this");
+    StderrCapture capture;
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int round = 0; round < kRounds; ++round) {
+                logmsg(LOGMSG_WARNING, "%s", shared.c_str());
+                logmsg(LOGMSG_ERROR, "%s from thread %d", shared.c_str(), t);
+                logmsg(LOGMSG_INFO, "%s round %d", shared.c_str(), round);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    const auto out = capture.text();
+
+    EXPECT_EQ(occurrences(out, "Warning: " + shared + "\n"), 1u);
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(occurrences(out, "Error: " + shared + " from thread " + std::to_string(t) + "\n"),
+                  1u);
+    for (int round = 0; round < kRounds; ++round)
+        ASSERT_EQ(occurrences(out, "Info: " + shared + " round " + std::to_string(round) + "\n"),
+                  static_cast<std::size_t>(kThreads));
+    // Every line is one whole message and each information text stands between its star lines.
+    const std::string stars = "Info: ******************************";
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; start < out.size(); start = end + 1) {
+        end = out.find('\n', start);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(out.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), 1u + kThreads + kThreads * kRounds * 3u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& line = lines[i];
+        if (line.rfind("Info: " + shared + " round ", 0) == 0) {
+            ASSERT_TRUE(i > 0 && i + 1 < lines.size() && lines[i - 1] == stars &&
+                        lines[i + 1] == stars)
+                << "line " << i;
+        } else {
+            ASSERT_TRUE(line == stars || line == "Warning: " + shared ||
+                        line.rfind("Error: " + shared + " from thread ", 0) == 0)
+                << line;
+        }
+    }
+}
+
+} // namespace
