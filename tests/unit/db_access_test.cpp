@@ -1,0 +1,333 @@
+// Opening, attaching and detaching repository databases, result columns by name, and file paths
+// of file-list databases, on real SQLite files built from the basic fixture.
+#include "database.h"
+#include "fixture.h"
+#include "tarnwick.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+// A configTag built by hand: its tag, its directory and its chain (parents, then itself).
+class Repository {
+  public:
+    Repository(std::string tag, std::string dir, std::vector<Repository*> parents = {})
+        : tag_(std::move(tag)), dir_(std::move(dir)) {
+        ct_.tag = tag_.data();
+        ct_.repository_dir = dir_.data();
+        for (Repository* parent : parents)
+            ct_.repository[ct_.repository_level++] = parent->get();
+        ct_.repository[ct_.repository_level] = &ct_;
+    }
+    Repository(const Repository&) = delete;
+    Repository& operator=(const Repository&) = delete;
+
+    configTag* get() { return &ct_; }
+
+  private:
+    std::string tag_;
+    std::string dir_;
+    configTag ct_{};
+};
+
+std::string slashed(const TempDir& dir) {
+    return dir.path().string() + "/";
+}
+
+// The names of the databases on `db` besides main and temp, in attach order.
+std::vector<std::string> attachedAliases(sqlite3* db) {
+    std::vector<std::string> aliases;
+    Statement list(db, "PRAGMA database_list");
+    while (list.step()) {
+        const std::string alias = list.text(1);
+        if (alias != "main" && alias != "temp") aliases.push_back(alias);
+    }
+    return aliases;
+}
+
+class BasicDistribution : public testing::Test {
+  protected:
+    void SetUp() override { buildFixture("basic", dir); }
+
+    TempDir dir;
+    Repository orvale3{"orvale3", slashed(dir)};
+    Repository devel{"devel", slashed(dir), {&orvale3}};
+};
+
+} // namespace
+
+TEST_F(BasicDistribution, ColumnsAreFoundByNameAndOriginTable) {
+    Connection db(openRepositoryDatabase(devel.get(), "i586"));
+    ASSERT_TRUE(db);
+    ASSERT_EQ(
+        sqlite3_exec(db.get(),
+                     ("ATTACH DATABASE '" + slashed(dir) + "devel-sources.db' AS src").c_str(),
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    struct Case {
+        const char* sql;
+        const char* table;
+        const char* name;
+        int expected;
+    };
+    // packages has 9 columns, provides 4, provided 2.
+    const char* join = "SELECT * FROM packages, provides, provided WHERE packages.id=id_package "
+                       "AND id_provided=provided.id";
+    const char* aliased = "SELECT p.name AS pname, count(*) AS n, s.name FROM packages p, "
+                          "'src'.sources s WHERE p.id_source=s.id";
+    const Case cases[] = {
+        {join, nullptr, "name", 1},          // the leftmost of three tables' names
+        {join, "provided", "name", 14},      // restricted to provided
+        {join, nullptr, "id", 0},            //
+        {join, "provided", "id", 13},        //
+        {join, "provides", "id_package", 9}, //
+        {join, "packages", "id_package", -1},
+        {join, nullptr, "Name", -1}, // case-sensitive
+        {join, nullptr, "nosuch", -1},
+        {join, "provided", nullptr, -1},
+        {aliased, nullptr, "pname", 0},     // the AS name
+        {aliased, "packages", "pname", 0},  // the schema's table name, not the alias p
+        {aliased, "p", "pname", -1},        //
+        {aliased, "packages", "n", -1},     // an expression comes from no table
+        {aliased, nullptr, "n", 1},         //
+        {aliased, "sources", "name", 2},    // a table of an attached database
+        {aliased, "src", "name", -1},       // the attach name is no table name
+        {aliased, "packages", "name", -1}}; // p.name is called pname here
+    for (const Case& c : cases) {
+        Statement statement(db.get(), c.sql);
+        ASSERT_TRUE(statement) << c.sql << ": " << sqlite3_errmsg(db.get());
+        EXPECT_EQ(sqlite3_find_column_id(statement.get(), c.table, c.name), c.expected)
+            << c.sql << " / " << (c.table ? c.table : "(no table)") << "." << c.name;
+    }
+}
+
+TEST_F(BasicDistribution, AMissingColumnReadsAsZeroAndAbsentText) {
+    Connection db(openRepositoryDatabase(devel.get(), "i586"));
+    Statement statement(db.get(), "SELECT * FROM packages WHERE name='bash'");
+    ASSERT_TRUE(statement.step());
+    const int missing = statement.column("nosuch");
+    ASSERT_EQ(missing, -1);
+    EXPECT_EQ(sqlite3_column_int(statement.get(), missing), 0);
+    EXPECT_EQ(sqlite3_column_text(statement.get(), missing), nullptr);
+    EXPECT_EQ(statement.integer(missing), 0);
+    EXPECT_EQ(statement.text(missing), nullptr);
+    EXPECT_STREQ(statement.text(statement.column("version", "packages")), "5.2.15");
+}
+
+TEST_F(BasicDistribution, RepositoryDatabasesOpenReadOnly) {
+    CaptureStderr();
+    Connection binary(openRepositoryDatabase(devel.get(), "x86_64"));
+    Connection sources(openRepositoryDatabase(devel.get(), nullptr));
+    EXPECT_EQ(GetCapturedStderr(), "");
+    ASSERT_TRUE(binary);
+    ASSERT_TRUE(sources);
+    EXPECT_EQ(sqlite3_exec(binary.get(), "DELETE FROM packages", nullptr, nullptr, nullptr),
+              SQLITE_READONLY);
+    Statement source(sources.get(), "SELECT name FROM sources WHERE id=3");
+    ASSERT_TRUE(source.step());
+    EXPECT_STREQ(source.text(0), "nano");
+}
+
+TEST_F(BasicDistribution, AMissingFileIsNotCreatedAndItsFullNameReported) {
+    Repository unslashed{"devel", dir.path().string()}; // REPOSITORY_DIR without its "/"
+    struct Case {
+        configTag* ct;
+        const char* arch;
+        std::string file;
+    } const cases[] = {{devel.get(), "arm", slashed(dir) + "devel-arm.db"},
+                       {unslashed.get(), nullptr, dir.path().string() + "devel-sources.db"},
+                       {unslashed.get(), "i586", dir.path().string() + "devel-i586.db"}};
+    for (const Case& c : cases) {
+        CaptureStderr();
+        EXPECT_EQ(openRepositoryDatabase(c.ct, c.arch), nullptr);
+        EXPECT_EQ(GetCapturedStderr(), "ERROR: unable to open sqlite3 db " + c.file + "\n");
+        EXPECT_FALSE(std::filesystem::exists(c.file)) << c.file;
+    }
+    EXPECT_EQ(openReadOnly(slashed(dir) + "nothing.db"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(slashed(dir) + "nothing.db"));
+}
+
+TEST_F(BasicDistribution, FileNamesAreCutAt4095Characters) {
+    Repository deep{"devel", slashed(dir) + std::string(5000, 'd') + "/"};
+    EXPECT_EQ(binaryDatabaseName(deep.get(), "i586"),
+              (slashed(dir) + std::string(5000, 'd')).substr(0, 4095));
+    EXPECT_EQ(sourceDatabaseName(deep.get()).size(), 4095u);
+    EXPECT_EQ(fileListDatabaseName(deep.get(), "i586").size(), 4095u);
+    EXPECT_EQ(fileListDatabaseName(devel.get(), "i586"), slashed(dir) + "devel-i586-files.db");
+    CaptureStderr();
+    EXPECT_EQ(openRepositoryDatabase(deep.get(), "i586"), nullptr);
+    EXPECT_EQ(GetCapturedStderr(),
+              "ERROR: unable to open sqlite3 db " + binaryDatabaseName(deep.get(), "i586") + "\n");
+}
+
+TEST_F(BasicDistribution, ARepositoryWithoutParentsAttachesItsOwnSourcesOnce) {
+    Connection db(openRepositoryDatabase(orvale3.get(), nullptr));
+    CaptureStderr();
+    attachCtDatabases(orvale3.get(), db.get(), nullptr);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(attachedAliases(db.get()), std::vector<std::string>{"orvale3_sources"});
+}
+
+TEST_F(BasicDistribution, AChainAttachesParentsFirstThenTheRepositoryItself) {
+    Connection db(openRepositoryDatabase(devel.get(), "x86_64"));
+    CaptureStderr();
+    attachCtDatabases(devel.get(), db.get(), "x86_64");
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(attachedAliases(db.get()),
+              (std::vector<std::string>{"orvale3_x86_64", "devel_x86_64"}));
+    Statement older(db.get(), "SELECT version FROM 'orvale3_x86_64'.packages WHERE name='bash'");
+    ASSERT_TRUE(older.step());
+    EXPECT_STREQ(older.text(0), "5.1.16");
+}
+
+TEST_F(BasicDistribution, AChainGoesOnPastAParentThatFailsToAttach) {
+    Repository missing{"gone", slashed(dir)};
+    Repository child{"devel", slashed(dir), {&missing, &orvale3}};
+    Connection db(openRepositoryDatabase(devel.get(), nullptr));
+    CaptureStderr();
+    attachCtDatabases(child.get(), db.get(), nullptr);
+    const std::string err = GetCapturedStderr();
+    EXPECT_EQ(err.rfind("ERROR: unable to exec statement for ATTACH DATABASE '" + slashed(dir) +
+                            "gone-sources.db' as 'gone_sources': unable to open database",
+                        0),
+              0u)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(attachedAliases(db.get()),
+              (std::vector<std::string>{"orvale3_sources", "devel_sources"}));
+}
+
+TEST_F(BasicDistribution, TheSourcesAttachEvenWhenTheArchitectureFileIsMissing) {
+    Connection db(openRepositoryDatabase(devel.get(), "i586"));
+    CaptureStderr();
+    attachRepositoryDatabases(orvale3.get(), db.get(), "arm", 1);
+    const std::string err = GetCapturedStderr();
+    EXPECT_EQ(err.rfind("ERROR: unable to exec statement for ATTACH DATABASE '" + slashed(dir) +
+                            "orvale3-arm.db' as 'orvale3_arm': ",
+                        0),
+              0u)
+        << err;
+    EXPECT_EQ(attachedAliases(db.get()), std::vector<std::string>{"orvale3_sources"});
+
+    attachRepositoryDatabases(orvale3.get(), db.get(), "i586", 0);
+    EXPECT_EQ(attachedAliases(db.get()),
+              (std::vector<std::string>{"orvale3_sources", "orvale3_i586"}));
+}
+
+TEST_F(BasicDistribution, AttachingAnAliasInUseIsReportedAndKeepsTheFirst) {
+    Connection db(openRepositoryDatabase(devel.get(), "i586"));
+    attachRepositoryDatabases(orvale3.get(), db.get(), "i586", 0);
+    CaptureStderr();
+    attachRepositoryDatabases(orvale3.get(), db.get(), "i586", 0);
+    EXPECT_EQ(GetCapturedStderr(), "ERROR: unable to exec statement for ATTACH DATABASE '" +
+                                       slashed(dir) +
+                                       "orvale3-i586.db' as 'orvale3_i586': database "
+                                       "orvale3_i586 is already in use\n");
+    EXPECT_EQ(attachedAliases(db.get()), std::vector<std::string>{"orvale3_i586"});
+}
+
+TEST_F(BasicDistribution, DetachRemovesBothAliasesAndReportsOnesNotAttached) {
+    Connection db(openRepositoryDatabase(devel.get(), "i586"));
+    attachRepositoryDatabases(orvale3.get(), db.get(), "i586", 1);
+    CaptureStderr();
+    detachRepositoryDatabases(orvale3.get(), db.get(), "i586", 1);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_TRUE(attachedAliases(db.get()).empty());
+
+    attachRepositoryDatabases(orvale3.get(), db.get(), "x86_64", 1);
+    CaptureStderr();
+    detachRepositoryDatabases(orvale3.get(), db.get(), "i586", 1);
+    EXPECT_EQ(GetCapturedStderr(), "ERROR: unable to exec statement for DETACH DATABASE "
+                                   "'orvale3_i586': no such database: orvale3_i586\n");
+    EXPECT_EQ(attachedAliases(db.get()), std::vector<std::string>{"orvale3_x86_64"});
+}
+
+TEST(AttachQuoting, AQuoteInTheDirectoryOrTagStaysInsideTheLiteral) {
+    TempDir dir;
+    const std::string quoted = dir.path().string() + "/it's/";
+    std::filesystem::create_directories(quoted);
+    for (const char* tag : {"devel", "o'neil"}) {
+        writeDatabase(dir, std::string("it's/") + tag + "-i586.db",
+                      "INSERT INTO packages (id, name) VALUES (1, 'bash');");
+        writeDatabase(dir, std::string("it's/") + tag + "-sources.db", "");
+    }
+    Repository devel{"devel", quoted};
+    Repository oneil{"o'neil", quoted};
+    Connection db(openRepositoryDatabase(devel.get(), "i586"));
+    ASSERT_TRUE(db);
+    CaptureStderr();
+    attachRepositoryDatabases(devel.get(), db.get(), "i586", 1);
+    attachRepositoryDatabases(oneil.get(), db.get(), "i586", 1);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(
+        attachedAliases(db.get()),
+        (std::vector<std::string>{"devel_i586", "devel_sources", "o'neil_i586", "o'neil_sources"}));
+    {
+        Statement row(db.get(),
+                      "SELECT name FROM " + binaryAlias(oneil.get(), "i586") + ".packages");
+        ASSERT_TRUE(row.step());
+        EXPECT_STREQ(row.text(0), "bash");
+    } // a statement still running would keep the database locked against the detach
+    detachRepositoryDatabases(oneil.get(), db.get(), "i586", 1);
+    EXPECT_EQ(attachedAliases(db.get()), (std::vector<std::string>{"devel_i586", "devel_sources"}));
+}
+
+TEST_F(BasicDistribution, FilePathsOfTheFixtureTree) {
+    Connection db(openReadOnly(fileListDatabaseName(devel.get(), "x86_64")));
+    ASSERT_TRUE(db);
+    char buffer[DB_BUFFER_SIZE];
+    const std::pair<long, const char*> cases[] = {
+        {1, "/usr"}, {3, "/bin/bash"}, {7, "/usr/share"}, {10, "/usr/share/doc/bash/README"}};
+    for (const auto& [id, path] : cases) {
+        EXPECT_EQ(resolveFilePath(db.get(), id, buffer), buffer) << id;
+        EXPECT_STREQ(buffer, path);
+    }
+}
+
+TEST(FilePath, BrokenTreesGiveNoPath) {
+    TempDir dir;
+    writeDatabase(dir, "t-i586-files.db",
+                  "INSERT INTO files (id, name, parent) VALUES"
+                  " (1, 'top', -2),"           // any negative parent ends the walk
+                  " (2, 'orphan', 40),"        // a parent without a row
+                  " (3, 'a', 4), (4, 'b', 3)," // a cycle of two
+                  " (5, 'self', 5),"           // a node that is its own parent
+                  " (6, 'under', 1), (7, 'leaf', 6);");
+    writeBareDatabase(dir, "bare-i586-files.db", "CREATE TABLE other (id INTEGER);");
+    Connection db(openReadOnly((dir.path() / "t-i586-files.db").string()));
+    char buffer[DB_BUFFER_SIZE];
+    EXPECT_STREQ(resolveFilePath(db.get(), 1, buffer), "/top");
+    EXPECT_STREQ(resolveFilePath(db.get(), 7, buffer), "/top/under/leaf");
+    for (long id : {2L, 3L, 5L, 99L}) {
+        EXPECT_EQ(resolveFilePath(db.get(), id, buffer), nullptr) << id;
+        EXPECT_STREQ(buffer, "") << id;
+    }
+    Connection bare(openReadOnly((dir.path() / "bare-i586-files.db").string()));
+    EXPECT_EQ(resolveFilePath(bare.get(), 1, buffer), nullptr);
+}
+
+TEST(FilePath, ALongPathIsCutAt4095Characters) {
+    TempDir dir;
+    // 50 levels of 99-character names: 5000 characters from the root down.
+    std::string rows;
+    for (int level = 1; level <= 50; ++level)
+        rows += (level > 1 ? ", (" : "(") + std::to_string(level) + ", '" +
+                std::string(99, static_cast<char>('a' + level % 26)) + "', " +
+                std::to_string(level == 1 ? -1 : level - 1) + ")";
+    writeDatabase(dir, "t-i586-files.db", "INSERT INTO files (id, name, parent) VALUES " + rows);
+    Connection db(openReadOnly((dir.path() / "t-i586-files.db").string()));
+    char buffer[DB_BUFFER_SIZE];
+    ASSERT_EQ(resolveFilePath(db.get(), 50, buffer), buffer);
+    const std::string path = buffer;
+    EXPECT_EQ(path.size(), 4095u);
+    EXPECT_EQ(path.substr(0, 101), "/" + std::string(99, 'b') + "/");
+}
