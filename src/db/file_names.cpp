@@ -1,4 +1,4 @@
-// Names of a repository's database files and of the aliases they are attached under.
+// Names of a repository's database files and of their attach aliases, and SQL string quoting.
 #include "database.h"
 #include "tarnwick.h"
 #include "text_buffer.h"

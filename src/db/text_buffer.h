@@ -1,4 +1,5 @@
-// Texts of the database layer as the fixed 4096-byte buffers hold them, and SQL quoting.
+// Texts of the database layer as the fixed 4096-byte buffers of the file names and statements hold
+// them.
 #pragma once
 
 #include "database.h"
