@@ -1,5 +1,4 @@
-// Texts of the database layer as the fixed 4096-byte buffers of the file names and statements hold
-// them.
+// Texts cut to what the 4096-byte buffers of file names and statements hold.
 #pragma once
 
 #include "database.h"
