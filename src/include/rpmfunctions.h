@@ -1,0 +1,162 @@
+// RPM header access and package directory scanning for the repository model library: library
+// set-up and the parsing lock, headers from package files and header images, tag values as
+// owned copies, version checks and texts, and package file listing and name order.
+#pragma once
+
+#include <dirent.h>
+#include <rpm/header.h>
+#include <rpm/rpmlib.h>
+#include <rpm/rpmts.h>
+#include <semaphore.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+// glibc declares basename; libiberty must not declare it a second time.
+#ifndef HAVE_DECL_BASENAME
+#define HAVE_DECL_BASENAME 1
+#endif
+#include <libiberty/libiberty.h> // xstrdup, freeargv
+
+typedef std::uint32_t uint_32;
+typedef std::int16_t int_16;
+
+// ---- Set-up and the parsing lock --------------------------------------------------------------
+
+// Serialises the RPM library's parsing among threads; created with the value 1 by rpminit.
+extern sem_t rpm_mutex;
+
+// Loads the RPM library's default configuration and creates rpm_mutex. Call once per process
+// before any other operation of this header.
+void rpminit();
+
+// Holds rpm_mutex for the lifetime of the object.
+class RpmMutexLock {
+  public:
+    RpmMutexLock();
+    ~RpmMutexLock();
+    RpmMutexLock(const RpmMutexLock&) = delete;
+    RpmMutexLock& operator=(const RpmMutexLock&) = delete;
+};
+
+// Owners of the RPM library's handles; each releases its handle with the library's call.
+struct HeaderRelease {
+    void operator()(Header h) const { headerFree(h); }
+};
+using HeaderHandle = std::unique_ptr<std::remove_pointer_t<Header>, HeaderRelease>;
+
+struct TransactionSetRelease {
+    void operator()(rpmts ts) const { rpmtsFree(ts); }
+};
+using TransactionSetHandle = std::unique_ptr<std::remove_pointer_t<rpmts>, TransactionSetRelease>;
+
+// ---- Reading headers --------------------------------------------------------------------------
+
+inline constexpr int HEADER_READ = 0;
+inline constexpr int HEADER_UNREADABLE = 1;
+inline constexpr int HEADER_IMAGE_TOO_LARGE = 2;
+
+// Largest decompressed header image accepted, exclusive: an image of this size or more is
+// refused.
+inline constexpr std::size_t HEADER_IMAGE_LIMIT = 2000000;
+
+// Reads the header of `headerFile` into `*h`, which the caller then owns (release it with
+// headerFree). A name ending exactly in ".hdr" is a gzip-compressed header image; any other
+// name is a package file read with the transaction set `*ts`, whose signature need not verify.
+// Returns HEADER_READ, HEADER_UNREADABLE or HEADER_IMAGE_TOO_LARGE; `*h` is set only on
+// HEADER_READ. Takes no lock and reports nothing.
+int getHeader(rpmts* ts, const char* headerFile, Header* h);
+
+// ---- Tag values -------------------------------------------------------------------------------
+// Every result is a fresh copy the caller owns: strings and integer arrays are released with
+// free, string arrays (null after the last entry) with freeargv. A missing tag or a value of
+// another type gives the absent result.
+
+// A single string (summaries, descriptions and groups included), or null.
+char* headerGetStringEntry(Header h, const int tag);
+
+// A string array with `*count` set to its length, or null with `*count` set to 0.
+char** headerGetStringArrayEntry(Header h, const int tag, int* count);
+
+// A single 8-, 16-, 32-bit (zero-extended) or 64-bit value, or -1.
+long long headerGetUIntEntry(Header h, const int tag);
+
+// The stored values of an integer array in their stored width, with `*count` set to their
+// number; null otherwise. A missing or empty tag leaves `*count` unchanged; a tag of a
+// non-integer type sets `*count` and still gives null.
+void* headerGetUIntArrayEntry(Header h, const int tag, int* count);
+
+// Dependency groups: names, sense flags and versions of one kind. The count is the number of
+// versions (0 when the package has none of this kind). Return 0.
+int getPackageRequires(Header h, char*** requirename, uint_32** requireflags,
+                       char*** requireversion, int* requirecount);
+int getPackageProvides(Header h, char*** providename, uint_32** provideflags,
+                       char*** provideversion, int* providecount);
+int getPackageObsoletes(Header h, char*** obsoletename, uint_32** obsoleteflags,
+                        char*** obsoleteversion, int* obsoletecount);
+
+// The file list: file i is dirnames[dirindexes[i]] followed by basenames[i]; the index, user,
+// group and mode lists have `*filenamescount` entries. Returns 0.
+int getPackageFiles(Header h, int** dirindexes, char*** dirnames, int* dirnamescount,
+                    char*** basenames, int* filenamescount, char*** usernames, char*** groupnames,
+                    int_16** fileflags);
+
+// ---- Versions ---------------------------------------------------------------------------------
+
+// 1 when `cmp2` stands to `cmp1` in a relation that `flags` allows (RPMSENSE_LESS,
+// RPMSENSE_GREATER, RPMSENSE_EQUAL; other bits are ignored), else 0. Both are
+// [epoch:]version[-release] texts; a missing epoch is lower than any present one and a missing
+// release matches any release. Holds rpm_mutex while parsing.
+unsigned checkVersionWithFlags(const char* cmp1, uint_32 flags, const char* cmp2);
+
+// Writes [epoch:]version[-release] into `s` (`bufsize` bytes), leaving out an epoch of 0 and an
+// empty release. Returns `s`.
+char* printrpmversion(char* s, int bufsize, long epoch, const char* version, const char* release);
+
+// ---- Copies -----------------------------------------------------------------------------------
+
+// A copy of the first `count` strings of `argv` followed by null (release with freeargv); null
+// for a null `argv` or when memory runs out.
+char** dupnargv(char* const* argv, int count);
+
+// A malloc'ed copy of `size` bytes at `memp`, or null when memory runs out.
+void* memndup(const void* memp, std::size_t size);
+
+// ---- Package directories ----------------------------------------------------------------------
+
+using DirentSelector = int (*)(const struct dirent*);
+using DirentComparison = int (*)(const struct dirent**, const struct dirent**);
+
+// Lists the directory `dir` (which ends with "/"), keeping the entries `selector` accepts (all
+// when null) and sorting them with `comparison` (directory order when null). Entries whose type
+// the directory does not tell get it from the file status. On success `*namelist` is a malloc'ed
+// array of malloc'ed entries, all owned by the caller, and the result is their number; -1 when
+// the directory cannot be read or memory runs out, with nothing handed out.
+int scansdir(const char* dir, struct dirent*** namelist, DirentSelector selector,
+             DirentComparison comparison);
+
+// The directory entry type code (DT_REG, DT_DIR, DT_FIFO, DT_SOCK, DT_CHR, DT_BLK) of `path`,
+// following links; DT_UNKNOWN for any other kind or when the status cannot be read.
+unsigned char fileStatusType(const char* path);
+
+// Keep regular files whose names contain ".rpm" but not ".src.rpm"; warn about other regular
+// files. 1 to keep, 0 to leave out.
+int rpmselector(const struct dirent* entry);
+
+// Keep regular files whose names contain ".src.rpm"; warn about other regular files.
+int sourcerpmselector(const struct dirent* entry);
+
+// Orders package file names (name-version-release.arch.rpm) by name part, with ASCII case
+// folded and bytes compared as signed values, shorter name part first; with `checkver` set,
+// equal names are ordered by the rest of the name with rpmvercmp. Negative, 0 or positive.
+int rpmnamecmp(const char* filename1, const char* filename2, int checkver);
+
+// rpmnamecmp of two entries' names with version comparison: the order of every package scan.
+int scanrpmnamecmp(const struct dirent** f1, const struct dirent** f2);
+
+// Cuts a source package file name such as foo-bar-1.2-3.src.rpm down to its package name
+// (foo-bar) in place. Returns 0, or 1 when the name has a single "-" (left unchanged); a name
+// without "-" is left unchanged with 0.
+int getPackageNameFromFile(char* name);

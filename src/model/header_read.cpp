@@ -1,0 +1,79 @@
+// Reading a package header from a package file or from a gzip-compressed header image.
+#include <arpa/inet.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "rpm_holders.h"
+#include "rpmfunctions.h"
+
+namespace {
+
+struct FreeRelease {
+    void operator()(void* p) const { std::free(p); }
+};
+
+bool isHeaderImageName(const char* name) {
+    const std::size_t length = std::strlen(name);
+    return length >= 4 && std::strcmp(name + length - 4, ".hdr") == 0;
+}
+
+// Loads a header from the first `size` bytes of an image: entry count and data length (both
+// big-endian), the entries, the data. The image must hold all the bytes its counts announce.
+Header loadHeaderImage(const char* image, std::size_t size) {
+    if (size < 8) return nullptr;
+    std::uint32_t entries, dataLength;
+    std::memcpy(&entries, image, 4);
+    std::memcpy(&dataLength, image + 4, 4);
+    const std::uint64_t needed = 8 + 16 * std::uint64_t(ntohl(entries)) + ntohl(dataLength);
+    if (needed > size) return nullptr;
+    return headerImport(const_cast<char*>(image), static_cast<unsigned>(needed), HEADERIMPORT_COPY);
+}
+
+int readHeaderImage(const char* path, Header* h) {
+    GzFile file(gzopen(path, "rb"));
+    if (!file) return HEADER_UNREADABLE;
+    std::unique_ptr<char, FreeRelease> buffer(static_cast<char*>(std::malloc(HEADER_IMAGE_LIMIT)));
+    if (!buffer) return HEADER_UNREADABLE;
+
+    std::size_t size = 0;
+    bool failed = false;
+    while (size < HEADER_IMAGE_LIMIT) {
+        const int n = gzread(file.get(), buffer.get() + size,
+                             static_cast<unsigned>(HEADER_IMAGE_LIMIT - size));
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        size += static_cast<std::size_t>(n);
+    }
+    if (gzclose(file.release()) != Z_OK) failed = true;
+    if (size >= HEADER_IMAGE_LIMIT) return HEADER_IMAGE_TOO_LARGE;
+    if (failed) return HEADER_UNREADABLE;
+
+    Header loaded = loadHeaderImage(buffer.get(), size);
+    if (!loaded) return HEADER_UNREADABLE;
+    *h = loaded;
+    return HEADER_READ;
+}
+
+int readPackageFile(rpmts* ts, const char* path, Header* h) {
+    RpmStream fd(Fopen(path, "r"));
+    if (!fd || Ferror(fd.get())) return HEADER_UNREADABLE;
+    const rpmRC rc = rpmReadPackageFile(*ts, fd.get(), path, h);
+    switch (rc) {
+    case RPMRC_OK:
+    case RPMRC_NOTTRUSTED:
+    case RPMRC_NOKEY:
+        return HEADER_READ;
+    default:
+        return HEADER_UNREADABLE;
+    }
+}
+
+} // namespace
+
+int getHeader(rpmts* ts, const char* headerFile, Header* h) {
+    return isHeaderImageName(headerFile) ? readHeaderImage(headerFile, h)
+                                         : readPackageFile(ts, headerFile, h);
+}
