@@ -140,13 +140,11 @@ void printRequirement(const std::string& packageName, int flags, const char* ver
     emit(")");
 }
 
-// The packages of repository `r` that require, by name, a capability this package provides;
-// the package itself and any package of its name are left out. `r`'s files are attached only
-// while it is queried.
-void printRequiredIn(sqlite3* db, configTag* r, const char* arch, int packageId,
+// The packages of repository `r` (attached) that require, by name, a capability this package
+// provides, each once; the package itself and any package of its name are left out.
+void printRequiredIn(sqlite3* db, const configTag* r, const char* arch, int packageId,
                      const std::string& packageName) {
-    attachRepositoryDatabases(r, db, arch, 1);
-    const std::string binary = std::string("'") + r->tag + "_" + arch + "'.";
+    const std::string binary = binaryAlias(r, arch) + ".";
     Statement rows(db, "SELECT P.name AS requiredbyname, Q.requireflags AS requiredflags, "
                        "Q.requireversion AS requiredversion FROM " +
                            binary + "packages AS P, " + binary + "requires AS Q, " + binary +
@@ -168,16 +166,13 @@ void printRequiredIn(sqlite3* db, configTag* r, const char* arch, int packageId,
              jsattr(r->tag), jsattr(requiring), jsattr(arch), html(shownValue(requiring)));
         printRequirement(packageName, rows.integer(flags), rows.text(version));
     }
-    rows = Statement();
-    detachRepositoryDatabases(r, db, arch, 1);
 }
 
-// The source packages of repository `r` that build-require a capability this package provides,
-// once per capability.
-void printBuildRequiredIn(sqlite3* db, configTag* r, const char* arch, int packageId,
+// The source packages of repository `r` (attached) that build-require a capability this
+// package provides, once per capability.
+void printBuildRequiredIn(sqlite3* db, const configTag* r, const char*, int packageId,
                           const std::string& packageName) {
-    attachRepositoryDatabases(r, db, arch, 1);
-    const std::string sources = std::string("'") + r->tag + "_sources'.";
+    const std::string sources = sourceAlias(r) + ".";
     Statement rows(db, "SELECT O.name AS buildrequiredbyname, B.buildrequireflags AS "
                        "buildrequireflags, B.buildrequireversion AS buildrequireversion FROM " +
                            sources + "sources AS O, " + sources +
@@ -198,8 +193,23 @@ void printBuildRequiredIn(sqlite3* db, configTag* r, const char* arch, int packa
              jsattr(r->tag), jsattr(requiring), html(shownValue(requiring)));
         printRequirement(packageName, rows.integer(flags), rows.text(version));
     }
-    rows = Statement();
-    detachRepositoryDatabases(r, db, arch, 1);
+}
+
+using CrossRepositorySection = void (*)(sqlite3*, const configTag*, const char*, int,
+                                        const std::string&);
+
+// Runs `section` for each selected repository, in list order, with the repository's binary
+// package database of `arch` and its source package database attached to `db` for that run
+// only. A repository whose binary package database of `arch` does not attach adds nothing.
+void forEachSelectedRepository(sqlite3* db, const char* arch, CrossRepositorySection section,
+                               int packageId, const std::string& packageName) {
+    for (configTag** r = query_repositories; *r; ++r) {
+        attachRepositoryDatabases(*r, db, arch, 1);
+        const std::string binarySchema = std::string((*r)->tag) + "_" + arch;
+        if (sqlite3_db_filename(db, binarySchema.c_str()))
+            section(db, *r, arch, packageId, packageName);
+        detachRepositoryDatabases(*r, db, arch, 1);
+    }
 }
 
 // The files the package ships, with owner, group, permissions and full path; left out without a
@@ -321,10 +331,8 @@ void printPackageData() {
         printDependencyLists(db.get(), packageId);
         package = Statement();
 
-        for (configTag** r = query_repositories; *r; ++r)
-            printRequiredIn(db.get(), *r, arch, packageId, packageName);
-        for (configTag** r = query_repositories; *r; ++r)
-            printBuildRequiredIn(db.get(), *r, arch, packageId, packageName);
+        forEachSelectedRepository(db.get(), arch, printRequiredIn, packageId, packageName);
+        forEachSelectedRepository(db.get(), arch, printBuildRequiredIn, packageId, packageName);
 
         printFilesList(ct, arch, packageName);
         dbs.close();
