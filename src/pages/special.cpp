@@ -1,4 +1,294 @@
-// Placeholder until the page is written: the page writes nothing yet.
-#include "pages.h"
+// The special queries. "$latest$<tag>" lists the 100 latest source package builds of one
+// repository, newest first, one line each: an icon whose tooltip compares the build with the
+// parent repositories (upstream), counts the binary packages per architecture and shows the two
+// latest changelog entries; the build date; the package link; a warning icon for builds not
+// newer than upstream and for architectures that still need a port. Any other "$" query is
+// answered by the package search with the text unchanged.
+// Request keys read: "query", and through the request state the reply mode ("replyplain",
+// "replytag").
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
 
-void printSpecialQueryResponse() {}
+#include "database.h"
+#include "functions.h"
+#include "output.h"
+#include "page_frame.h"
+#include "pages.h"
+#include "request.h"
+#include "rpmvercmp.h"
+#include "tarnwick.h"
+
+namespace {
+
+constexpr char LATEST_PREFIX[] = "$latest$";
+constexpr std::size_t TOOLTIP_MAX = 4095; // bytes of a tooltip text
+
+// A tooltip text built by appending; what would go beyond TOOLTIP_MAX bytes is cut off.
+class Tooltip {
+  public:
+    template <class... Pieces> void append(const Pieces&... pieces) { (add(pieces), ...); }
+    bool empty() const { return text_.empty(); }
+    const std::string& text() const { return text_; }
+
+  private:
+    void add(std::string_view piece) {
+        if (text_.size() < TOOLTIP_MAX) text_.append(piece.substr(0, TOOLTIP_MAX - text_.size()));
+    }
+    void add(const char* piece) { add(std::string_view(piece ? piece : "")); }
+    void add(output::Text<output::Context::Trusted> translation) { add(translation.text); }
+    void add(int number) { add(std::string_view(std::to_string(number))); }
+
+    std::string text_;
+};
+
+// 00:00:00 local time on 1 January of the current year.
+std::time_t startOfYear() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    local.tm_sec = 0;
+    local.tm_min = 0;
+    local.tm_hour = 0;
+    local.tm_mday = 1;
+    local.tm_mon = 0;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+// The number of architecture slots in use: up to the first empty one, at most five.
+int archCount(const configTag* ct) {
+    int count = 0;
+    while (count < ARCHS_PER_REPOSITORY && ct->arch[count] && *ct->arch[count])
+        ++count;
+    return count;
+}
+
+// The parents of `ct`: its chain before the repository itself.
+std::vector<configTag*> parentsOf(const configTag* ct) {
+    std::vector<configTag*> parents;
+    for (int i = 0; i < ct->repository_level && i < CHAIN_SIZE && ct->repository[i]; ++i)
+        parents.push_back(ct->repository[i]);
+    return parents;
+}
+
+// The columns of a `sources` row that the page reads; texts are valid until the next step.
+struct SourcePackage {
+    int id;
+    const char* name;
+    int epoch;
+    const char* version;
+    const char* release;
+    const char* summary;
+    const char* url;
+    long buildtime;
+};
+
+struct SourceColumns {
+    explicit SourceColumns(const Statement& s)
+        : id(s.column("id")), name(s.column("name")), epoch(s.column("epoch")),
+          version(s.column("version")), release(s.column("release")), summary(s.column("summary")),
+          url(s.column("url")), buildtime(s.column("buildtime")) {}
+    int id, name, epoch, version, release, summary, url, buildtime;
+};
+
+SourcePackage readSource(const Statement& row, const SourceColumns& c) {
+    return {row.integer(c.id),   row.text(c.name),        row.integer(c.epoch),
+            row.text(c.version), row.text(c.release),     row.text(c.summary),
+            row.text(c.url),     row.integer(c.buildtime)};
+}
+
+// The lookup by name in one parent's attached source package database; an empty statement
+// when the alias is missing.
+struct ParentLookup {
+    configTag* parent;
+    Statement byName;
+};
+
+std::vector<ParentLookup> prepareParentLookups(const configTag* ct, sqlite3* db) {
+    std::vector<ParentLookup> lookups;
+    for (configTag* parent : parentsOf(ct))
+        lookups.push_back({parent, Statement(db, "SELECT * FROM " + sourceAlias(parent) +
+                                                     ".sources WHERE name=?1")});
+    return lookups;
+}
+
+// What one line shows besides the source package's own columns.
+struct RowStatus {
+    Tooltip updates;
+    Tooltip warning;
+    int built_for_arch[ARCHS_PER_REPOSITORY] = {};
+    int built_for_arch_upstream[ARCHS_PER_REPOSITORY] = {};
+    bool is_update = false;
+};
+
+// Binary packages built from source `sourceId` in the attached database `alias`; 0 when the
+// statement does not prepare.
+int countBuilt(sqlite3* dbb, const std::string& alias, int sourceId) {
+    Statement count(dbb, "SELECT count(*) FROM " + alias +
+                             ".packages WHERE id_source=" + std::to_string(sourceId));
+    return count.step() ? count.integer(0) : 0;
+}
+
+// Adds the builds of `upstreamId` in each of `parent`'s architectures, attaching that
+// architecture's database to `dbb` only for the count.
+void countUpstreamBuilds(configTag* parent, sqlite3* dbb, int upstreamId, RowStatus& row) {
+    for (int slot = 0; dbb && slot < archCount(parent); ++slot) {
+        const char* arch = parent->arch[slot];
+        attachRepositoryDatabases(parent, dbb, arch, 0);
+        row.built_for_arch_upstream[slot] += countBuilt(dbb, binaryAlias(parent, arch), upstreamId);
+        detachRepositoryDatabases(parent, dbb, arch, 0);
+    }
+}
+
+// Compares `local` with the same-named source package of every parent, in chain order: the
+// last parent carrying it is named in `updates`, each older or equal build adds a warning.
+void compareWithParents(std::vector<ParentLookup>& lookups, sqlite3* dbb,
+                        const SourcePackage& local, RowStatus& row) {
+    for (ParentLookup& lookup : lookups) {
+        lookup.byName.reset();
+        lookup.byName.bind(1, local.name);
+        if (!lookup.byName.step()) continue;
+        const SourcePackage upstream = readSource(lookup.byName, SourceColumns(lookup.byName));
+        const char* parentTag = lookup.parent->tag;
+
+        row.updates = Tooltip();
+        row.updates.append(tr("Updates"), " ", upstream.name, "(", parentTag, ",", upstream.version,
+                           "-", upstream.release, ")\n");
+        const int order = packageVerCmp(local.epoch, local.version, local.release, upstream.epoch,
+                                        upstream.version, upstream.release);
+        if (order == 0)
+            row.warning.append(tr("Has same version as upstream package in"), " ", parentTag);
+        else if (order < 0)
+            row.warning.append(tr("Has older version than upstream package in"), " ", parentTag,
+                               " (", local.epoch, ":", local.version, "-", local.release,
+                               " <= ", upstream.epoch, ":", upstream.version, "-", upstream.release,
+                               ")\n");
+        countUpstreamBuilds(lookup.parent, dbb, upstream.id, row);
+        row.is_update = true;
+    }
+}
+
+// The repository's own builds per architecture, into `updates`.
+void addLocalBuilds(const configTag* ct, sqlite3* dbb, int sourceId, RowStatus& row) {
+    row.updates.append("\n", tr("Packages for"), ": ");
+    for (int slot = 0; dbb && slot < archCount(ct); ++slot) {
+        const char* arch = ct->arch[slot];
+        row.built_for_arch[slot] = countBuilt(dbb, binaryAlias(ct, arch), sourceId);
+        if (row.built_for_arch[slot] > 0)
+            row.updates.append(arch, "(", row.built_for_arch[slot], ") ");
+    }
+    row.updates.append("\n");
+}
+
+// A warning for each architecture slot built upstream but not here.
+void addPortsNeeded(const configTag* ct, RowStatus& row) {
+    for (int slot = 0; slot < archCount(ct); ++slot)
+        if (row.built_for_arch_upstream[slot] > 0 && row.built_for_arch[slot] == 0)
+            row.warning.append(tr("Needs port to"), " ", ct->arch[slot], "\n");
+}
+
+// The two latest changelog entries, newest first; nothing when the statement did not prepare.
+void addLatestChanges(Statement& changes, int sourceId, Tooltip& updates) {
+    if (!changes) return;
+    changes.reset();
+    changes.bindInteger(1, sourceId);
+    updates.append("\n", tr("Latest changes:"));
+    const int time = changes.column("time");
+    const int author = changes.column("name", "packagers");
+    const int release = changes.column("release");
+    const int text = changes.column("text");
+    humanDate strdate;
+    while (changes.step())
+        updates.append("\n", simpleTimeToHuman(changes.integer(time), &strdate), " - ",
+                       changes.text(author), " (", changes.text(release), ")\n",
+                       changes.text(text));
+    updates.append("\n");
+}
+
+void printRow(const configTag* ct, const SourcePackage& source, const RowStatus& row,
+              std::time_t yearStart) {
+    const configDefaults* defaults = ct->configdefaults;
+    if (row.is_update)
+        emit("<img class=\"ovelynimg14\" src=\"%s/pkgup.png\" title=\"%s\" width=\"14\" "
+             "height=\"14\">&nbsp;",
+             trusted(defaults->url_dir), attr(row.updates.text()));
+    else
+        emit("<img class=\"ovelynimg14\" src=\"%s/pkg.png\" width=\"14\" height=\"14\">&nbsp;",
+             trusted(defaults->url_dir));
+
+    humanDate strdate;
+    simpleTimeToTemplate(source.buildtime, source.buildtime < yearStart ? "%Y/%m/%d" : "%m/%d",
+                         &strdate);
+    char favicon[DB_BUFFER_SIZE];
+    get_favicon_from_url(source.url, favicon, sizeof favicon);
+    emit("%s <img class=\"ovelynimg12\" src=\"%s\" width=\"12\" height=\"12\">&nbsp;",
+         html(strdate), attr(favicon));
+
+    emit("<b><a href='%s?repository=%s&package=%s&searchbox=true' style=\"color:black\" "
+         "target='ovelyn' title=\"%s\">%s</a></b> %s-%s",
+         trusted(defaults->url_search_prefix), attr(ct->tag), attr(source.name),
+         attr(source.summary), html(source.name), html(source.version), html(source.release));
+    if (!row.warning.empty())
+        emit("<img class=\"ovelynimg14\" src=\"%s/warning-icon.png\" title=\"%s\" width=\"14\" "
+             "height=\"14\">",
+             trusted(defaults->url_dir), attr(row.warning.text()));
+    emit("<br>");
+}
+
+// Prints one line per source package of the 100 latest builds; returns the summary of the last
+// one listed (empty when none was).
+std::string printLatestBuilds(const configTag* ct, sqlite3* db, sqlite3* dbb,
+                              std::time_t yearStart) {
+    Statement sources(db, "SELECT * FROM sources ORDER BY buildtime DESC LIMIT 100");
+    const SourceColumns columns(sources);
+    std::vector<ParentLookup> lookups = prepareParentLookups(ct, db);
+    Statement changes(db, "SELECT * FROM changelog,packagers WHERE id_source=?1 AND "
+                          "changelog.id_packager=packagers.id ORDER BY changelog.time DESC "
+                          "LIMIT 2");
+    std::string lastSummary;
+    while (sources.step()) {
+        const SourcePackage source = readSource(sources, columns);
+        RowStatus row;
+        compareWithParents(lookups, dbb, source, row);
+        addLocalBuilds(ct, dbb, source.id, row);
+        addPortsNeeded(ct, row);
+        addLatestChanges(changes, source.id, row.updates);
+        printRow(ct, source, row, yearStart);
+        lastSummary = source.summary ? source.summary : "";
+    }
+    return lastSummary;
+}
+
+// Answers "$latest$<tag>": nothing at all for a tag that names no repository, or when the
+// second connection does not open.
+void printLatestQuery(const char* tag, std::time_t yearStart) {
+    configTag* ct = findRepositoryByTag(tag);
+    if (!ct) return;
+    Connection db(openRepositoryDatabase(ct, nullptr));
+    if (db) attachCtDatabases(ct, db.get(), nullptr);
+    Connection dbb;
+    if (archCount(ct) > 0) {
+        dbb = Connection(openRepositoryDatabase(ct, nullptr));
+        if (!dbb) return;
+        for (int slot = 0; slot < archCount(ct); ++slot)
+            attachRepositoryDatabases(ct, dbb.get(), ct->arch[slot], 0);
+    }
+    openPageElement();
+    const std::string lastSummary = printLatestBuilds(ct, db.get(), dbb.get(), yearStart);
+    closePageElement();
+    printTitle(lastSummary);
+}
+
+} // namespace
+
+void printSpecialQueryResponse() {
+    const std::time_t yearStart = startOfYear();
+    if (std::strncmp(query, LATEST_PREFIX, sizeof LATEST_PREFIX - 1) != 0) {
+        printQueryResponse();
+        return;
+    }
+    printLatestQuery(query + sizeof LATEST_PREFIX - 1, yearStart);
+}
