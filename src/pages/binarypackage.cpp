@@ -263,7 +263,7 @@ void printPackageData() {
     if (!db) return;
     openPageElement();
 
-    std::string title = tr("Package not found").text.data();
+    std::string title(tr("Package not found").text);
     Statement package(db.get(), "SELECT * FROM packages WHERE name=?1");
     package.bind(1, query_package);
     if (package.step()) {

@@ -113,7 +113,7 @@ void printSourcePackageData() {
         return;
     }
 
-    std::string title = tr("Package not found").text.data();
+    std::string title(tr("Package not found").text);
     Statement source(db.get(), "SELECT * FROM sources,packagers WHERE sources.name=?1 AND "
                                "sources.id_packager=packagers.id");
     source.bind(1, query_package);
