@@ -1,4 +1,63 @@
-// Placeholder until the search form is written.
+// The search form: the query field, the search button and the switches for repository groups,
+// architectures, source packages and files. Reads query, the search flags, query_archs,
+// reply_plain and the distribution name.
+#include "output.h"
 #include "pages.h"
+#include "request.h"
+#include "tarnwick.h"
 
-void printInputForm() {}
+namespace {
+
+// The script call of every control: a new search from the state of all controls.
+constexpr const char* SEARCH_CALL = "ovelyn_request('query='+getElementById('query').value"
+                                    "+'&search_devel='+getElementById('search_devel').checked"
+                                    "+'&search_orvale3='+getElementById('search_orvale3').checked"
+                                    "+'&search_orvale2='+getElementById('search_orvale2').checked"
+                                    "+'&search_orvale1='+getElementById('search_orvale1').checked"
+                                    "+'&search_i586='+getElementById('search_i586').checked"
+                                    "+'&search_x86_64='+getElementById('search_x86_64').checked"
+                                    "+'&search_arm='+getElementById('search_arm').checked"
+                                    "+'&search_sources='+getElementById('search_sources').checked"
+                                    "+'&search_files='+getElementById('search_files').checked)";
+
+struct CheckBox {
+    const char* lead; // written before the box
+    const char* id;
+    int ticked;
+    output::Text<output::Context::Trusted> label;
+};
+
+void printCheckBox(const CheckBox& box) {
+    emit("%s<input type=checkbox id=\"%s\" ", trusted(box.lead), trusted(box.id));
+    if (box.ticked) emit("checked=checked ");
+    emit("onclick=%s>%s&nbsp;", trusted(SEARCH_CALL), box.label);
+}
+
+} // namespace
+
+void printInputForm() {
+    if (!reply_plain) emit("<queryform><![CDATA[");
+    emit("<input id=query onkeyup=if(checkMinLength(this.value,3))%s value=\"%s\">",
+         trusted(SEARCH_CALL), html(query));
+    emit("<button onclick=%s>%s</button>", trusted(SEARCH_CALL), tr("Search"));
+
+    const CheckBox boxes[] = {
+        {"", "search_devel", search_devel, trusted("devel")},
+        {"", "search_orvale3", search_orvale3, trusted("orvale3")},
+        {"", "search_orvale2", search_orvale2, trusted("orvale2")},
+        {"", "search_orvale1", search_orvale1, trusted("orvale1")},
+        {"&nbsp;", "search_i586", query_archs[0], trusted("i586")},
+        {"", "search_x86_64", query_archs[1], trusted("x86_64")},
+        {"", "search_arm", query_archs[2], trusted("arm")},
+        {"", "search_sources", search_sources, tr("sources")},
+        {"", "search_files", search_files, tr("files")},
+    };
+    for (const CheckBox& box : boxes)
+        printCheckBox(box);
+    emit("<br>");
+
+    if (reply_plain) return;
+    const configDefaults* defaults = firstconfigtag ? firstconfigtag->configdefaults : nullptr;
+    emit("]]></queryform><title><![CDATA[%s :: %s]]></title>", tr("Search software packages"),
+         trusted(defaults ? defaults->distribution_name : nullptr));
+}
