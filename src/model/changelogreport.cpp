@@ -77,11 +77,13 @@ void printHtmlEntry(FILE* fout, const configTag* ct, const headerSourceList* sou
     std::fputs(out.c_str(), fout);
 }
 
-// The repository's own source packages: those of its list at its own chain level.
+// The repository's own source packages: those of its list, and the ones they replaced, at its
+// own chain level. (The changelog chain holds the packages of every repository built.)
 std::unordered_set<const headerSourceList*> ownSourcePackages(const configTag* ct) {
     std::unordered_set<const headerSourceList*> own;
     for (const headerSourceList* pkg = ct->headersourcelist; pkg; pkg = pkg->next)
-        if (pkg->altrepository == ct->repository_level) own.insert(pkg);
+        for (const headerSourceList* level = pkg; level; level = level->old)
+            if (level->altrepository == ct->repository_level) own.insert(level);
     return own;
 }
 

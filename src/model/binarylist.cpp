@@ -1,0 +1,150 @@
+// The binary package list of one architecture: the main directory and up to ten alternate
+// directories of the repository chain read in one merged pass in package name order.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "binarypackage.h"
+#include "log.h"
+#include "package_listing.h"
+
+namespace {
+
+constexpr int MAX_ALTERNATES = 10;
+constexpr std::size_t CANDIDATE_MAX = 1024;
+constexpr std::size_t DIRECTORY_MAX = 1023;
+constexpr std::size_t PATH_MAX_LENGTH = 1024;
+
+// One listed directory and the position of the merge in it.
+struct ScanDirectory {
+    const char* dir;
+    const char* tag;
+    PackageListing listing;
+    int position = 0;
+
+    const char* current() const { return listing.name(position); }
+    const char* following() const { return listing.name(position + 1); }
+};
+
+// Lists `dir`, logging the scan; false (with the error) when it cannot be listed.
+bool listDirectory(std::vector<ScanDirectory>& scans, const char* dir, const char* tag) {
+    scans.push_back({dir, tag, PackageListing(dir, rpmselector)});
+    if (scans.back().listing.failed()) {
+        const int error = errno;
+        if (scans.size() > 1) logmsg(LOGMSG_DEBUG, "%s scan directory is '%s'", tag, dir);
+        logmsg(LOGMSG_ERROR, "%s: cannot scan directory '%s' (%s)", tag, dir, std::strerror(error));
+        return false;
+    }
+    logmsg(LOGMSG_DEBUG, "%s scan directory is '%s'", tag, dir);
+    return true;
+}
+
+std::string joined(const char* dir, const char* name, std::size_t limit) {
+    std::string path = std::string(dir) + name;
+    if (path.size() > limit) path.resize(limit);
+    return path;
+}
+
+// The file name the next pass reads: the main listing's current entry, else (or when it sorts
+// before or equals it by package name) the current entry of the last such alternate listing.
+// Empty when every listing is done.
+std::string chooseCandidate(const std::vector<ScanDirectory>& scans) {
+    std::string candidate;
+    for (const ScanDirectory& scan : scans) {
+        const char* current = scan.current();
+        if (current && (candidate.empty() || rpmnamecmp(current, candidate.c_str(), 0) <= 0))
+            candidate = std::string(current).substr(0, CANDIDATE_MAX);
+    }
+    return candidate;
+}
+
+std::string archDirectory(const configTag* repository, const char* arch) {
+    char dir[DIRECTORY_MAX + 1];
+    std::snprintf(dir, sizeof dir, "%sRPMS.%s/", repository->repository_dir, arch);
+    return dir;
+}
+
+} // namespace
+
+int addToHeaderList(configTag* ct, const char* scanpath, const char* scantag,
+                    const char** altscanpath, const char** altscantag, int arch) {
+    TransactionSetHandle ts;
+    {
+        const RpmMutexLock lock;
+        ts.reset(rpmtsCreate());
+    }
+    std::vector<ScanDirectory> scans;
+    scans.reserve(MAX_ALTERNATES + 1);
+    if (!listDirectory(scans, scanpath, scantag)) return 1;
+    for (int a = 0; a < MAX_ALTERNATES && altscanpath && altscanpath[a]; a++)
+        if (!listDirectory(scans, altscanpath[a], altscantag[a])) return 1;
+
+    BinaryListBuild build{ct, arch, &ct->headerlist[arch]};
+    while (*build.tail)
+        build.tail = &(*build.tail)->next;
+    ScanDirectory& main = scans[0];
+    const std::size_t ownAlternate = ct->repository_level; // its index in `scans`
+    int failed = 0;
+    while (!failed) {
+        if (samePackageName(main.current(), main.following())) {
+            logmsg(LOGMSG_WARNING, "%s: duplicated RPM package in %s repository (skipped)",
+                   main.current(), main.tag);
+            main.position++;
+        }
+        const std::string candidate = chooseCandidate(scans);
+        if (candidate.empty()) break;
+        std::size_t taken = 0;
+        if (!samePackageName(main.current(), candidate.c_str())) {
+            for (taken = 1; taken < scans.size(); taken++)
+                if (scans[taken].current() && candidate == scans[taken].current()) break;
+        }
+        ScanDirectory& scan = scans[taken];
+        const std::string entry = scan.current();
+        scan.position++;
+        if (taken > 0 && taken == ownAlternate &&
+            samePackageName(scan.current(), scan.following())) {
+            logmsg(LOGMSG_WARNING, "%s: duplicated RPM package (skipped)", scan.current());
+            scan.position++;
+        }
+        failed = readBinaryPackage(build, ts.get(),
+                                   joined(scan.dir, entry.c_str(), PATH_MAX_LENGTH).c_str(),
+                                   entry.c_str(), static_cast<int>(taken), scan.tag);
+    }
+    if (failed) return 1;
+    createProvidedListIndex(ct->providedlist_idx[arch], arch);
+    return 0;
+}
+
+int generateHeaderList(configTag* ct, int arch, int incremental) {
+    cleanProvidedListIndex(ct, arch);
+    const char* archname = ct->arch[arch];
+    const configTag* main = incremental ? ct->repository[0] : ct;
+    if (!main) {
+        logmsg(LOGMSG_ERROR, "repository[0] is not defined; aborting.");
+        return 1;
+    }
+    const std::string mainDir = archDirectory(main, archname);
+    std::vector<std::string> altDirs;
+    std::vector<const char*> altPaths, altTags;
+    for (int level = 1; incremental && level <= ct->repository_level; level++) {
+        const configTag* entry = level < CHAIN_SIZE ? ct->repository[level] : nullptr;
+        if (!entry) {
+            logmsg(LOGMSG_ERROR, "repository[i] not defined; aborting.");
+            return 1;
+        }
+        altDirs.push_back(archDirectory(entry, archname));
+        altTags.push_back(entry->tag);
+    }
+    for (const std::string& dir : altDirs)
+        altPaths.push_back(dir.c_str());
+    altPaths.push_back(nullptr);
+    altTags.push_back(nullptr);
+    if (addToHeaderList(ct, mainDir.c_str(), main->tag, altPaths.data(), altTags.data(), arch) !=
+        0) {
+        logmsg(LOGMSG_ERROR, "Error scanning RPMs repository");
+        return 1;
+    }
+    return 0;
+}

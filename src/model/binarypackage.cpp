@@ -1,0 +1,256 @@
+// One binary package: its header read under rpm_mutex, tied to its source package, registered
+// with the capabilities it provides and the paths it contains.
+#include "binarypackage.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <rpm/rpmtag.h>
+
+#include "log.h"
+#include "model_records.h"
+
+namespace {
+
+constexpr std::size_t FILE_PATH_MAX = 1023;
+
+// What a header gives besides the descriptive values, copied out under the lock.
+struct HeaderLists {
+    char** requirename = nullptr;
+    uint_32* requireflags = nullptr;
+    char** requireversion = nullptr;
+    int requirecount = 0;
+    int* dirindexes = nullptr;
+    char** dirnames = nullptr;
+    int dirnamescount = 0;
+    char** basenames = nullptr;
+    char** usernames = nullptr;
+    char** groupnames = nullptr;
+};
+
+// Reads the header and copies its values into `pkg`. False when the header cannot be read;
+// `*readError` is then the system error.
+bool readUnderLock(rpmts ts, const char* path, headerList& pkg, HeaderLists& lists,
+                   int* readError) {
+    const RpmMutexLock lock;
+    Header h = nullptr;
+    if (getHeader(&ts, path, &h) != HEADER_READ) {
+        *readError = errno ? errno : EIO;
+        return false;
+    }
+    const HeaderHandle header(h);
+    getPackageObsoletes(h, &pkg.obsoletename, &pkg.obsoleteflags, &pkg.obsoleteversion,
+                        &pkg.obsoletecount);
+    getPackageProvides(h, &pkg.providename, &pkg.provideflags, &pkg.provideversion,
+                       &pkg.providecount);
+    getPackageRequires(h, &lists.requirename, &lists.requireflags, &lists.requireversion,
+                       &lists.requirecount);
+    getPackageFiles(h, &lists.dirindexes, &lists.dirnames, &lists.dirnamescount, &lists.basenames,
+                    &pkg.filenamecount, &lists.usernames, &lists.groupnames, &pkg.fileflags);
+    getPackageInfoIntoHeaderList(h, &pkg);
+    return true;
+}
+
+// Releases the values read into a package that is left out.
+void releaseDropped(headerList& pkg, HeaderLists& lists) {
+    for (char* text : {pkg.name, pkg.version, pkg.release, pkg.summary, pkg.group, pkg.description,
+                       pkg.sourcename, pkg.arch})
+        std::free(text);
+    freeargv(pkg.obsoletename);
+    std::free(pkg.obsoleteflags);
+    freeargv(pkg.obsoleteversion);
+    freeargv(pkg.providename);
+    std::free(pkg.provideflags);
+    freeargv(pkg.provideversion);
+    std::free(pkg.fileflags);
+    freeargv(lists.requirename);
+    freeargv(lists.requireversion);
+    lists.requirename = lists.requireversion = nullptr;
+}
+
+// Links the package after the architecture's last one and after the last package of its source
+// for this architecture.
+void linkPackage(BinaryListBuild& build, headerList* pkg, headerSourceList* source) {
+    pkg->sourceheader = source;
+    headerList** brother = &source->firstchild[build.arch];
+    while (*brother)
+        brother = &(*brother)->nextbrother;
+    *brother = pkg;
+    *build.tail = pkg;
+    build.tail = &pkg->next;
+}
+
+// Registers the package with each capability it provides. False when memory runs out.
+bool registerProvides(BinaryListBuild& build, headerList* pkg) {
+    const int count = pkg->providename && pkg->provideflags ? pkg->providecount : 0;
+    pkg->provided = static_cast<providedList**>(std::calloc(count ? count : 1, sizeof(void*)));
+    if (!pkg->provided) return false;
+    for (int j = 0; j < count; j++) {
+        providedList* capability = findOrCreateProvidedListEntry(
+            build.ct->providedlist_idx[build.arch], pkg->providename[j], 1, build.arch);
+        if (!capability) return false;
+        pkg->provided[j] = capability;
+        if (capability->numproviders < 0) {
+            std::fprintf(stderr, "%s has %d providers but is ignored\n", capability->name,
+                         capability->numproviders);
+            continue;
+        }
+        const char* version =
+            pkg->provideversion && pkg->provideversion[j] ? pkg->provideversion[j] : "";
+        if (!appendEntry(&capability->provider, capability->numproviders, pkg) ||
+            !appendEntry(&capability->version, capability->numproviders, xstrdup(version)))
+            return false;
+        if (capability->numproviders == 0) capability->flags = pkg->provideflags[j];
+        capability->numproviders++;
+    }
+    return true;
+}
+
+bool makeRequires(headerList* pkg, HeaderLists& lists) {
+    const int count = lists.requirename && lists.requireflags ? lists.requirecount : 0;
+    pkg->require = static_cast<Require**>(std::calloc(count ? count : 1, sizeof(Require*)));
+    if (!pkg->require) return false;
+    for (int j = 0; j < count; j++) {
+        auto* require = newRecord<Require>();
+        if (!require) return false;
+        require->name = lists.requirename[j];
+        require->flags = lists.requireflags[j];
+        require->version = lists.requireversion ? lists.requireversion[j] : nullptr;
+        pkg->require[j] = require;
+    }
+    pkg->requirecount = count;
+    return true;
+}
+
+// The path of file `i`; a directory index outside the directory list gives the base name alone.
+std::string filePath(const HeaderLists& lists, int i) {
+    const int dir = lists.dirindexes[i];
+    std::string path = dir >= 0 && dir < lists.dirnamescount ? lists.dirnames[dir] : "";
+    path += lists.basenames[i];
+    if (path.size() > FILE_PATH_MAX) path.resize(FILE_PATH_MAX);
+    return path;
+}
+
+// Enters each file into the tree with its owners; the tree entry gets the package as a provider
+// once. False when memory runs out.
+bool registerFiles(BinaryListBuild& build, headerList* pkg, const HeaderLists& lists) {
+    const int count = lists.dirindexes && lists.basenames ? pkg->filenamecount : 0;
+    pkg->filenamecount = count;
+    const std::size_t slots = count ? count : 1;
+    pkg->file = static_cast<fileTree**>(std::calloc(slots, sizeof(void*)));
+    pkg->fileuser = static_cast<fileUserList**>(std::calloc(slots, sizeof(void*)));
+    pkg->filegroup = static_cast<fileGroupList**>(std::calloc(slots, sizeof(void*)));
+    if (!pkg->file || !pkg->fileuser || !pkg->filegroup) return false;
+    configTag* ct = build.ct;
+    const int arch = build.arch;
+    for (int i = 0; i < count; i++) {
+        fileTree* entry =
+            findOrCreateFileTreeEntry(&ct->filetree[arch], filePath(lists, i).c_str(), arch);
+        if (!entry) return false;
+        pkg->file[i] = entry;
+        if (lists.usernames)
+            pkg->fileuser[i] =
+                findOrCreateFileUserListEntry(&ct->fileuserlist[arch], lists.usernames[i], arch);
+        if (lists.groupnames)
+            pkg->filegroup[i] =
+                findOrCreateFileGroupListEntry(&ct->filegrouplist[arch], lists.groupnames[i], arch);
+        // Packages are read one at a time, so one already among the providers is the last one.
+        const bool present =
+            entry->numproviders > 0 && entry->provider[entry->numproviders - 1] == pkg;
+        if (entry->numproviders < 0 || present) continue;
+        if (!appendEntry(&entry->provider, entry->numproviders, pkg)) return false;
+        entry->numproviders++;
+    }
+    return true;
+}
+
+void releaseLists(HeaderLists& lists) {
+    std::free(lists.requirename); // the texts belong to the Require records
+    std::free(lists.requireflags);
+    std::free(lists.requireversion);
+    std::free(lists.dirindexes);
+    freeargv(lists.dirnames);
+    freeargv(lists.basenames);
+    freeargv(lists.usernames);
+    freeargv(lists.groupnames);
+}
+
+// The source package of `pkg`, or null (with its warning) when it has none.
+headerSourceList* sourceOf(BinaryListBuild& build, headerList& pkg, const char* path, int level,
+                           const char* tag) {
+    if (!pkg.sourcename) {
+        logmsg(
+            LOGMSG_WARNING,
+            "sourcename undefined in RPM file %s, it might be a source RPM with wrong filename; skipping package.",
+            path);
+        return nullptr;
+    }
+    if (getPackageNameFromFile(pkg.sourcename) == 1) {
+        logmsg(LOGMSG_WARNING, "file %s doesn't have a standard format; skipping package.", path);
+        return nullptr;
+    }
+    headerSourceList* source = findSourcePackage(build.ct->headersourcelist, pkg.sourcename,
+                                                 pkg.version, pkg.release, level);
+    if (!source)
+        logmsg(LOGMSG_WARNING, "%s(%s,%s): missing SRPM %s-%s-%s; skipping.", pkg.name,
+               build.ct->arch[build.arch], tag, pkg.sourcename, pkg.version, pkg.release);
+    return source;
+}
+
+} // namespace
+
+int readBinaryPackage(BinaryListBuild& build, rpmts ts, const char* path, const char* entryname,
+                      int level, const char* tag) {
+    logmsg(LOGMSG_DEBUG, "getting header for %s", path);
+    headerList read{};
+    HeaderLists lists;
+    int readError = 0;
+    if (!readUnderLock(ts, path, read, lists, &readError)) {
+        logmsg(LOGMSG_WARNING, "%s: unable to read header (%s); skipping.", entryname,
+               std::strerror(readError));
+        return 0;
+    }
+    headerSourceList* source = sourceOf(build, read, path, level, tag);
+    if (!source) {
+        releaseDropped(read, lists);
+        releaseLists(lists);
+        return 0;
+    }
+    auto* pkg = newRecord<headerList>();
+    if (pkg) {
+        *pkg = read;
+        pkg->altrepository = level;
+        linkPackage(build, pkg, source);
+    }
+    const bool added = pkg && registerProvides(build, pkg) && makeRequires(pkg, lists) &&
+                       registerFiles(build, pkg, lists);
+    releaseLists(lists);
+    if (!added) {
+        logmsg(LOGMSG_ERROR, "header in file %s is corrupted; aborting.\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+int getPackageInfoIntoHeaderList(Header h, headerList* hl) {
+    hl->name = headerGetStringEntry(h, RPMTAG_NAME);
+    const long long epoch = headerGetUIntEntry(h, RPMTAG_EPOCH);
+    hl->epoch = epoch == -1 ? 0 : static_cast<long>(epoch);
+    hl->version = headerGetStringEntry(h, RPMTAG_VERSION);
+    hl->release = headerGetStringEntry(h, RPMTAG_RELEASE);
+    hl->summary = headerGetStringEntry(h, RPMTAG_SUMMARY);
+    hl->arch = headerGetStringEntry(h, RPMTAG_ARCH);
+    hl->description = headerGetStringEntry(h, RPMTAG_DESCRIPTION);
+    hl->sourcename = headerGetStringEntry(h, RPMTAG_SOURCERPM);
+    hl->group = headerGetStringEntry(h, RPMTAG_GROUP);
+    hl->size = static_cast<long>(headerGetUIntEntry(h, RPMTAG_SIZE));
+    return 0;
+}
+
+headerList* findPackageByName(headerList* list, const char* name) {
+    for (headerList* pkg = list; pkg; pkg = pkg->next)
+        if (pkg->name && std::strcmp(pkg->name, name) == 0) return pkg;
+    return nullptr;
+}

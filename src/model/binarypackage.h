@@ -1,0 +1,19 @@
+// Reading one binary package file into an architecture's list (used by the merged directory
+// reading of the binary list).
+#pragma once
+
+#include "headerlist.h"
+#include "rpmfunctions.h"
+
+// Where an architecture's build appends its packages.
+struct BinaryListBuild {
+    configTag* ct;
+    int arch;
+    headerList** tail; // the `next` slot after the last package of ct->headerlist[arch]
+};
+
+// Reads the package file `path` (listed as `entryname`) of chain level `level`, whose tag is
+// `tag`, and links it into the build; a package that cannot be read or has no source package is
+// left out with a warning. 0, or 1 when memory runs out.
+int readBinaryPackage(BinaryListBuild& build, rpmts ts, const char* path, const char* entryname,
+                      int level, const char* tag);

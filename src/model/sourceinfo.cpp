@@ -1,0 +1,44 @@
+// Descriptive values of a source package header.
+#include <cstdio>
+
+#include <rpm/rpmtag.h>
+
+#include "headerlist.h"
+#include "log.h"
+#include "rpmfunctions.h"
+
+int getPackageInfoIntoHeaderSourceList(Header h, headerSourceList* hl) {
+    hl->name = headerGetStringEntry(h, RPMTAG_NAME);
+    const long long epoch = headerGetUIntEntry(h, RPMTAG_EPOCH);
+    hl->epoch = epoch == -1 ? 0 : static_cast<long>(epoch);
+    hl->version = headerGetStringEntry(h, RPMTAG_VERSION);
+    hl->release = headerGetStringEntry(h, RPMTAG_RELEASE);
+    hl->summary = headerGetStringEntry(h, RPMTAG_SUMMARY);
+    hl->arch = headerGetStringEntry(h, RPMTAG_ARCH);
+    hl->buildarchs = headerGetStringEntry(h, RPMTAG_BUILDARCHS);
+    hl->excludearch = headerGetStringEntry(h, RPMTAG_EXCLUDEARCH);
+    if (hl->buildarchs) std::printf("buildarchs: %s %s\n", hl->name, hl->buildarchs);
+    if (hl->excludearch) std::printf("excludearch: %s %s\n", hl->name, hl->excludearch);
+    hl->description = headerGetStringEntry(h, RPMTAG_DESCRIPTION);
+
+    if (char* packager = headerGetStringEntry(h, RPMTAG_PACKAGER)) {
+        hl->packager = getPackagerByName(packager, 1);
+        if (!hl->packager)
+            logmsg(LOGMSG_WARNING, "cannot create '%s' packager for package %s.", packager,
+                   hl->name);
+        std::free(packager);
+    } else {
+        logmsg(LOGMSG_WARNING, "missing packager definition in package %s.", hl->name);
+    }
+
+    hl->group = headerGetStringEntry(h, RPMTAG_GROUP);
+    hl->license = headerGetStringEntry(h, RPMTAG_LICENSE);
+    hl->url = headerGetStringEntry(h, RPMTAG_URL);
+    if (!hl->url) logmsg(LOGMSG_WARNING, "missing URL definition for package %s.", hl->name);
+    hl->buildtime = static_cast<long>(headerGetUIntEntry(h, RPMTAG_BUILDTIME));
+    int count = 0;
+    hl->source = headerGetStringArrayEntry(h, RPMTAG_SOURCE, &count);
+    hl->patch = headerGetStringArrayEntry(h, RPMTAG_PATCH, &count);
+    hl->size = static_cast<long>(headerGetUIntEntry(h, RPMTAG_SIZE));
+    return 0;
+}
