@@ -1,0 +1,337 @@
+// Whole requests for the binary package page over the "packages" fixture: every section in
+// order, both reply modes, the cross-repository sections, the early ends, absent values and
+// hostile database text.
+#include "build_settings.h"
+#include "cgi_runner.h"
+#include "fixture.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace {
+
+const std::string kXmlHeader = "Content-Type: text/xml;charset=utf-8";
+const std::string kPlainHeader = "Content-Type: text/html;charset=utf-8";
+
+std::string link(const std::string& args, const std::string& text) {
+    return " <a href=#reply onclick='ovelyn_request(\"" + args + "\")'>" + text + "</a>";
+}
+
+std::string jsLink(const std::string& args, const std::string& text) {
+    return " <a href='javascript:ovelyn_request(\"" + args + "\")'>" + text + "</a>";
+}
+
+std::string fileRow(const std::string& user, const std::string& group, const std::string& mode,
+                    const std::string& path) {
+    return "<tr><td style=\"font-family:courier\">" + user +
+           "</td><td style=\"font-family:courier\">" + group +
+           "</td><td style=\"font-family:courier\">" + mode + "</td><td>" + path + "</td></tr>";
+}
+
+// The body of foo (devel, i586), from the tag boxes to the end of the file list.
+const std::string kFooI586Body =
+    "<hr><br>"
+    "<div style='display:inline;color:white;background-color:green'> i586 </div>&nbsp;"
+    "<div style='display:inline;color:black;background-color:yellow'> devel </div>&nbsp;"
+    "<div style='display:inline;color:black;background-color:lightblue'>&nbspSystem/Libraries"
+    "&nbsp;</div>&nbsp;<div style='display:inline;color:black;background-color:orange'>&nbspMIT"
+    "&nbsp;</div>"
+    "<br><br><h1><img class=\"ovelynimg16\" src=\"" OVELYN_FAVICON_URL "https://foo.example\" "
+    "width=\"16\" height=\"16\">&nbsp;foo - The foo library</h1>Version: 1.2-3<br>URL: "
+    "<a href=\"https://foo.example/project/\" target=_new>https://foo.example/project/</a>"
+    "<br>Size: 200.00 KB"
+    "<br>Related packages:" +
+    link("repository=devel&package=foo-devel&arch=i586", "foo-devel(i586)") +
+    link("repository=devel&package=foo-tools&arch=i586", "foo-tools(i586)") +
+    "<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>"
+    "Foo does small things.<br>\nIt does them well.</div><br>"
+    "<div style='display:inline;background-color:green'>&nbsp;<a "
+    "href=\"http://download.orvale.example/devel//RPMS.i586/foo-1.2-3.i586.rpm\" "
+    "style=\"color:white\">Download</a>&nbsp;</div>"
+    "<hr><br><b>Developers details:</b><br>Source package:" +
+    link("repository=devel&package=foo", "foo") +
+    "<br>Specfile: <a href=\"http://show.orvale.example/devel//specs/foo.spec\" "
+    "target=_blank>foo.spec</a>"
+    "<br>Maintainer: Tilda Marrow<br>Build date: Tue Nov 14 2023"
+    "<br><br>Obsoletes: libfoo1<=1.0 foo-old"
+    "<br><br>Provides: foo=1.2-3 libfoo.so.1"
+    "<br><br>Requires: libc.so.6 libfoo.so.1"
+    "<br><br>Required in devel by:" +
+    jsLink("repository=devel&package=bar&arch=i586", "bar") + "(requires foo>=1)" +
+    jsLink("repository=devel&package=foo-devel&arch=i586", "foo-devel") + "(requires foo=1.2-3)" +
+    jsLink("repository=devel&package=foo-tools&arch=i586", "foo-tools") +
+    "<br><br>Required in devel-contrib by:" +
+    jsLink("repository=devel-contrib&package=foo-gui&arch=i586", "foo-gui") +
+    "(requires foo>=1.0)"
+    "<br><br>Required in devel-games by:" +
+    jsLink("repository=devel-games&package=foogame&arch=i586", "foogame") + "(requires foo>0.5)" +
+    "<br><br>Build required in devel by:" + jsLink("repository=devel&package=bar", "bar") +
+    "(requires foo=1.2)"
+    "<br><br>Build required in devel-contrib by:" +
+    jsLink("repository=devel-contrib&package=foo-gui", "foo-gui") +
+    jsLink("repository=devel-contrib&package=foo-gui", "foo-gui") +
+    "<br><br>Build required in devel-games by:" +
+    jsLink("repository=devel-games&package=foogame", "foogame") + "(requires foo>=1.1)" +
+    "<br><br>Files list:<br><table>" +
+    fileRow("root", "root", "lrwxrwxrwx", "/usr/lib/libfoo.so.1") +
+    fileRow("root", "root", "-rwxr-xr-x", "/usr/lib/libfoo.so.1.2") +
+    fileRow("root", "root", "drwxr-xr-x", "/usr/share/doc/foo") +
+    fileRow("foo", "wheel", "-rw-r--r--", "/usr/share/doc/foo/README") + "</table>";
+
+std::string xmlPage(const std::string& body, const std::string& title) {
+    return "<ovelyn><queryreply><![CDATA[" + body + "]]></queryreply><title><![CDATA[" + title +
+           " :: Orvale]]></title></ovelyn>\n";
+}
+
+std::size_t count(const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
+class BinaryPackagePage : public ::testing::Test {
+  protected:
+    void SetUp() override { buildFixture("packages", dir); }
+
+    CgiResult request(const std::string& query) {
+        CgiResult reply = runCgi(dir.path(), query);
+        EXPECT_EQ(reply.status, 0) << reply.err;
+        return reply;
+    }
+
+    std::string bodyOf(const std::string& query) { return request(query).body; }
+
+    TempDir dir;
+};
+
+TEST_F(BinaryPackagePage, WritesEverySectionInOrderInTheXmlEnvelope) {
+    const CgiResult reply = request("repository=devel&package=foo&arch=i586");
+    EXPECT_EQ(reply.header, kXmlHeader);
+    EXPECT_EQ(reply.body, xmlPage(kFooI586Body, "foo - The foo library"));
+    EXPECT_TRUE(isWellFormedXml(reply.body));
+    EXPECT_EQ(reply.err, "");
+}
+
+TEST_F(BinaryPackagePage, PlainReplyHasTheSameBodyWithoutFrame) {
+    const CgiResult reply = request("repository=devel&package=foo&arch=i586&replyplain=true");
+    EXPECT_EQ(reply.header, kPlainHeader);
+    EXPECT_EQ(reply.body, kFooI586Body);
+}
+
+TEST_F(BinaryPackagePage, ReplyTagNamesThePageElement) {
+    const std::string body = bodyOf("repository=devel&package=lonely&arch=i586&replytag=pkg");
+    EXPECT_EQ(body.rfind("<ovelyn><pkg><![CDATA[<hr><br>", 0), 0u) << body;
+    EXPECT_NE(body.find("]]></pkg><title><![CDATA[lonely - A package alone :: Orvale]]></title>"),
+              std::string::npos)
+        << body;
+}
+
+TEST_F(BinaryPackagePage, NeverListsThePackageOrItsNamesakesAsRequiringIt) {
+    // devel's foo requires its own libfoo.so.1 and devel-games has a foo that requires it too.
+    const std::string body = bodyOf("repository=devel&package=foo&arch=i586");
+    const std::string crossSections = body.substr(body.find("Required in"));
+    EXPECT_EQ(crossSections.find("package=foo&arch"), std::string::npos) << crossSections;
+    EXPECT_EQ(crossSections.find(">foo</a>"), std::string::npos) << crossSections;
+}
+
+TEST_F(BinaryPackagePage, RepositoryWithoutTheArchitectureAddsNoCrossSection) {
+    // devel-contrib lists only i586; devel-games lists x86_64 but has no database for it.
+    const CgiResult reply = request("repository=devel&package=foo&arch=x86_64");
+    EXPECT_NE(reply.body.find(
+                  "<br>Related packages:" +
+                  link("repository=devel&package=foo-devel&arch=x86_64", "foo-devel(x86_64)") +
+                  "<br><br><div"),
+              std::string::npos)
+        << reply.body;
+    EXPECT_NE(
+        reply.body.find("<br><br>Required in devel by:" +
+                        jsLink("repository=devel&package=foo-devel&arch=x86_64", "foo-devel") +
+                        "(requires foo=1.2-3)<br><br>Build required in devel by:" +
+                        jsLink("repository=devel&package=bar", "bar") +
+                        "(requires foo=1.2)]]></queryreply>"),
+        std::string::npos)
+        << reply.body;
+    EXPECT_EQ(reply.body.find("devel-contrib"), std::string::npos);
+    EXPECT_EQ(reply.body.find("devel-games"), std::string::npos);
+    EXPECT_NE(reply.err.find("ERROR: unable to exec statement for ATTACH DATABASE '" +
+                             dir.path().string() + "/devel-contrib-x86_64.db'"),
+              std::string::npos)
+        << reply.err;
+    EXPECT_TRUE(isWellFormedXml(reply.body));
+}
+
+TEST_F(BinaryPackagePage, PackageAloneShowsOnlyTheLabelsAlwaysWritten) {
+    // lonely: no other package of its source, no obsoletes or requires, nothing requires it, no
+    // spec file, no file rows, and a home page that is no web address.
+    const std::string body = bodyOf("repository=devel&package=lonely&arch=i586&replyplain=true");
+    EXPECT_NE(body.find("<br>URL: javascript:alert(1)<br>Size: 10 B<br>Related packages:<br><br>"
+                        "<div style='text-align:justify"),
+              std::string::npos)
+        << body;
+    EXPECT_NE(
+        body.find("<br>Specfile: lonely.spec<br>Maintainer: Ben Quarry<br>Build date: Tue Mar "
+                  "28 2023<br><br>Provides: lonely=0.1-1<br><br>Files list:<br><table>"
+                  "</table>"),
+        std::string::npos)
+        << body;
+    EXPECT_EQ(body.find("Obsoletes"), std::string::npos);
+    EXPECT_EQ(body.find("Requires"), std::string::npos);
+    EXPECT_EQ(body.find("Required in"), std::string::npos);
+    EXPECT_EQ(body.find("<a href=\"javascript"), std::string::npos);
+}
+
+TEST_F(BinaryPackagePage, SpecFileIsLinkedOnlyWhenItExistsUnderTheFoundName) {
+    // bar has no spec file on disk; "../specs/foo" would reach foo's spec file through a path.
+    runSql(dir, "devel-i586.db",
+           "INSERT INTO packages (id, name, version, release, summary, id_source) VALUES "
+           "(20, '../specs/foo', '1', '1', 'Climber', 1);");
+    EXPECT_NE(bodyOf("repository=devel&package=bar&arch=i586").find("<br>Specfile: bar.spec<br>"),
+              std::string::npos);
+    EXPECT_NE(bodyOf("repository=devel&package=../specs/foo&arch=i586")
+                  .find("<br>Specfile: ../specs/foo.spec<br>"),
+              std::string::npos);
+}
+
+TEST_F(BinaryPackagePage, EmptySelectionWritesNoCrossRepositorySection) {
+    // A tag outside the four search words forces nothing; the request switches both off.
+    writeConfiguration(dir, "[defaults]\nDISTRIBUTION_NAME=Orvale\nARCHS=i586\n"
+                            "[local]\nREPOSITORY_DIR=@DIR@/\n");
+    for (const char* suffix : {"-i586.db", "-sources.db", "-i586-files.db"})
+        std::filesystem::copy_file(dir.path() / (std::string("devel") + suffix),
+                                   dir.path() / (std::string("local") + suffix));
+    const std::string body =
+        bodyOf("repository=local&package=foo&arch=i586&search_devel=false&search_orvale3=false");
+    EXPECT_NE(body.find("<br><br>Requires: libc.so.6 libfoo.so.1<br><br>Files list:"),
+              std::string::npos)
+        << body;
+}
+
+struct EarlyEnd {
+    const char* name;
+    const char* query;
+    const char* brokenFile; // removed, or replaced by a database without tables
+    bool bare;              // replace instead of remove
+    const char* body;       // @DIR@ stands for the fixture directory
+    const char* stderrLine;
+};
+
+void PrintTo(const EarlyEnd& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BinaryPackageEarlyEnd : public BinaryPackagePage,
+                              public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(BinaryPackageEarlyEnd, EndsWithTheFrameOfItsCase) {
+    const EarlyEnd& c = GetParam();
+    if (c.brokenFile) {
+        if (c.bare)
+            writeBareDatabase(dir, c.brokenFile, "CREATE TABLE sources (id INTEGER, name TEXT);");
+        else
+            std::filesystem::remove(dir.path() / c.brokenFile);
+    }
+    const CgiResult reply = request(c.query);
+    EXPECT_TRUE(isWellFormedXml(reply.body));
+    std::string expectedErr = c.stderrLine;
+    if (const auto at = expectedErr.find("@DIR@"); at != std::string::npos)
+        expectedErr.replace(at, 5, dir.path().string());
+    EXPECT_EQ(reply.body, c.body);
+    EXPECT_EQ(reply.err, expectedErr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BinaryPackageEarlyEnd,
+    ::testing::Values(
+        EarlyEnd{"UnknownRepository", "repository=nowhere&package=foo&arch=i586", nullptr, false,
+                 "<ovelyn><queryreply><![CDATA[<p>Unknown repository: nowhere</p>]]></queryreply>"
+                 "</ovelyn>\n",
+                 ""},
+        EarlyEnd{"ArchNotConfigured", "repository=devel-contrib&package=foo-gui&arch=x86_64",
+                 nullptr, false, "<ovelyn></ovelyn>\n",
+                 "ERROR: unable to open sqlite3 db @DIR@/devel-contrib-x86_64.db\n"},
+        EarlyEnd{"ArchIsAPath", "repository=devel&package=foo&arch=../devel-i586", nullptr, false,
+                 "<ovelyn></ovelyn>\n",
+                 "ERROR: unable to open sqlite3 db @DIR@/devel-../devel-i586.db\n"},
+        EarlyEnd{"BinaryDatabaseMissing", "repository=devel-games&package=foo&arch=x86_64", nullptr,
+                 false, "<ovelyn></ovelyn>\n",
+                 "ERROR: unable to open sqlite3 db @DIR@/devel-games-x86_64.db\n"},
+        EarlyEnd{"PackageNotFound", "repository=devel&package=Foo&arch=i586", nullptr, false,
+                 "<ovelyn><queryreply><![CDATA[]]></queryreply><title><![CDATA[Package not found "
+                 ":: Orvale]]></title></ovelyn>\n",
+                 ""},
+        EarlyEnd{"SourceDatabaseMissing", "repository=devel&package=foo&arch=i586",
+                 "devel-sources.db", false,
+                 "<ovelyn><queryreply><![CDATA[]]></queryreply></ovelyn>\n",
+                 "ERROR: unable to open sqlite3 db @DIR@/devel-sources.db; aborting.\n"},
+        EarlyEnd{"SourceStatementFails", "repository=devel&package=foo&arch=i586",
+                 "devel-sources.db", true,
+                 "<ovelyn><queryreply><![CDATA[]]></queryreply></ovelyn>\n",
+                 "ERROR: unable to prepare statement for SELECT * FROM sources,packagers WHERE "
+                 "sources.id=1 AND sources.id_packager=packagers.id; aborting.\n"}),
+    [](const ::testing::TestParamInfo<EarlyEnd>& info) { return std::string(info.param.name); });
+
+TEST_F(BinaryPackagePage, MissingFileListDatabaseLeavesOutTheSection) {
+    std::filesystem::remove(dir.path() / "devel-i586-files.db");
+    const CgiResult reply = request("repository=devel&package=foo&arch=i586");
+    const std::string withoutFiles =
+        kFooI586Body.substr(0, kFooI586Body.find("<br><br>Files list"));
+    EXPECT_EQ(reply.body, xmlPage(withoutFiles, "foo - The foo library"));
+    EXPECT_EQ(reply.err, "");
+}
+
+TEST_F(BinaryPackagePage, AbsentValuesShowAPlaceholderAndThePageGoesOn) {
+    // A package with NULL version and summary whose source row is missing, and a file row
+    // whose file id has no node.
+    runSql(dir, "devel-i586.db",
+           "INSERT INTO packages (id, name, version, release, summary, description, groupdescr, "
+           "size, id_source) VALUES (30, 'ghost', NULL, '1', NULL, NULL, NULL, 0, 99);"
+           "INSERT INTO provided (id, name) VALUES (30, 'ghost');"
+           "INSERT INTO provides VALUES (30, 30, 8, NULL);");
+    runSql(dir, "devel-i586-files.db",
+           "INSERT INTO packages_files_rel VALUES (404, 1, 1, 33188, 'ghost', '1', '1');");
+    const CgiResult reply = request("repository=devel&package=ghost&arch=i586");
+    EXPECT_NE(reply.body.find("&nbsp;ghost - (unknown)</h1>Version: (unknown)-1<br>URL: (unknown)"
+                              "<br>Size: 0 B<br>Related packages:<br><br><div style='text-align:"
+                              "justify;text-justify:inter-word;font-style:italic'>(unknown)</div>"),
+              std::string::npos)
+        << reply.body;
+    EXPECT_NE(
+        reply.body.find("<br>Source package: (unknown)<br>Specfile: ghost.spec<br>Maintainer: "
+                        "(unknown)<br>Build date: (unknown)<br><br>Provides: ghost<br><br>"
+                        "Files list:<br><table>" +
+                        fileRow("root", "root", "-rw-r--r--", "(unknown)") + "</table>"),
+        std::string::npos)
+        << reply.body;
+    EXPECT_NE(reply.body.find("<title><![CDATA[ghost - (unknown) :: Orvale]]></title>"),
+              std::string::npos);
+    EXPECT_TRUE(isWellFormedXml(reply.body));
+}
+
+TEST(BinaryPackageHostile, DatabaseTextIsEscapedAndTheReplyStaysWellFormed) {
+    TempDir dir;
+    buildFixture("packages-hostile", dir);
+    for (const char* mode : {"", "&replyplain=true"}) {
+        const CgiResult reply =
+            runCgi(dir.path(), std::string("repository=devel&package=evil&arch=i586") + mode);
+        EXPECT_EQ(reply.status, 0);
+        if (*mode == '\0') EXPECT_TRUE(isWellFormedXml(reply.body));
+        EXPECT_EQ(reply.body.find("<script>"), std::string::npos) << reply.body;
+        EXPECT_EQ(count(reply.body, "]]>"), count(reply.body, "<![CDATA[")) << reply.body;
+        EXPECT_EQ(reply.body.find("href=\"javascript"), std::string::npos) << reply.body;
+        EXPECT_EQ(reply.body.find("\"'"), std::string::npos) << reply.body;
+        // The capability that ends in "]]" before ">=" keeps its text as a character reference.
+        EXPECT_NE(reply.body.find(" cap]&#93;>=1]]&gt;"), std::string::npos) << reply.body;
+        EXPECT_NE(reply.body.find("&lt;script&gt;alert(&quot;sum&quot;)&lt;/script&gt;"),
+                  std::string::npos)
+            << reply.body;
+        EXPECT_NE(reply.body.find("<td>/etc/&lt;script&gt;a'b&quot;]]&gt;</td>"), std::string::npos)
+            << reply.body;
+    }
+}
+
+} // namespace

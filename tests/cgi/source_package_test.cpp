@@ -1,0 +1,194 @@
+// Whole requests for the source package page over the "packages" fixture: every section in
+// order, both reply modes, built packages per architecture, the early ends and hostile
+// database text.
+#include "build_settings.h"
+#include "cgi_runner.h"
+#include "fixture.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace {
+
+std::string built(const std::string& repository, const std::string& name, const std::string& arch) {
+    return " <a href=#reply onclick='ovelyn_request(\"repository=" + repository +
+           "&package=" + name + "&arch=" + arch + "\")'>" + name + "(" + arch + ")</a>";
+}
+
+// The body of the source package foo of devel, from the tag boxes to the changelog.
+const std::string kFooBody =
+    "<hr><br>"
+    "<div style='display:inline;color:white;background-color:red'> Source </div>&nbsp;"
+    "<div style='display:inline;color:black;background-color:yellow'> devel </div>&nbsp;"
+    "<div style='display:inline;color:black;background-color:lightblue'>&nbspSystem/Libraries"
+    "&nbsp;</div>&nbsp;<div style='display:inline;color:black;background-color:orange'>&nbspMIT"
+    "&nbsp;</div>"
+    "<br><br><h1><img class=\"ovelynimg16\" src=\"" OVELYN_FAVICON_URL "https://foo.example\" "
+    "width=\"16\" height=\"16\">&nbsp;foo - The foo library and tools</h1>Version: 1.2-3<br>URL: "
+    "<a href=\"https://foo.example/project/\" target=_new>https://foo.example/project/</a>"
+    "<br>Size: 1.00 MB"
+    "<br>Built packages:" +
+    built("devel", "foo", "i586") + built("devel", "foo-devel", "i586") +
+    built("devel", "foo-tools", "i586") + built("devel", "foo", "x86_64") +
+    built("devel", "foo-devel", "x86_64") +
+    "<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>"
+    "Foo does small things.<br>\nIt does them well.</div><br>"
+    "<div style='display:inline;background-color:red'>&nbsp;<a "
+    "href=\"http://download.orvale.example/devel//SRPMS.base/foo-1.2-3.src.rpm\" "
+    "style=\"color:white\">Download</a>&nbsp;</div>"
+    "<hr><br><b>Developers details:</b><br>Maintainer: Tilda Marrow<br>Build date: Tue Nov 14 2023"
+    "<br><br>Source files: https://foo.example/foo-1.2.tar.gz foo-tools.conf"
+    "<br><br>Patches: foo-1.2-fix-build.patch"
+    "<br><br>Build requirements: gcc zlib-devel>=1.2.11 make"
+    "<br><br>Changelog:<br>"
+    "Tue Mar 28 2023 - Ben Quarry (1.0-1)<br><pre>- first package</pre>"
+    "Tue Nov 14 2023 - Tilda Marrow (1.2-3)<br><pre>- update to 1.2\n- split out foo-tools</pre>";
+
+std::string xmlPage(const std::string& body, const std::string& title) {
+    return "<ovelyn><queryreply><![CDATA[" + body + "]]></queryreply><title><![CDATA[" + title +
+           " :: Orvale]]></title></ovelyn>\n";
+}
+
+std::size_t count(const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
+class SourcePackagePage : public ::testing::Test {
+  protected:
+    void SetUp() override { buildFixture("packages", dir); }
+
+    CgiResult request(const std::string& query) {
+        CgiResult reply = runCgi(dir.path(), query);
+        EXPECT_EQ(reply.status, 0) << reply.err;
+        return reply;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(SourcePackagePage, WritesEverySectionInOrderInTheXmlEnvelope) {
+    const CgiResult reply = request("repository=devel&package=foo");
+    EXPECT_EQ(reply.header, "Content-Type: text/xml;charset=utf-8");
+    EXPECT_EQ(reply.body, xmlPage(kFooBody, "foo - The foo library and tools"));
+    EXPECT_TRUE(isWellFormedXml(reply.body));
+    EXPECT_EQ(reply.err, "");
+}
+
+TEST_F(SourcePackagePage, PlainReplyHasTheSameBodyWithoutFrame) {
+    const CgiResult reply = request("repository=devel&package=foo&replyplain=true");
+    EXPECT_EQ(reply.header, "Content-Type: text/html;charset=utf-8");
+    EXPECT_EQ(reply.body, kFooBody);
+}
+
+TEST_F(SourcePackagePage, ArchitectureWithoutDatabaseAddsNothingAndNoMessage) {
+    // devel-games lists i586 and x86_64 but has no x86_64 database.
+    const CgiResult reply = request("repository=devel-games&package=foogame");
+    EXPECT_NE(reply.body.find("<br>Size: 781.25 KB<br>Built packages:" +
+                              built("devel-games", "foogame", "i586") + "<br><br><div"),
+              std::string::npos)
+        << reply.body;
+    EXPECT_EQ(reply.err, "");
+}
+
+TEST_F(SourcePackagePage, EmptyListsKeepTheirLabelsAndAScriptAddressIsText) {
+    const std::string body = request("repository=devel&package=lonely&replyplain=true").body;
+    EXPECT_NE(body.find("<br>URL: javascript:alert(1)<br>Size: 100 B<br>Built packages:" +
+                        built("devel", "lonely", "i586") + "<br><br><div"),
+              std::string::npos)
+        << body;
+    EXPECT_NE(
+        body.find("<br>Build date: Tue Mar 28 2023<br><br>Source files:<br><br>Patches:<br><br>"
+                  "Build requirements:<br><br>Changelog:<br>"),
+        std::string::npos)
+        << body;
+    EXPECT_TRUE(body.ends_with("<br><br>Changelog:<br>")) << body;
+}
+
+struct EarlyEnd {
+    const char* name;
+    const char* query;
+    const char* setupSql; // run on devel-sources.db first, or null
+    bool removeSources;   // devel-sources.db is missing
+    bool bareSources;     // devel-sources.db holds no table the page reads
+    const char* body;
+    const char* stderrLine; // @DIR@ stands for the fixture directory
+};
+
+void PrintTo(const EarlyEnd& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SourcePackageEarlyEnd : public SourcePackagePage,
+                              public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(SourcePackageEarlyEnd, EndsWithTheFrameOfItsCase) {
+    const EarlyEnd& c = GetParam();
+    if (c.setupSql) runSql(dir, "devel-sources.db", c.setupSql);
+    if (c.removeSources) std::filesystem::remove(dir.path() / "devel-sources.db");
+    if (c.bareSources) writeBareDatabase(dir, "devel-sources.db", "CREATE TABLE other (id);");
+    const CgiResult reply = request(c.query);
+    std::string expectedErr = c.stderrLine;
+    if (const auto at = expectedErr.find("@DIR@"); at != std::string::npos)
+        expectedErr.replace(at, 5, dir.path().string());
+    EXPECT_EQ(reply.body, c.body);
+    EXPECT_EQ(reply.err, expectedErr);
+    EXPECT_TRUE(isWellFormedXml(reply.body));
+}
+
+const char* const kNotFound = "<ovelyn><queryreply><![CDATA[]]></queryreply><title><![CDATA["
+                              "Package not found :: Orvale]]></title></ovelyn>\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourcePackageEarlyEnd,
+    ::testing::Values(
+        EarlyEnd{"UnknownRepository", "repository=nowhere&package=foo", nullptr, false, false,
+                 "<ovelyn><queryreply><![CDATA[<p>Unknown repository: nowhere</p>]]>"
+                 "</queryreply></ovelyn>\n",
+                 ""},
+        EarlyEnd{"SourceDatabaseMissing", "repository=devel&package=foo", nullptr, true, false,
+                 "<ovelyn><queryreply><![CDATA[]]></queryreply></ovelyn>\n",
+                 "ERROR: unable to open sqlite3 db @DIR@/devel-sources.db; aborting.\n"},
+        EarlyEnd{"NameDiffersInCase", "repository=devel&package=FOO", nullptr, false, false,
+                 kNotFound, ""},
+        EarlyEnd{"MaintainerRowMissing", "repository=devel&package=orphan",
+                 "INSERT INTO sources (id, name, id_packager) VALUES (50, 'orphan', 99);", false,
+                 false, kNotFound, ""},
+        EarlyEnd{"LookupDoesNotPrepare", "repository=devel&package=foo", nullptr, false, true,
+                 kNotFound, ""}),
+    [](const ::testing::TestParamInfo<EarlyEnd>& info) { return std::string(info.param.name); });
+
+TEST(SourcePackageHostile, DatabaseTextIsEscapedAndTheReplyStaysWellFormed) {
+    TempDir dir;
+    buildFixture("packages-hostile", dir);
+    for (const char* mode : {"", "&replyplain=true"}) {
+        const CgiResult reply =
+            runCgi(dir.path(), std::string("repository=devel&package=evil") + mode);
+        EXPECT_EQ(reply.status, 0);
+        if (*mode == '\0') EXPECT_TRUE(isWellFormedXml(reply.body));
+        EXPECT_EQ(count(reply.body, "]]>"), count(reply.body, "<![CDATA[")) << reply.body;
+        EXPECT_EQ(reply.body.find("<script>"), std::string::npos) << reply.body;
+        EXPECT_EQ(reply.body.find("href=\"javascript"), std::string::npos) << reply.body;
+        EXPECT_NE(reply.body.find("<pre>- fix ]]&gt; and &lt;script&gt;alert(&quot;log&quot;)"
+                                  "&lt;/script&gt;\n- it's &quot;quoted&quot;</pre>"),
+                  std::string::npos)
+            << reply.body;
+        EXPECT_NE(reply.body.find("<br><br>Build requirements: cap]&#93;>=1]]&gt; "
+                                  "&lt;script&gt;b&lt;/script&gt;<br>"),
+                  std::string::npos)
+            << reply.body;
+        EXPECT_NE(reply.body.find("URL: javascript:alert('x')//&quot;]]&gt;<br>"),
+                  std::string::npos)
+            << reply.body;
+        // The built package's name reaches a script string inside an attribute.
+        EXPECT_EQ(reply.body.find("package=ev\"il"), std::string::npos) << reply.body;
+    }
+}
+
+} // namespace
