@@ -1,0 +1,170 @@
+// Whole requests for the file browser over the "filebrowser" fixture: the walk down the request
+// path with its breadcrumbs, the listing in byte order with owned, unowned, linked and unlinked
+// entries and their providers, the default architecture, the early ends, and hostile text.
+#include "cgi_runner.h"
+#include "fixture.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string kFrameEnd = "]]></queryreply><querystatus><![CDATA[ ]]></querystatus>";
+
+std::string request(const std::string& path) {
+    return "javascript:ovelyn_request(\"repository=devel&arch=i586&path=" + path + "\")";
+}
+
+const std::string kRoot = "[<a href='" + request("/") + "'>ROOT</a>]";
+
+std::string crumb(const std::string& path, const std::string& name) {
+    return "/<a href='" + request(path) + "'>" + name + "</a>";
+}
+
+std::string owner(const std::string& user, const std::string& group, const std::string& mode) {
+    return "<tr><td style=\"font-family:courier\">" + user +
+           "</td><td style=\"font-family:courier\">" + group +
+           "</td><td style=\"font-family:courier\">" + mode + "</td>";
+}
+
+std::string providers(const std::string& names) {
+    return "<td nowrap>Provider(s): " + names + "</td></tr>";
+}
+
+// A directory row, linked; `providerNames` empty for a directory no package ships.
+std::string directory(const std::string& dir, const std::string& name,
+                      const std::string& providerNames) {
+    const std::string link = "<td width=50% style=\"font-family:courier\"><a href='" +
+                             request(dir + "/" + name) + "'>" + name + "</a></td>";
+    if (providerNames.empty()) return "<tr><td></td><td></td><td></td>" + link + "<td></td></tr>";
+    return owner("root", "root", "drwxr-xr-x") + link + providers(providerNames);
+}
+
+std::string file(const std::string& user, const std::string& group, const std::string& mode,
+                 const std::string& name, const std::string& providerNames) {
+    return owner(user, group, mode) + "<td width=50% style=\"font-family:courier\">" + name +
+           "</td>" + providers(providerNames);
+}
+
+const std::string kRootPage = kRoot + "<table>" + directory("", "bin", "filesystem") +
+                              directory("", "etc", "filesystem") + directory("", "usr", "") +
+                              "</table>";
+
+const std::string kUsrPage = kRoot + crumb("/usr", "usr") + "<table>" +
+                             directory("/usr", "bin", "filesystem") +
+                             directory("/usr", "share", "") + "</table>";
+
+const std::string kUsrBinPage = kRoot + crumb("/usr", "usr") + crumb("/usr/bin", "bin") +
+                                "<table>" + file("bin", "wheel", "-rw-r--r--", "Zeta", "zeta") +
+                                file("root", "root", "-rwxr-xr-x", "bash", "bash") +
+                                file("root", "root", "lrwxrwxrwx", "sh", "bash") +
+                                file("root", "root", "-rwxr-xr-x", "zsh", "zsh") + "</table>";
+
+class FileBrowser : public ::testing::Test {
+  protected:
+    void SetUp() override { buildFixture("filebrowser", dir); }
+
+    CgiResult get(const std::string& query) {
+        CgiResult reply = runCgi(dir.path(), query);
+        EXPECT_EQ(reply.status, 0) << reply.err;
+        EXPECT_TRUE(isWellFormedXml(reply.body)) << reply.body;
+        return reply;
+    }
+
+    // The page element and the status element of the reply; the search form follows them.
+    std::string page(const std::string& query) {
+        const CgiResult reply = get(query);
+        const std::string open = "<ovelyn><queryreply><![CDATA[";
+        EXPECT_EQ(reply.body.rfind(open, 0), 0u) << reply.body;
+        const std::size_t end = reply.body.find(kFrameEnd);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "no status element: " << reply.body;
+            return reply.body;
+        }
+        return reply.body.substr(open.size(), end - open.size());
+    }
+
+    TempDir dir;
+};
+
+struct PathCase {
+    const char* path;
+    const std::string* expected;
+};
+
+TEST_F(FileBrowser, WalksThePathDroppingMissingComponents) {
+    const std::string usrBin = kRoot + crumb("/bin", "bin") + "<table>" +
+                               file("root", "root", "-rwxr-xr-x", "ls", "coreutils") + "</table>";
+    const PathCase cases[] = {
+        {"/", &kRootPage},
+        {"x", &kRootPage}, // nothing after the skipped first character: as an empty path
+        {"/usr", &kUsrPage},
+        {"/usr/", &kUsrPage},
+        {"/usr/bin", &kUsrBinPage},
+        {"/usr/nosuch/bin", &kUsrBinPage},
+        {"/usr//bin", &kUsrBinPage},
+        {"/nosuch", &kRootPage},
+        {"usr/bin", &usrBin}, // the first character is skipped: "sr" is not found, then bin
+    };
+    for (const PathCase& c : cases)
+        EXPECT_EQ(page(std::string("repository=devel&arch=i586&path=") + c.path), *c.expected)
+            << "path " << c.path;
+}
+
+TEST_F(FileBrowser, ListsEveryProviderAndTakesOwnerFromTheFirstRow) {
+    EXPECT_EQ(page("repository=devel&arch=i586&path=/etc"),
+              kRoot + crumb("/etc", "etc") + "<table>" +
+                  file("root", "wheel", "-rw-r--r--", "hosts", "setup netcfg") + "</table>");
+    EXPECT_EQ(page("repository=devel&arch=i586&path=/usr/share"),
+              kRoot + crumb("/usr", "usr") + crumb("/usr/share", "share") + "<table>" +
+                  directory("/usr/share", "doc", "bash-doc nano") + "</table>");
+}
+
+TEST_F(FileBrowser, DefaultsToI586InEveryLink) {
+    EXPECT_EQ(page("repository=devel&path=/usr"), kUsrPage);
+}
+
+TEST_F(FileBrowser, ArchitectureWithoutDatabaseOrNotConfiguredGivesEmptyBody) {
+    EXPECT_EQ(page("repository=devel&arch=x86_64&path=/"), "");
+    EXPECT_EQ(page("repository=devel&arch=arm&path=/"), "");
+    EXPECT_EQ(page("repository=devel&arch=../devel-i586&path=/"), "");
+}
+
+TEST_F(FileBrowser, UnknownRepositoryGetsTheMessage) {
+    EXPECT_EQ(page("repository=nosuch&arch=i586&path=/"), "<p>Unknown repository: nosuch</p>");
+    EXPECT_EQ(page("repository=<b>\"'&arch=i586&path=/"),
+              "<p>Unknown repository: &lt;b&gt;&quot;'</p>");
+}
+
+TEST_F(FileBrowser, PlainReplyHasNoFrame) {
+    const CgiResult reply = runCgi(dir.path(), "repository=devel&arch=i586&path=/&replyplain=true");
+    EXPECT_EQ(reply.status, 0) << reply.err;
+    EXPECT_EQ(reply.header, "Content-Type: text/html;charset=utf-8");
+    EXPECT_EQ(reply.body.rfind(kRootPage, 0), 0u) << reply.body;
+    EXPECT_EQ(reply.body.find("querystatus"), std::string::npos);
+}
+
+TEST_F(FileBrowser, HostileNamesAndPathAreEscaped) {
+    runSql(dir, "devel-i586-files.db",
+           "INSERT INTO files (id, name, size, mtime, parent) VALUES "
+           "(20, 'x]]>y<script>''\"', 1, 0, 4), (21, 'd''\"<>]]>', 0, 0, 4);"
+           "INSERT INTO fileusers (id, name) VALUES (3, 'u<i>]]>');"
+           "INSERT INTO packages_files_rel (id_file, id_user, id_group, flags, name) VALUES "
+           "(20, 3, 1, 33261, 'p\"<b>''&]]>'), (21, 1, 1, 16877, 'filesystem');");
+    const std::string body = page("repository=devel&arch=i586&path=/usr/<script>\"'/bin");
+    EXPECT_EQ(body, kRoot + crumb("/usr", "usr") + crumb("/usr/bin", "bin") + "<table>" +
+                        file("bin", "wheel", "-rw-r--r--", "Zeta", "zeta") +
+                        file("root", "root", "-rwxr-xr-x", "bash", "bash") +
+                        owner("root", "root", "drwxr-xr-x") +
+                        "<td width=50% style=\"font-family:courier\"><a href='" +
+                        request("/usr/bin/d\\x27\\x22\\x3c\\x3e]]\\x3e") +
+                        "'>d'&quot;&lt;&gt;]]&gt;</a></td>" + providers("filesystem") +
+                        file("root", "root", "lrwxrwxrwx", "sh", "bash") +
+                        file("u&lt;i&gt;]]&gt;", "root", "-rwxr-xr-x",
+                             "x]]&gt;y&lt;script&gt;'&quot;", "p&quot;&lt;b&gt;'&amp;]]&gt;") +
+                        file("root", "root", "-rwxr-xr-x", "zsh", "zsh") + "</table>");
+}
+
+} // namespace
