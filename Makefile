@@ -9,7 +9,8 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 DEB_PACKAGES = g++ cmake make pkg-config libsqlite3-dev librpm-dev zlib1g-dev libiberty-dev \
-               gettext libgtest-dev googletest rpm libxml2-dev sqlite3 hyperfine
+               gettext libgtest-dev googletest rpm libxml2-dev sqlite3 hyperfine \
+               gpg gpg-agent gpgconf
 
 .PHONY: deps build build-asan check test test-asan clean
 
