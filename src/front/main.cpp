@@ -26,36 +26,67 @@ namespace {
     const int count = backtrace(frames, 10);
     std::fprintf(stderr, "Obtained %zd stack frames.\n", static_cast<ssize_t>(count));
     if (char** symbols = backtrace_symbols(frames, count)) {
-        for (int i = 0; i < count; ++i) std::fprintf(stderr, "%s\n", symbols[i]);
+        for (int i = 0; i < count; ++i)
+            std::fprintf(stderr, "%s\n", symbols[i]);
         std::free(symbols);
     }
     std::exit(1);
 }
 
-bool hasText(const char* s) { return s != nullptr && *s != '\0'; }
+bool hasText(const char* s) {
+    return s != nullptr && *s != '\0';
+}
 
-// The dispatch rule: a package wins over a query, a query over a path; the form follows the
-// file browser and an empty request always, the other pages when `searchbox` asks for it.
+bool binaryPackageAsked() {
+    return hasText(query_package) && query_arch;
+}
+bool packageAsked() {
+    return hasText(query_package);
+}
+bool specialQueryAsked() {
+    return hasText(query) && query[0] == '$';
+}
+bool searchAsked() {
+    return hasText(query);
+}
+bool pathAsked() {
+    return query_path != nullptr;
+}
+bool nothingElseAsked() {
+    return true;
+}
+
+enum class FormRule { WhenAsked, Always };
+
+// One answer of the dispatch: when it applies, the page (none for the form alone), and whether
+// the search form follows only when `searchbox` asks for it or in every case.
+struct Route {
+    bool (*applies)();
+    void (*page)();
+    FormRule form;
+};
+
+// Read top to bottom; the first route that applies answers. A package wins over a query, a
+// query over a path.
+const Route ROUTES[] = {
+    {binaryPackageAsked, printPackageData, FormRule::WhenAsked},
+    {packageAsked, printSourcePackageData, FormRule::WhenAsked},
+    {specialQueryAsked, printSpecialQueryResponse, FormRule::WhenAsked},
+    {searchAsked, printQueryResponse, FormRule::WhenAsked},
+    {pathAsked, printFileBrowser, FormRule::Always},
+    {nothingElseAsked, nullptr, FormRule::Always},
+};
+
 void dispatch() {
-    if (hasText(query_package)) {
-        if (query_arch)
-            printPackageData();
-        else
-            printSourcePackageData();
-        if (searchbox) printInputForm();
-    } else if (hasText(query)) {
-        if (query[0] == '$')
-            printSpecialQueryResponse();
-        else
-            printQueryResponse();
-        if (searchbox) printInputForm();
-    } else {
-        if (query_path) printFileBrowser();
-        printInputForm();
+    for (const Route& route : ROUTES) {
+        if (!route.applies()) continue;
+        if (route.page) route.page();
+        if (route.form == FormRule::Always || searchbox) printInputForm();
+        return;
     }
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     std::signal(SIGSEGV, backtraceHandler);
@@ -70,8 +101,9 @@ int main() {
     static char stdoutBuffer[1 << 16];
     std::setvbuf(stdout, stdoutBuffer, _IOFBF, sizeof stdoutBuffer);
 
-    if (const char* qs = std::getenv("QUERY_STRING"); hasText(qs))
-        parse_request_variables(strdup(qs));
+    if (const char* qs = std::getenv("QUERY_STRING"); hasText(qs)) {
+        if (char* data = strdup(qs)) parse_request_variables(data);
+    }
 
     if (reply_plain)
         emit("Content-Type: text/html;charset=utf-8\n\n");
@@ -80,6 +112,7 @@ int main() {
 
     if (lang) std::setlocale(LC_ALL, lang);
     bindtextdomain("tarnwick", OVELYN_LOCALE_DIR);
+    bind_textdomain_codeset("tarnwick", "UTF-8"); // the reply is UTF-8 whatever the locale
     textdomain("tarnwick");
 
     dispatch();
