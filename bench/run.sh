@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Times whole CGI requests of the real `ovelyn` binary as processes against yardsticks, over a
+# generated distribution-scale repository, and prints the median times and their ratios.
+#
+#   bench/run.sh [--scale F] [--runs N] [--rounds N]
+#
+# Everything lives in $BENCH_DIR (default build-bench/ of the tree): the generated distribution
+# in dist/, a Release build tree in tree/ whose CGI reads $BENCH_DIR/tarnwick.conf, the shell
+# scripts of the yardstick statements in scripts/ and the hyperfine exports in results/.
+# Each request is one hyperfine invocation in which the CGI and its yardsticks alternate
+# (--rounds blocks of --runs runs each); a time is the median of all runs of a command.
+#
+# Yardsticks: hello, a C hello-world CGI (the process floor); sqlite3, the same statements as the
+# page, run by the sqlite3 shell on the same files. Targets: the empty request within 1.5x
+# hello; every search within 1.2x its statements.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BENCH=${BENCH_DIR:-$ROOT/build-bench}
+SCALE=1
+RUNS=5
+ROUNDS=4
+while [ $# -gt 0 ]; do
+    case $1 in
+        --scale) SCALE=$2; shift 2 ;;
+        --runs) RUNS=$2; shift 2 ;;
+        --rounds) ROUNDS=$2; shift 2 ;;
+        *) echo "usage: $0 [--scale F] [--runs N] [--rounds N]" >&2; exit 2 ;;
+    esac
+done
+
+DIST=$BENCH/dist
+TREE=$BENCH/tree
+mkdir -p "$BENCH/scripts" "$BENCH/results"
+
+cmake -S "$ROOT" -B "$TREE" -DCMAKE_BUILD_TYPE=Release -DOVELYN_TESTS=OFF \
+    -DOVELYN_CONFIG_FILE="$BENCH/tarnwick.conf" >/dev/null
+cmake --build "$TREE" -j8 --target ovelyn bench_hello_cgi bench_generate_distribution \
+    bench_search_script bench_latest_script >/dev/null
+
+if [ ! -f "$DIST/generated-scale-$SCALE" ]; then
+    rm -rf "$DIST"
+    start=$(date +%s)
+    "$TREE/bench/bench_generate_distribution" "$DIST" --scale "$SCALE" --parents 2
+    echo "generated in $(( $(date +%s) - start )) s: $(du -sh "$DIST" | cut -f1)"
+    touch "$DIST/generated-scale-$SCALE"
+fi
+
+OVELYN=$TREE/src/ovelyn
+HELLO=$TREE/bench/bench_hello_cgi
+SQLITE="sqlite3 -batch -init /dev/null :memory:"
+
+# measure NAME QUERY_STRING LABEL COMMAND [LABEL COMMAND ...]: one interleaved invocation.
+measure() {
+    local name=$1 query=$2
+    shift 2
+    local args=()
+    for ((round = 0; round < ROUNDS; round++)); do
+        local rest=("$@")
+        while [ ${#rest[@]} -gt 0 ]; do
+            args+=(-n "${rest[0]}" "${rest[1]}")
+            rest=("${rest[@]:2}")
+        done
+    done
+    QUERY_STRING=$query hyperfine -N --style none --warmup 2 --runs "$RUNS" \
+        --export-json "$BENCH/results/$name.json" "${args[@]}" >/dev/null
+}
+
+summary() { python3 "$ROOT/bench/summarize.py" "$BENCH/results/$1.json" "$@"; }
+
+echo "== search (tarnwick.conf: devel alone, architectures i586 and x86_64)"
+cp "$DIST/tarnwick.conf" "$BENCH/tarnwick.conf"
+
+measure empty "" ovelyn "$OVELYN" hello "$HELLO"
+summary empty ovelyn hello 1.5
+
+for words in library zephyrine "python devel"; do
+    for extra in 0 1; do
+        name="search-${words// /-}"
+        query="query=${words// /+}&search_x86_64=true"
+        if [ $extra = 1 ]; then
+            name+="-files-sources"
+            query+="&search_files=true&search_sources=true"
+        fi
+        script="$BENCH/scripts/$name.sql"
+        "$TREE/bench/bench_search_script" "$DIST" devel "$words" i586,x86_64 $extra $extra 10 0 \
+            >"$script"
+        measure "$name" "$query" ovelyn "$OVELYN" sqlite3 "$SQLITE \".read $script\"" \
+            hello "$HELLO"
+        summary "$name" ovelyn sqlite3 1.2 hello -
+    done
+done
+
+echo '== package page, $latest$devel, file browser (tarnwick-parents.conf: devel with two parents)'
+cp "$DIST/tarnwick-parents.conf" "$BENCH/tarnwick.conf"
+
+package=$(sqlite3 "$DIST/devel-i586.db" "SELECT name FROM packages WHERE id = 1")
+measure package "repository=devel&package=$package&arch=i586" ovelyn "$OVELYN" hello "$HELLO"
+summary package ovelyn hello -
+
+script="$BENCH/scripts/latest.sql"
+"$TREE/bench/bench_latest_script" "$DIST" devel devel-parent1 devel-parent2 >"$script"
+measure latest "query=%24latest%24devel" ovelyn "$OVELYN" sqlite3 "$SQLITE \".read $script\"" \
+    hello "$HELLO"
+summary latest ovelyn sqlite3 - hello -
+
+# The deepest directory that has entries.
+deep=$(sqlite3 "$DIST/devel-i586-files.db" "
+    WITH RECURSIVE walk(id, path, depth) AS (
+        SELECT id, '/' || name, 1 FROM files WHERE parent = -1
+        UNION ALL
+        SELECT f.id, w.path || '/' || f.name, w.depth + 1 FROM files f JOIN walk w ON f.parent = w.id
+    )
+    SELECT path FROM walk WHERE id IN (SELECT parent FROM files) ORDER BY depth DESC LIMIT 1")
+measure filebrowser "repository=devel&arch=i586&path=$deep" ovelyn "$OVELYN" hello "$HELLO"
+summary filebrowser ovelyn hello -

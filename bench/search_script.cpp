@@ -1,0 +1,157 @@
+// Writes the sqlite3 shell script that runs the statements of one package search request on the
+// same database files, in the order and number the search page runs them: per architecture the
+// package list with one source lookup per row, the capability list, the file list with the path
+// lookups of each row; then the source package list. The statement texts are the page's own
+// (search_statements.h); the rows that decide the lookups are found by running the lists here.
+//
+//   bench_search_script DIR TAG QUERY ARCHS FILES SOURCES LIMIT OFFSET > script.sql
+//     DIR      the distribution directory;  TAG  the repository
+//     QUERY    the query text as decoded;   ARCHS  comma-separated architecture names
+//     FILES, SOURCES  0 or 1;               LIMIT, OFFSET  as in the request
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "search_statements.h"
+
+namespace {
+
+// The path lookup of the database layer (resolveFilePath), one statement per level.
+constexpr char FILE_ROW[] = "SELECT * FROM files WHERE id=?";
+
+struct Request {
+    std::string dir, tag, query;
+    std::vector<std::string> archs;
+    bool files = false, sources = false;
+    long limit = 10, offset = 0;
+};
+
+std::string quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text)
+        q += c == '\'' ? std::string("''") : std::string(1, c);
+    return q + "'";
+}
+
+// The search text the page builds: the query cut to 4095 bytes, blanks as '%'.
+std::string searchText(std::string query) {
+    if (query.size() > 4095) query.resize(4095);
+    for (char& c : query)
+        if (c == ' ') c = '%';
+    return query;
+}
+
+class Connection {
+  public:
+    explicit Connection(const std::string& file) {
+        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "search_script: cannot open %s\n", file.c_str());
+            std::exit(1);
+        }
+    }
+    ~Connection() { sqlite3_close(db_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // The integer column `column` of every row of `sql` with the request's parameters bound.
+    std::vector<long long> column(const char* sql, const Request& r, const char* columnName,
+                                  long long id = 0) const {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "search_script: %s\n", sqlite3_errmsg(db_));
+            std::exit(1);
+        }
+        const std::string t = searchText(r.query), prefix = t + "%", contains = "%" + t + "%";
+        auto bindText = [&](const char* name, const std::string& v) {
+            if (int i = sqlite3_bind_parameter_index(s, name))
+                sqlite3_bind_text(s, i, v.c_str(), -1, SQLITE_TRANSIENT);
+        };
+        bindText(":exact", t);
+        bindText(":prefix", prefix);
+        bindText(":contains", contains);
+        if (int i = sqlite3_bind_parameter_index(s, ":limit")) sqlite3_bind_int64(s, i, r.limit);
+        if (int i = sqlite3_bind_parameter_index(s, ":offset")) sqlite3_bind_int64(s, i, r.offset);
+        if (sqlite3_bind_parameter_count(s) == 1 && !sqlite3_bind_parameter_name(s, 1))
+            sqlite3_bind_int64(s, 1, id);
+        int index = -1;
+        for (int c = 0; c < sqlite3_column_count(s); ++c)
+            if (std::string(sqlite3_column_name(s, c)) == columnName) index = c;
+        std::vector<long long> values;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            values.push_back(sqlite3_column_int64(s, index));
+        sqlite3_finalize(s);
+        return values;
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+void setParameters(std::ostringstream& out, const Request& r) {
+    const std::string t = searchText(r.query);
+    out << ".parameter set :exact " << quoted(t) << "\n"
+        << ".parameter set :prefix " << quoted(t + "%") << "\n"
+        << ".parameter set :contains " << quoted("%" + t + "%") << "\n"
+        << ".parameter set :limit " << r.limit << "\n"
+        << ".parameter set :offset " << r.offset << "\n";
+}
+
+void architecture(std::ostringstream& out, const Request& r, const std::string& arch) {
+    const std::string base = r.dir + "/" + r.tag;
+    out << ".open --readonly " << base << "-" << arch << ".db\n"
+        << "ATTACH " << quoted(base + "-sources.db") << " AS sources_db;\n";
+    setParameters(out, r);
+    out << search_sql::BINARY_PACKAGES << ";\n";
+    const Connection binary(base + "-" + arch + ".db");
+    for (long long id : binary.column(search_sql::BINARY_PACKAGES, r, "id_source"))
+        out << ".parameter set :id " << id << "\n" << search_sql::SOURCE_OF_PACKAGE << ";\n";
+    out << search_sql::PROVIDES << ";\n";
+    if (!r.files) return;
+    const std::string fileList = base + "-" + arch + "-files.db";
+    out << "ATTACH " << quoted(fileList) << " AS files_db;\n" << search_sql::FILES << ";\n";
+    const Connection files(fileList);
+    for (long long id : files.column(search_sql::FILES, r, "id_file")) {
+        for (long long level = id; level >= 0;) {
+            out << ".parameter set ?1 " << level << "\n" << FILE_ROW << ";\n";
+            const std::vector<long long> parent = files.column(FILE_ROW, r, "parent", level);
+            level = parent.empty() ? -1 : parent[0];
+        }
+    }
+    out << "DETACH files_db;\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 9) {
+        std::fprintf(stderr, "usage: bench_search_script DIR TAG QUERY ARCHS FILES SOURCES LIMIT "
+                             "OFFSET\n");
+        return 2;
+    }
+    Request r;
+    r.dir = argv[1];
+    r.tag = argv[2];
+    r.query = argv[3];
+    std::stringstream archs(argv[4]);
+    for (std::string arch; std::getline(archs, arch, ',');)
+        r.archs.push_back(arch);
+    r.files = std::atoi(argv[5]) != 0;
+    r.sources = std::atoi(argv[6]) != 0;
+    r.limit = std::atol(argv[7]);
+    r.offset = std::atol(argv[8]);
+
+    std::ostringstream out;
+    for (const std::string& arch : r.archs)
+        architecture(out, r, arch);
+    if (r.sources) {
+        out << ".open --readonly " << r.dir << "/" << r.tag << "-sources.db\n";
+        setParameters(out, r);
+        out << search_sql::SOURCES << ";\n";
+    }
+    std::fputs(out.str().c_str(), stdout);
+    return 0;
+}
