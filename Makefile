@@ -1,18 +1,26 @@
 # Thin front over CMake.
 #   make deps    install the Debian packages the build and the tests need (only those missing)
 #   make build   configure and build the normal tree in build/
-#   make check   deps, then build and test twice: normal and AddressSanitizer+UBSan
+#   make check   deps, then build and test twice: normal and AddressSanitizer+UBSan; after the
+#                normal pass, the browser and load tests against the demo site
+#   make demo    serve the sample distribution with lighttpd on 127.0.0.1 (Ctrl-C stops it)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+DEMO_BUILD ?= build-demo
+DEMO_SITE   = $(abspath $(DEMO_BUILD))/site
 
 DEB_PACKAGES = g++ cmake make pkg-config libsqlite3-dev librpm-dev zlib1g-dev libiberty-dev \
                gettext libgtest-dev googletest rpm libxml2-dev sqlite3 hyperfine \
-               gpg gpg-agent gpgconf
+               gpg gpg-agent gpgconf \
+               lighttpd chromium nodejs
+# npm comes with some builds of nodejs, whose package then conflicts with Debian's npm: it is
+# installed only when the command is missing.
+DEB_COMMANDS = npm
 
-.PHONY: deps build build-asan check test test-asan clean
+.PHONY: deps build build-asan check test test-asan clean demo demo-site test-server
 
 deps:
 	@missing=""; \
@@ -23,6 +31,9 @@ deps:
 	  echo "installing:$$missing"; \
 	  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
+	@for c in $(DEB_COMMANDS); do \
+	  command -v $$c >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$c; \
+	done
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
@@ -38,7 +49,26 @@ test: build
 test-asan: build-asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
 
-check: test test-asan
+check: test test-server test-asan
+
+# The CGI built for the sample configuration in its own tree, and the demo site around it.
+demo-site: deps
+	cmake -S . -B $(DEMO_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVELYN_TESTS=OFF \
+	      -DOVELYN_CONFIG_FILE=$(DEMO_SITE)/tarnwick.conf -DOVELYN_FAVICON_URL=/favicon/ $(CMAKE_ARGS)
+	cmake --build $(DEMO_BUILD) -j$(JOBS) --target ovelyn
+	demo/build-site.sh $(DEMO_SITE) $(DEMO_BUILD)/src/ovelyn
+
+demo: demo-site
+	demo/serve.sh $(DEMO_SITE)
+
+# The demo site under a real lighttpd: headless Chromium on the embedding page, then eight
+# concurrent clients. Each test starts and stops its own server.
+test-server: build demo-site
+	cd tests/browser && npm ci --no-audit --no-fund
+	OVELYN_DEMO_SITE=$(DEMO_SITE) OVELYN_SCREENSHOTS=$(abspath $(DEMO_BUILD))/screenshots \
+	  node --test tests/browser/browser_test.js
+	cmake --build $(BUILD) -j$(JOBS) --target server_load_test
+	OVELYN_DEMO_SITE=$(DEMO_SITE) $(BUILD)/tests/server_load_test
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEMO_BUILD)

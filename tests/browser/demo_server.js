@@ -1,0 +1,65 @@
+// Starts lighttpd on a site built by demo/build-site.sh, on 127.0.0.1 and a free port, and
+// stops it again by its pid.
+"use strict";
+const { spawn } = require("child_process");
+const net = require("net");
+const path = require("path");
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function accepts(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, "127.0.0.1");
+    socket.on("connect", () => { socket.destroy(); resolve(true); });
+    socket.on("error", () => resolve(false));
+  });
+}
+
+// Resolves to { url, pid, stop() } once the server accepts connections (within 10 s); rejects
+// with lighttpd's own words when it does not come up.
+async function startDemoServer(siteDir) {
+  const port = await freePort();
+  const child = spawn("lighttpd", ["-D", "-f", path.join(siteDir, "lighttpd.conf")], {
+    env: { ...process.env, OVELYN_DEMO_PORT: String(port) },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let errors = "";
+  child.stderr.on("data", (chunk) => { errors += chunk; });
+  const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
+  let running = true;
+  exited.then(() => { running = false; });
+  // A test run that ends in any way takes the server with it.
+  const killOnExit = () => { if (running) process.kill(child.pid, "SIGKILL"); };
+  process.on("exit", killOnExit);
+
+  const stop = async () => {
+    if (running) {
+      process.kill(child.pid, "SIGTERM");
+      const timer = setTimeout(() => { if (running) process.kill(child.pid, "SIGKILL"); }, 5000);
+      await exited;
+      clearTimeout(timer);
+    }
+    process.removeListener("exit", killOnExit);
+  };
+
+  const deadline = Date.now() + 10000;
+  while (!(await accepts(port))) {
+    if (!running || Date.now() > deadline) {
+      await stop();
+      throw new Error(`lighttpd did not come up on port ${port}: ${errors.trim() || "no message"}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return { url: `http://127.0.0.1:${port}`, pid: child.pid, stop };
+}
+
+module.exports = { startDemoServer };
