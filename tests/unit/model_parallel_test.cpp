@@ -139,9 +139,8 @@ void expectSameCapabilities(providedList** a, providedList** b, std::set<long>& 
 TEST(ParallelBuild, GivesTheSameModelAsTheSerialBuild) {
     const std::string& root = model_test::repositoryRoot();
     ASSERT_FALSE(root.empty()) << "the test repositories could not be built";
-    // Kept until the process ends, like every record of the model.
-    auto* serial = new model_test::Repositories(root);
-    auto* parallel = new model_test::Repositories(root);
+    auto* serial = model_test::keepUntilExit(new model_test::Repositories(root));
+    auto* parallel = model_test::keepUntilExit(new model_test::Repositories(root));
     {
         model_test::CapturedStderr quiet;
         ASSERT_EQ(buildRepositoryModel(&serial->devel, 1, 1, BuildThreads::Serial), 0);

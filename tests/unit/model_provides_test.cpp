@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "headerlist.h"
+#include "model_test_repositories.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class ProvidedListIndex : public ::testing::Test {
             findOrCreateProvidedListEntry(idx(), capabilityName(2 * (count - i)).c_str(), 1,
                                           INDEX_ARCH);
     }
-    configTag ct{};
+    configTag& ct = *model_test::keepUntilExit(new configTag{});
 };
 
 TEST_F(ProvidedListIndex, SlotsCutTheListIntoTwentyRuns) {
@@ -96,7 +97,7 @@ TEST_F(ProvidedListIndex, NameBeforeTheHead) {
 }
 
 TEST(ProvidedListIds, OneNumberingForAllArchitecturesAndUniqueAcrossThreads) {
-    configTag ct{};
+    configTag& ct = *model_test::keepUntilExit(new configTag{});
     providedList* a =
         findOrCreateProvidedListEntry(ct.providedlist_idx[IDS_ARCH], "x", 1, IDS_ARCH);
     providedList* b =
@@ -121,7 +122,7 @@ TEST(ProvidedListIds, OneNumberingForAllArchitecturesAndUniqueAcrossThreads) {
 }
 
 TEST(FileTree, PathsMakeTheirComponentsOnce) {
-    fileTree* root = nullptr;
+    static fileTree* root = nullptr;
     EXPECT_EQ(findOrCreateFileTreeEntry(&root, "/", TREE_ARCH), nullptr);
     fileTree* ls = findOrCreateFileTreeEntry(&root, "/usr/bin/ls", TREE_ARCH);
     ASSERT_NE(ls, nullptr);
@@ -151,7 +152,7 @@ TEST(FileTree, PathsMakeTheirComponentsOnce) {
 }
 
 TEST(FileTree, ComponentsAreCutAt1023Characters) {
-    fileTree* root = nullptr;
+    static fileTree* root = nullptr;
     const std::string longName(1500, 'n');
     fileTree* a = findOrCreateFileTreeEntry(&root, ("/d/" + longName + "a").c_str(), TREE_ARCH);
     fileTree* b = findOrCreateFileTreeEntry(&root, ("/d/" + longName + "b").c_str(), TREE_ARCH);
@@ -160,8 +161,8 @@ TEST(FileTree, ComponentsAreCutAt1023Characters) {
 }
 
 TEST(OwnerNames, SortedWithIdsFromOnePerArchitecture) {
-    fileUserList* users = nullptr;
-    fileGroupList* groups = nullptr;
+    static fileUserList* users = nullptr;
+    static fileGroupList* groups = nullptr;
     fileUserList* root = findOrCreateFileUserListEntry(&users, "root", TREE_ARCH);
     fileGroupList* wheel = findOrCreateFileGroupListEntry(&groups, "wheel", TREE_ARCH);
     EXPECT_EQ(root->id, 1);

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "headerlist.h"
+#include "model_test_repositories.h"
 #include "requirelist.h"
 
 namespace {
 
-// Packages by name, and lists of them built from names.
+// Packages by name, and lists of them built from names; it keeps every list it is given.
 class Packages {
   public:
     headerList* operator[](const std::string& name) {
@@ -23,11 +24,16 @@ class Packages {
         requireList* head = nullptr;
         for (auto it = names.rbegin(); it != names.rend(); ++it)
             head = new requireList{(*this)[*it], head};
-        return head;
+        return keep(head);
+    }
+    requireList* keep(requireList* list) {
+        lists_.push_back(list);
+        return list;
     }
 
   private:
     std::map<std::string, headerList> packages_;
+    std::vector<requireList*> lists_;
 };
 
 std::string names(const requireList* list) {
@@ -52,26 +58,26 @@ TEST(MergeRequireLists, InsertsMissingNamesInOrder) {
         {{"b", "d"}, {"a", "b", "c", "e"}, "a b c d e "},
     };
     for (const auto& c : cases) {
-        Packages packages;
+        Packages& packages = *model_test::keepUntilExit(new Packages);
         requireList* insert = packages.list(c.insert);
         const std::string insertBefore = names(insert);
-        requireList* merged = mergeRequireLists(packages.list(c.base), insert);
+        requireList* merged = packages.keep(mergeRequireLists(packages.list(c.base), insert));
         EXPECT_EQ(names(merged), c.merged);
         EXPECT_EQ(names(insert), insertBefore);
     }
 }
 
 TEST(MergeRequireLists, NewEntriesAreCopies) {
-    Packages packages;
+    Packages& packages = *model_test::keepUntilExit(new Packages);
     requireList* insert = packages.list({"b"});
-    requireList* merged = mergeRequireLists(packages.list({"a"}), insert);
+    requireList* merged = packages.keep(mergeRequireLists(packages.list({"a"}), insert));
     ASSERT_NE(merged->next, nullptr);
     EXPECT_NE(merged->next, insert);
     EXPECT_EQ(merged->next->header, insert->header);
 }
 
 TEST(RecurseRequireList, ClosesOverRequiredPackages) {
-    Packages p;
+    Packages& p = *model_test::keepUntilExit(new Packages);
     p["P"]->requirelist = p.list({"Q"});
     p["Q"]->requirelist = p.list({"R"});
     EXPECT_EQ(names(recurseRequireList(p["P"])), "Q R ");
@@ -82,7 +88,7 @@ TEST(RecurseRequireList, ClosesOverRequiredPackages) {
 }
 
 TEST(RecurseRequireList, CyclesEnd) {
-    Packages p;
+    Packages& p = *model_test::keepUntilExit(new Packages);
     p["a"]->requirelist = p.list({"b"});
     p["b"]->requirelist = p.list({"c"});
     p["c"]->requirelist = p.list({"a", "d"});
@@ -93,7 +99,7 @@ TEST(RecurseRequireList, CyclesEnd) {
 }
 
 TEST(PrintRequireList, NamesEachFollowedByABlank) {
-    Packages p;
+    Packages& p = *model_test::keepUntilExit(new Packages);
     char* text = nullptr;
     size_t size = 0;
     FILE* f = open_memstream(&text, &size);
