@@ -62,7 +62,8 @@ measure() {
             rest=("${rest[@]:2}")
         done
     done
-    QUERY_STRING=$query hyperfine -N --style none --warmup 2 --runs "$RUNS" \
+    # The environment of a CGI process: no locale variables, so the empty locale name is "C".
+    env -i PATH="$PATH" QUERY_STRING="$query" hyperfine -N --style none --warmup 2 --runs "$RUNS" \
         --export-json "$BENCH/results/$name.json" "${args[@]}" >/dev/null
 }
 

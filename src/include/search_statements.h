@@ -26,9 +26,13 @@ inline constexpr char BINARY_PACKAGES[] =
 // The source package that built a binary package (:id is packages.id_source).
 inline constexpr char SOURCE_OF_PACKAGE[] = "SELECT * FROM sources WHERE id = :id";
 
-// Packages providing a capability whose name contains T.
+// Packages providing a capability whose name contains T. The capability names are scanned
+// first and only the matching ones joined (CROSS JOIN fixes that order; the planner would
+// otherwise walk every package's provides); the result columns keep the order of
+// packages, provides, provided.
 inline constexpr char PROVIDES[] =
-    "SELECT * FROM packages, provides, provided"
+    "SELECT packages.*, provides.*, provided.* FROM provided CROSS JOIN provides"
+    " CROSS JOIN packages"
     " WHERE provides.id_package = packages.id AND provided.id = provides.id_provided"
     " AND provided.name LIKE :contains"
     " ORDER BY provided.name = :exact DESC, provided.name LIKE :prefix DESC"
