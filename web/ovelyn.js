@@ -45,7 +45,8 @@ function ovelynReadReply(body) {
   const doc = new DOMParser().parseFromString(body, "application/xml");
   const fault = doc.getElementsByTagName("parsererror")[0];
   if (fault) {
-    const reason = fault.textContent.trim().split("\n")[0];
+    // Chromium puts the parser's words into a div of the parsererror element.
+    const reason = (fault.querySelector("div") ?? fault).textContent.trim().split("\n")[0];
     throw new OvelynReplyError(`The package database sent a reply that could not be read: ${reason}`);
   }
   const root = doc.documentElement;
