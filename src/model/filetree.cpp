@@ -2,7 +2,11 @@
 // name, numbered 0, 1, 2 ... per architecture.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "headerlist.h"
 #include "model_records.h"
@@ -13,22 +17,75 @@ long fileTreeId[ARCHS_PER_REPOSITORY]; // the next id of each architecture
 
 constexpr std::size_t COMPONENT_MAX = 1023;
 
+// Sibling lists longer than this get an ordered map of their names, so that a directory with
+// thousands of entries is not walked from its first entry for each new one.
+constexpr int LONG_SIBLING_LIST = 32;
+
+// The map of one long sibling list, valid while the list's head is still `head`.
+struct SiblingLookup {
+    fileTree* head = nullptr;
+    std::map<std::string_view, fileTree*> byName;
+};
+
+// Per architecture, used only by that architecture's build: the long sibling lists, by the
+// address of the slot that heads them.
+std::unordered_map<fileTree**, SiblingLookup> longLists[ARCHS_PER_REPOSITORY];
+
+// The place (the slot pointing at the first sibling not sorting before `findname`) of the
+// walk from `from`; `*steps` counts the entries passed.
+fileTree** walkSiblings(fileTree** from, const char* findname, int* steps) {
+    fileTree** place = from;
+    while (*place && std::strcmp((*place)->name, findname) < 0) {
+        place = &(*place)->next;
+        ++*steps;
+    }
+    return place;
+}
+
+// The place of `findname` in the long list headed by `first`, through its map; null when the
+// list has no valid map.
+fileTree** mappedPlace(fileTree** first, const char* findname, int arch) {
+    auto found = longLists[arch].find(first);
+    if (found == longLists[arch].end()) return nullptr;
+    SiblingLookup& lookup = found->second;
+    if (lookup.head != *first) { // the list was emptied or changed behind the map
+        longLists[arch].erase(found);
+        return nullptr;
+    }
+    auto after = lookup.byName.lower_bound(findname);
+    return after == lookup.byName.begin() ? first : &std::prev(after)->second->next;
+}
+
+void mapLongList(fileTree** first, int arch) {
+    SiblingLookup& lookup = longLists[arch][first];
+    lookup.head = *first;
+    lookup.byName.clear();
+    for (fileTree* entry = *first; entry; entry = entry->next)
+        lookup.byName.emplace_hint(lookup.byName.end(), entry->name, entry);
+}
+
 } // namespace
 
 fileTree* findOrCreateFileTreeBrother(fileTree** first, const char* findname, int arch) {
-    fileTree** place = first;
-    while (*place) {
-        const int order = std::strcmp((*place)->name, findname);
-        if (order == 0) return *place;
-        if (order > 0) break;
-        place = &(*place)->next;
-    }
+    int steps = 0;
+    fileTree** place = mappedPlace(first, findname, arch);
+    const bool mapped = place != nullptr;
+    if (!mapped) place = walkSiblings(first, findname, &steps);
+    if (*place && std::strcmp((*place)->name, findname) == 0) return *place;
+
     auto* made = newRecord<fileTree>();
     if (!made) return nullptr;
     made->name = xstrdup(findname);
     made->id = fileTreeId[arch]++;
     made->next = *place;
     *place = made;
+    if (mapped) {
+        SiblingLookup& lookup = longLists[arch][first];
+        lookup.byName.emplace(made->name, made);
+        lookup.head = *first;
+    } else if (steps > LONG_SIBLING_LIST) {
+        mapLongList(first, arch);
+    }
     return made;
 }
 

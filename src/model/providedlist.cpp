@@ -1,5 +1,8 @@
 // The per-architecture list of provided capabilities, sorted by name, with its 20-slot index.
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <string_view>
 
 #include "headerlist.h"
 #include "model_records.h"
@@ -50,19 +53,58 @@ providedList* walkStart(providedList** idx, const char* findname) {
     return idx[idxbot];
 }
 
+// While an architecture's list is being built its index is absent. Lookups then go through an
+// ordered map of the list's names instead of walking from the head each time: one map per
+// architecture, used only by that architecture's build, rebuilt from the list when it was made
+// for other slots or the head moved without it. The list, slots, ids and counts come out as a
+// walk from the head leaves them.
+struct BuildLookup {
+    providedList** idx = nullptr; // the slots it was made for
+    providedList* head = nullptr; // their slot 0 when last used
+    std::map<std::string_view, providedList*> byName;
+};
+
+BuildLookup buildLookup[ARCHS_PER_REPOSITORY];
+
+BuildLookup& lookupFor(providedList** idx, int arch) {
+    BuildLookup& lookup = buildLookup[arch];
+    if (lookup.idx != idx || lookup.head != idx[0]) {
+        lookup.byName.clear();
+        for (providedList* p = idx[0]; p; p = p->next)
+            lookup.byName.emplace_hint(lookup.byName.end(), p->name, p);
+        lookup.idx = idx;
+        lookup.head = idx[0];
+    }
+    return lookup;
+}
+
+// The entry named `findname`, or null with `*before` set to the entry after which it belongs
+// (null: at the head).
+providedList* findInList(providedList** idx, const char* findname, int arch,
+                         providedList** before) {
+    *before = nullptr;
+    if (!idx[1]) {
+        const BuildLookup& lookup = lookupFor(idx, arch);
+        auto place = lookup.byName.lower_bound(findname);
+        if (place != lookup.byName.end() && place->first == findname) return place->second;
+        if (place != lookup.byName.begin()) *before = std::prev(place)->second;
+        return nullptr;
+    }
+    for (providedList* entry = walkStart(idx, findname); entry; entry = entry->next) {
+        const int order = std::strcmp(entry->name, findname);
+        if (order == 0) return entry;
+        if (order > 0) break;
+        *before = entry;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 providedList* findOrCreateProvidedListEntry(providedList** idx, const char* findname, int create,
                                             int arch) {
     providedList* before = nullptr;
-    providedList* entry = walkStart(idx, findname);
-    while (entry) {
-        const int order = std::strcmp(entry->name, findname);
-        if (order == 0) return entry;
-        if (order > 0) break;
-        before = entry;
-        entry = entry->next;
-    }
+    if (providedList* found = findInList(idx, findname, arch, &before)) return found;
     if (!create) return nullptr;
 
     auto* made = newRecord<providedList>();
@@ -76,6 +118,11 @@ providedList* findOrCreateProvidedListEntry(providedList** idx, const char* find
     } else {
         made->next = idx[0];
         idx[0] = made;
+    }
+    BuildLookup& lookup = buildLookup[arch];
+    if (lookup.idx == idx) {
+        lookup.byName.emplace(made->name, made);
+        lookup.head = idx[0];
     }
     return made;
 }

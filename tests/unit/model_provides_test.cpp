@@ -81,6 +81,27 @@ TEST_F(ProvidedListIndex, LookupsThroughTheIndexFindAndInsertInOrder) {
     EXPECT_EQ(providedListCount[INDEX_ARCH], 121);
 }
 
+TEST_F(ProvidedListIndex, BuildInAnyOrderGivesTheSortedList) {
+    std::vector<int> order;
+    for (int i = 0; i < 500; i++)
+        order.push_back((i * 7919) % 500); // a permutation of 0 ... 499
+    std::vector<providedList*> made(500);
+    for (int i : order)
+        made[i] = findOrCreateProvidedListEntry(idx(), capabilityName(i).c_str(), 1, INDEX_ARCH);
+    for (int i : order) {
+        EXPECT_EQ(findOrCreateProvidedListEntry(idx(), capabilityName(i).c_str(), 1, INDEX_ARCH),
+                  made[i]);
+    }
+    EXPECT_EQ(listEntries(idx()[0]), made);
+    EXPECT_EQ(providedListCount[INDEX_ARCH], 500);
+    // Emptied, the same slots start a new list.
+    cleanProvidedListIndex(&ct, INDEX_ARCH);
+    EXPECT_EQ(findOrCreateProvidedListEntry(idx(), "cap001", 0, INDEX_ARCH), nullptr);
+    providedList* fresh = findOrCreateProvidedListEntry(idx(), "cap001", 1, INDEX_ARCH);
+    EXPECT_NE(fresh, made[1]);
+    EXPECT_EQ(fresh->next, nullptr);
+}
+
 TEST_F(ProvidedListIndex, NameBeforeTheHead) {
     create(3);
     providedList* head = idx()[0];
@@ -149,6 +170,27 @@ TEST(FileTree, PathsMakeTheirComponentsOnce) {
     EXPECT_EQ(root, etc);
     EXPECT_EQ(etc->next, usr);
     EXPECT_EQ(findOrCreateFileTreeEntry(&root, "/", TREE_ARCH), etc);
+}
+
+TEST(FileTree, LongDirectoriesStaySortedAndFindTheirEntries) {
+    static fileTree* root = nullptr;
+    std::vector<fileTree*> made(300);
+    for (int i = 0; i < 300; i++) {
+        const int n = (i * 101) % 300; // a permutation of 0 ... 299
+        made[n] =
+            findOrCreateFileTreeEntry(&root, ("/bin/" + capabilityName(n)).c_str(), LONG_TREE_ARCH);
+    }
+    fileTree* entry = root->firstchild;
+    for (int n = 0; n < 300; n++, entry = entry->next) {
+        ASSERT_EQ(entry, made[n]);
+        EXPECT_EQ(
+            findOrCreateFileTreeEntry(&root, ("/bin/" + capabilityName(n)).c_str(), LONG_TREE_ARCH),
+            made[n]);
+    }
+    EXPECT_EQ(entry, nullptr);
+    fileTree* before = findOrCreateFileTreeEntry(&root, "/bin/a", LONG_TREE_ARCH);
+    EXPECT_EQ(root->firstchild, before);
+    EXPECT_EQ(before->next, made[0]);
 }
 
 TEST(FileTree, ComponentsAreCutAt1023Characters) {
