@@ -18,6 +18,7 @@ constexpr int INDEX_ARCH = 0;
 constexpr int IDS_ARCH = 1;
 constexpr int TREE_ARCH = 2;
 constexpr int THREAD_ARCHS = 2; // 3 and 4
+constexpr int LONG_TREE_ARCH = 4;
 
 std::string capabilityName(int i) {
     char name[16];
