@@ -81,7 +81,9 @@ int addToHeaderList(configTag* ct, const char* scanpath, const char* scantag,
     for (int a = 0; a < MAX_ALTERNATES && altscanpath && altscanpath[a]; a++)
         if (!listDirectory(scans, altscanpath[a], altscantag[a])) return 1;
 
-    BinaryListBuild build{ct, arch, &ct->headerlist[arch]};
+    BinaryListBuild build{ct, arch, &ct->headerlist[arch], {}};
+    for (headerSourceList* source = ct->headersourcelist; source; source = source->next)
+        build.firstSourceByName.emplace(source->name, source);
     while (*build.tail)
         build.tail = &(*build.tail)->next;
     ScanDirectory& main = scans[0];

@@ -191,8 +191,11 @@ headerSourceList* sourceOf(BinaryListBuild& build, headerList& pkg, const char* 
         logmsg(LOGMSG_WARNING, "file %s doesn't have a standard format; skipping package.", path);
         return nullptr;
     }
-    headerSourceList* source = findSourcePackage(build.ct->headersourcelist, pkg.sourcename,
-                                                 pkg.version, pkg.release, level);
+    const auto first = build.firstSourceByName.find(pkg.sourcename);
+    headerSourceList* source =
+        first == build.firstSourceByName.end()
+            ? nullptr
+            : findSourcePackage(first->second, pkg.sourcename, pkg.version, pkg.release, level);
     if (!source)
         logmsg(LOGMSG_WARNING, "%s(%s,%s): missing SRPM %s-%s-%s; skipping.", pkg.name,
                build.ct->arch[build.arch], tag, pkg.sourcename, pkg.version, pkg.release);

@@ -2,6 +2,9 @@
 // reading of the binary list).
 #pragma once
 
+#include <string_view>
+#include <unordered_map>
+
 #include "headerlist.h"
 #include "rpmfunctions.h"
 
@@ -10,6 +13,8 @@ struct BinaryListBuild {
     configTag* ct;
     int arch;
     headerList** tail; // the `next` slot after the last package of ct->headerlist[arch]
+    // The first package of each name in the source list: findSourcePackage starts there.
+    std::unordered_map<std::string_view, headerSourceList*> firstSourceByName;
 };
 
 // Reads the package file `path` (listed as `entryname`) of chain level `level`, whose tag is
