@@ -22,7 +22,8 @@ let page;
 let userDataDir;
 const offSiteRequests = [];
 const scriptErrors = [];
-let failedLoadsExpected = false; // while the page is shown a failing reply on purpose
+// Requests of the error test that fail on purpose; the browser reports them on its console.
+const failingOnPurpose = /\/cgi-bin\/ovelyn\?query=(failing|unreachable)$/;
 
 function chromiumOnPath() {
   for (const dir of (process.env.PATH || "").split(path.delimiter)) {
@@ -89,7 +90,8 @@ before(async () => {
   page = context.pages()[0] ?? (await context.newPage());
   page.on("console", (message) => {
     if (message.type() !== "error") return;
-    if (failedLoadsExpected && message.text().startsWith("Failed to load resource")) return;
+    if (message.text().startsWith("Failed to load resource") &&
+        failingOnPurpose.test(message.location().url)) return;
     scriptErrors.push(message.text());
   });
 });
@@ -249,12 +251,15 @@ test("an empty reply and a reply that cannot be read are shown as readable messa
 
   await page.route("**/cgi-bin/ovelyn?query=failing*", (route) =>
     route.fulfill({ status: 500, contentType: "text/html", body: "Internal Server Error" }));
-  failedLoadsExpected = true;
   await page.evaluate(() => ovelyn_request("query=failing"));
-  failedLoadsExpected = false;
   assert.equal(await error.innerText(),
                "The package database answered with an error (HTTP 500 Internal Server Error).");
   await page.unroute("**/cgi-bin/ovelyn?query=failing*");
+
+  await page.route("**/cgi-bin/ovelyn?query=unreachable*", (route) => route.abort("connectionrefused"));
+  await page.evaluate(() => ovelyn_request("query=unreachable"));
+  assert.match(await error.innerText(), /^The package database could not be reached \(.+\)\.$/);
+  await page.unroute("**/cgi-bin/ovelyn?query=unreachable*");
 
   await search("bash");
   assert.equal(await error.isVisible(), false, "a good reply takes the message away");
