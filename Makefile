@@ -13,7 +13,7 @@ DEMO_BUILD ?= build-demo
 DEMO_SITE   = $(abspath $(DEMO_BUILD))/site
 
 DEB_PACKAGES = g++ cmake make pkg-config libsqlite3-dev librpm-dev zlib1g-dev libiberty-dev \
-               gettext libgtest-dev googletest rpm libxml2-dev sqlite3 hyperfine \
+               gettext libgtest-dev googletest rpm libxml2-dev sqlite3 hyperfine locales \
                gpg gpg-agent gpgconf \
                lighttpd chromium nodejs
 # npm comes with some builds of nodejs, whose package then conflicts with Debian's npm: it is
@@ -32,7 +32,8 @@ deps:
 	  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
 	@for c in $(DEB_COMMANDS); do \
-	  command -v $$c >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$c; \
+	  command -v $$c >/dev/null || { apt-get update && \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$c; } || exit 1; \
 	done
 
 build: deps

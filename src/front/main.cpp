@@ -8,14 +8,13 @@
 #include <execinfo.h>
 #include <libintl.h>
 
-#include "build_settings.h"
 #include "output.h"
 #include "pages.h"
 #include "request.h"
 #include "tarnwick.h"
 
-#ifndef OVELYN_CONFIG_FILE
-#error "OVELYN_CONFIG_FILE names the configuration file of this build"
+#if !defined(OVELYN_CONFIG_FILE) || !defined(OVELYN_LOCALE_DIR)
+#error "OVELYN_CONFIG_FILE and OVELYN_LOCALE_DIR name the configuration file and catalogues"
 #endif
 
 namespace {
