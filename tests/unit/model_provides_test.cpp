@@ -96,6 +96,7 @@ TEST_F(ProvidedListIndex, BuildInAnyOrderGivesTheSortedList) {
     EXPECT_EQ(listEntries(idx()[0]), made);
     EXPECT_EQ(providedListCount[INDEX_ARCH], 500);
     // Emptied, the same slots start a new list.
+    model_test::keepUntilExit(idx()[0]);
     cleanProvidedListIndex(&ct, INDEX_ARCH);
     EXPECT_EQ(findOrCreateProvidedListEntry(idx(), "cap001", 0, INDEX_ARCH), nullptr);
     providedList* fresh = findOrCreateProvidedListEntry(idx(), "cap001", 1, INDEX_ARCH);
