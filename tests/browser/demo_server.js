@@ -37,9 +37,11 @@ async function startDemoServer(siteDir) {
   const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
   let running = true;
   exited.then(() => { running = false; });
-  // A test run that ends in any way takes the server with it.
+  // A test run that ends in any way, a signal included, takes the server with it.
   const killOnExit = () => { if (running) process.kill(child.pid, "SIGKILL"); };
+  const killOnSignal = (signal) => { killOnExit(); process.kill(process.pid, signal); };
   process.on("exit", killOnExit);
+  for (const signal of ["SIGINT", "SIGTERM"]) process.once(signal, killOnSignal);
 
   const stop = async () => {
     if (running) {
@@ -49,6 +51,7 @@ async function startDemoServer(siteDir) {
       clearTimeout(timer);
     }
     process.removeListener("exit", killOnExit);
+    for (const signal of ["SIGINT", "SIGTERM"]) process.removeListener(signal, killOnSignal);
   };
 
   const deadline = Date.now() + 10000;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -61,6 +62,7 @@ DemoServer::DemoServer(const fs::path& siteDir) : port_(freePort()) {
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM); // a test that dies takes the server with it
         setenv("OVELYN_DEMO_PORT", portText.c_str(), 1);
         execlp("lighttpd", "lighttpd", "-D", "-f", config.c_str(), static_cast<char*>(nullptr));
         _exit(127);
