@@ -8,7 +8,8 @@
 # in dist/, a Release build tree in tree/ whose CGI reads $BENCH_DIR/tarnwick.conf, the shell
 # scripts of the yardstick statements in scripts/ and the hyperfine exports in results/.
 # Each request is one hyperfine invocation in which the CGI and its yardsticks alternate
-# (--rounds blocks of --runs runs each); a time is the median of all runs of a command.
+# (--rounds blocks of --runs runs each, twenty times as many for the requests that take about a
+# millisecond); a time is the median of all runs of a command.
 #
 # Yardsticks: hello, a C hello-world CGI (the process floor); sqlite3, the same statements as the
 # page, run by the sqlite3 shell on the same files. Targets: the empty request within 1.5x
@@ -50,10 +51,11 @@ OVELYN=$TREE/src/ovelyn
 HELLO=$TREE/bench/bench_hello_cgi
 SQLITE="sqlite3 -batch -init /dev/null :memory:"
 
-# measure NAME QUERY_STRING LABEL COMMAND [LABEL COMMAND ...]: one interleaved invocation.
+# measure RUNS NAME QUERY_STRING LABEL COMMAND [LABEL COMMAND ...]: one interleaved invocation
+# of RUNS runs per block.
 measure() {
-    local name=$1 query=$2
-    shift 2
+    local runs=$1 name=$2 query=$3
+    shift 3
     local args=()
     for ((round = 0; round < ROUNDS; round++)); do
         local rest=("$@")
@@ -63,7 +65,7 @@ measure() {
         done
     done
     # The environment of a CGI process: no locale variables, so the empty locale name is "C".
-    env -i PATH="$PATH" QUERY_STRING="$query" hyperfine -N --style none --warmup 2 --runs "$RUNS" \
+    env -i PATH="$PATH" QUERY_STRING="$query" hyperfine -N --style none --warmup 2 --runs "$runs" \
         --export-json "$BENCH/results/$name.json" "${args[@]}" >/dev/null
 }
 
@@ -72,7 +74,7 @@ summary() { python3 "$ROOT/bench/summarize.py" "$BENCH/results/$1.json" "$@"; }
 echo "== search (tarnwick.conf: devel alone, architectures i586 and x86_64)"
 cp "$DIST/tarnwick.conf" "$BENCH/tarnwick.conf"
 
-measure empty "" ovelyn "$OVELYN" hello "$HELLO"
+measure $((RUNS * 20)) empty "" ovelyn "$OVELYN" hello "$HELLO"
 summary empty ovelyn hello 1.5
 
 for words in library zephyrine "python devel"; do
@@ -86,7 +88,7 @@ for words in library zephyrine "python devel"; do
         script="$BENCH/scripts/$name.sql"
         "$TREE/bench/bench_search_script" "$DIST" devel "$words" i586,x86_64 $extra $extra 10 0 \
             >"$script"
-        measure "$name" "$query" ovelyn "$OVELYN" sqlite3 "$SQLITE \".read $script\"" \
+        measure "$RUNS" "$name" "$query" ovelyn "$OVELYN" sqlite3 "$SQLITE \".read $script\"" \
             hello "$HELLO"
         summary "$name" ovelyn sqlite3 1.2 hello -
     done
@@ -96,12 +98,14 @@ echo '== package page, $latest$devel, file browser (tarnwick-parents.conf: devel
 cp "$DIST/tarnwick-parents.conf" "$BENCH/tarnwick.conf"
 
 package=$(sqlite3 "$DIST/devel-i586.db" "SELECT name FROM packages WHERE id = 1")
-measure package "repository=devel&package=$package&arch=i586" ovelyn "$OVELYN" hello "$HELLO"
+measure $((RUNS * 20)) package "repository=devel&package=$package&arch=i586" \
+    ovelyn "$OVELYN" hello "$HELLO"
 summary package ovelyn hello -
+echo "  (package $package)"
 
 script="$BENCH/scripts/latest.sql"
 "$TREE/bench/bench_latest_script" "$DIST" devel devel-parent1 devel-parent2 >"$script"
-measure latest "query=%24latest%24devel" ovelyn "$OVELYN" sqlite3 "$SQLITE \".read $script\"" \
+measure "$RUNS" latest "query=%24latest%24devel" ovelyn "$OVELYN" sqlite3 "$SQLITE \".read $script\"" \
     hello "$HELLO"
 summary latest ovelyn sqlite3 - hello -
 
@@ -113,5 +117,7 @@ deep=$(sqlite3 "$DIST/devel-i586-files.db" "
         SELECT f.id, w.path || '/' || f.name, w.depth + 1 FROM files f JOIN walk w ON f.parent = w.id
     )
     SELECT path FROM walk WHERE id IN (SELECT parent FROM files) ORDER BY depth DESC LIMIT 1")
-measure filebrowser "repository=devel&arch=i586&path=$deep" ovelyn "$OVELYN" hello "$HELLO"
+measure $((RUNS * 20)) filebrowser "repository=devel&arch=i586&path=$deep" \
+    ovelyn "$OVELYN" hello "$HELLO"
 summary filebrowser ovelyn hello -
+echo "  (path $deep)"
