@@ -40,12 +40,14 @@ async function screenshot(name) {
   await page.screenshot({ path: path.join(screenshotDir, `${name}.png`), fullPage: true });
 }
 
-// Runs `action` and waits until the reply of the CGI request it started is on the page.
+// Runs `action` and waits until the reply of the CGI request it started is on the page, with
+// its images loaded (or failed).
 async function afterReply(action) {
   const reply = page.waitForResponse((response) => response.url().includes("/cgi-bin/ovelyn"));
   await action();
   await reply;
-  await page.waitForFunction(() => !document.body.hasAttribute("aria-busy"));
+  await page.waitForFunction(() => !document.body.hasAttribute("aria-busy") &&
+                                   [...document.images].every((image) => image.complete));
 }
 
 // Types `text` into the form's search field key by key, as a user does.
@@ -195,7 +197,8 @@ test("$latest$devel shows the package icons and warnings with their tooltips", a
 test("a link with the target 'ovelyn' opens the package in a window of that name", async () => {
   const link = page.locator("#queryreply a[target='ovelyn']", { hasText: /^lighttpd$/ });
   const [popup] = await Promise.all([context.waitForEvent("page"), link.click()]);
-  await popup.waitForFunction(() => document.title.startsWith("lighttpd - "));
+  await popup.waitForFunction(() => document.title.startsWith("lighttpd - ") &&
+                                    [...document.images].every((image) => image.complete));
   assert.equal(await popup.evaluate(() => window.name), "ovelyn");
   assert.match(await popup.locator("#queryreply").innerText(), /Built packages: lighttpd\(i586\) lighttpd\(x86_64\)/);
   assert.equal(await popup.locator("#query").count(), 1, "the package window has the search form");
