@@ -8,6 +8,7 @@
 #include <execinfo.h>
 #include <libintl.h>
 
+#include "database.h"
 #include "output.h"
 #include "pages.h"
 #include "request.h"
@@ -89,6 +90,7 @@ void dispatch() {
 
 int main() {
     std::signal(SIGSEGV, backtraceHandler);
+    configureDatabaseLibrary();
 
     firstconfigtag = read_configuration(OVELYN_CONFIG_FILE);
     if (!firstconfigtag) {

@@ -12,6 +12,9 @@ struct configTag;
 
 inline constexpr int DB_BUFFER_SIZE = 4096; // file names and statement texts are cut at 4095
 
+// Sets the library up for a single-threaded process; call once, before any connection opens.
+void configureDatabaseLibrary();
+
 // "<repository_dir><tag>-<arch>.db", "<repository_dir><tag>-sources.db" and
 // "<repository_dir><tag>-<arch>-files.db", cut at 4095 characters.
 std::string binaryDatabaseName(const configTag* ct, const char* arch);
