@@ -19,8 +19,10 @@ void appendHtmlWithBreaks(std::string& out, std::string_view text);
 // Attribute value, double- or single-quoted: & < > " ' become entities.
 void appendAttribute(std::string& out, std::string_view text);
 
-// A JavaScript string literal inside an attribute: \ " ' < > & and control characters become
-// \xNN escapes for the script, and the result is then escaped for the attribute.
+// A JavaScript string literal inside an attribute: \ " ' < > & % and control characters become
+// \xNN escapes for the script, and the result is then escaped for the attribute. '%' is escaped
+// because a browser percent-decodes a "javascript:" address before it runs it: a "%22" left in
+// the text would end the string literal there.
 void appendJsInAttribute(std::string& out, std::string_view text);
 
 // Pass-through request text in page links: every byte other than ASCII letters, digits and

@@ -111,7 +111,7 @@ void appendJsInAttribute(std::string& out, std::string_view text) {
     std::string script;
     walk(script, text, [](std::string& o, char c) {
         switch (c) {
-        case '\\': case '"': case '\'': case '<': case '>': case '&':
+        case '\\': case '"': case '\'': case '<': case '>': case '&': case '%':
         case '\t': case '\n': case '\r': case '\x7f':
             appendHexEscape(o, static_cast<unsigned char>(c));
             return true;

@@ -22,6 +22,8 @@ const EscapeCase kCases[] = {
     {"]]>", "]]&gt;", "]]&gt;", "]]\\x3e", "%5d%5d%3e"},
     {"back\\slash\nline", "back\\slash\nline", "back\\slash\nline", "back\\x5cslash\\x0aline",
      "back%5cslash%0aline"},
+    // In a "javascript:" address the browser would decode %22 into a quote.
+    {"a%22b", "a%22b", "a%22b", "a\\x2522b", "a%22b"},
 };
 
 TEST(Escape, EachContextEscapesItsSpecialCharacters) {
