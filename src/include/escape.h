@@ -29,7 +29,4 @@ void appendJsInAttribute(std::string& out, std::string_view text);
 // % & = + - . _ ~ becomes '%' and two lower-case hexadecimal digits.
 void appendLinkText(std::string& out, std::string_view text);
 
-// Only the U+FFFD replacement of control characters and invalid UTF-8.
-void appendValidText(std::string& out, std::string_view text);
-
 }  // namespace escape

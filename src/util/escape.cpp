@@ -149,8 +149,4 @@ void appendLinkText(std::string& out, std::string_view text) {
     }
 }
 
-void appendValidText(std::string& out, std::string_view text) {
-    walk(out, text, [](std::string&, char) { return false; });
-}
-
 }  // namespace escape
