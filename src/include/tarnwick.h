@@ -66,5 +66,10 @@ configTag* read_configuration(const char* confFile);
 // The first repository, in file order, whose tag equals `tag`; null for none or a null tag.
 configTag* findRepositoryByTag(const char* tag);
 
+// Whether `arch` is one of `ct`'s architectures (the list ends at its first null or empty
+// entry); false for a null `arch`. Pages check a requested architecture with it before the name
+// goes into a database file name.
+bool hasArchitecture(const configTag* ct, const char* arch);
+
 // Trims every character of `sepstr` from both ends of `st`, in place; returns `st`.
 char* strip_separators(char* st, const char* sepstr);

@@ -18,17 +18,6 @@
 
 namespace {
 
-// The configured name of `ct` equal to the requested architecture, or null when the repository
-// does not list it. The returned text belongs to the registry.
-const char* configuredArch(const configTag* ct, const char* requested) {
-    if (!requested) return nullptr;
-    for (const char* arch : ct->arch) {
-        if (!arch) break;
-        if (std::string_view(arch) == requested) return arch;
-    }
-    return nullptr;
-}
-
 // Whether a package name may name a file below the spec file directory.
 bool isPlainFileName(std::string_view name) {
     return !name.empty() && name.find('/') == std::string_view::npos &&
@@ -253,8 +242,8 @@ void printPackageData() {
         closePageElement();
         return;
     }
-    const char* arch = configuredArch(ct, query_arch);
-    if (!arch) {
+    const char* arch = query_arch;
+    if (!hasArchitecture(ct, arch)) {
         std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s\n",
                      binaryDatabaseName(ct, query_arch ? query_arch : "").c_str());
         return;

@@ -22,14 +22,6 @@ namespace {
 constexpr std::size_t COMPONENT_MAX = 4095; // bytes of one path component
 constexpr long DIRECTORY_BIT = 0x4000;
 
-bool isConfiguredArch(const configTag* ct, const char* arch) {
-    for (const char* configured : ct->arch) {
-        if (!configured || !*configured) break;
-        if (std::strcmp(configured, arch) == 0) return true;
-    }
-    return false;
-}
-
 // Walks `*path` down from the root, one component after each "/" (the first character is
 // skipped unlooked), printing the breadcrumbs: ROOT, then each component found, linked to the
 // path up to it. A component that is not found is dropped and the next one is looked up in the
@@ -130,7 +122,7 @@ void printFileBrowser() {
     if (!query_arch) query_arch = strdup(ARCHS[0]);
     if (!ct) {
         printUnknownRepository();
-    } else if (isConfiguredArch(ct, query_arch)) {
+    } else if (hasArchitecture(ct, query_arch)) {
         const std::string file = fileListDatabaseName(ct, query_arch);
         Connection db(openReadOnly(file));
         if (db)

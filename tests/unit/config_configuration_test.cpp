@@ -161,6 +161,14 @@ TEST(ConfigurationReader, ArchitectureNamesSplitAtBlanksOnly) {
                       EXPECT_EQ(archList(findRepositoryByTag("a")->arch), "i586,x86\t64,(null)");
                       EXPECT_EQ(archList(findRepositoryByTag("b")->arch), "p,q,r,s,t");
                       EXPECT_EQ(archList(findRepositoryByTag("c")->arch), "(null)");
+                      // The check pages make of a requested architecture: whole names only.
+                      const configTag* a = findRepositoryByTag("a");
+                      EXPECT_TRUE(hasArchitecture(a, "x86\t64"));
+                      EXPECT_FALSE(hasArchitecture(a, "x86"));
+                      EXPECT_FALSE(hasArchitecture(a, ""));
+                      EXPECT_FALSE(hasArchitecture(a, nullptr));
+                      EXPECT_TRUE(hasArchitecture(findRepositoryByTag("b"), "t"));
+                      EXPECT_FALSE(hasArchitecture(findRepositoryByTag("c"), "i586"));
                   });
 }
 
