@@ -4,6 +4,7 @@
 #include "build_settings.h"
 #include "cgi_runner.h"
 #include "fixture.h"
+#include "page_reply.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -81,18 +82,6 @@ const std::string kFooI586Body =
     fileRow("root", "root", "-rwxr-xr-x", "/usr/lib/libfoo.so.1.2") +
     fileRow("root", "root", "drwxr-xr-x", "/usr/share/doc/foo") +
     fileRow("foo", "wheel", "-rw-r--r--", "/usr/share/doc/foo/README") + "</table>";
-
-std::string xmlPage(const std::string& body, const std::string& title) {
-    return "<ovelyn><queryreply><![CDATA[" + body + "]]></queryreply><title><![CDATA[" + title +
-           " :: Orvale]]></title></ovelyn>\n";
-}
-
-std::size_t count(const std::string& text, const std::string& piece) {
-    std::size_t n = 0;
-    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++n;
-    return n;
-}
 
 class BinaryPackagePage : public ::testing::Test {
   protected:
@@ -321,7 +310,7 @@ TEST(BinaryPackageHostile, DatabaseTextIsEscapedAndTheReplyStaysWellFormed) {
         EXPECT_EQ(reply.status, 0);
         if (*mode == '\0') EXPECT_TRUE(isWellFormedXml(reply.body));
         EXPECT_EQ(reply.body.find("<script>"), std::string::npos) << reply.body;
-        EXPECT_EQ(count(reply.body, "]]>"), count(reply.body, "<![CDATA[")) << reply.body;
+        EXPECT_EQ(countOf(reply.body, "]]>"), countOf(reply.body, "<![CDATA[")) << reply.body;
         EXPECT_EQ(reply.body.find("href=\"javascript"), std::string::npos) << reply.body;
         EXPECT_EQ(reply.body.find("\"'"), std::string::npos) << reply.body;
         // The capability that ends in "]]" before ">=" keeps its text as a character reference.

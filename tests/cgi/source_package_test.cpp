@@ -4,6 +4,7 @@
 #include "build_settings.h"
 #include "cgi_runner.h"
 #include "fixture.h"
+#include "page_reply.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -47,18 +48,6 @@ const std::string kFooBody =
     "<br><br>Changelog:<br>"
     "Tue Mar 28 2023 - Ben Quarry (1.0-1)<br><pre>- first package</pre>"
     "Tue Nov 14 2023 - Tilda Marrow (1.2-3)<br><pre>- update to 1.2\n- split out foo-tools</pre>";
-
-std::string xmlPage(const std::string& body, const std::string& title) {
-    return "<ovelyn><queryreply><![CDATA[" + body + "]]></queryreply><title><![CDATA[" + title +
-           " :: Orvale]]></title></ovelyn>\n";
-}
-
-std::size_t count(const std::string& text, const std::string& piece) {
-    std::size_t n = 0;
-    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++n;
-    return n;
-}
 
 class SourcePackagePage : public ::testing::Test {
   protected:
@@ -172,7 +161,7 @@ TEST(SourcePackageHostile, DatabaseTextIsEscapedAndTheReplyStaysWellFormed) {
             runCgi(dir.path(), std::string("repository=devel&package=evil") + mode);
         EXPECT_EQ(reply.status, 0);
         if (*mode == '\0') EXPECT_TRUE(isWellFormedXml(reply.body));
-        EXPECT_EQ(count(reply.body, "]]>"), count(reply.body, "<![CDATA[")) << reply.body;
+        EXPECT_EQ(countOf(reply.body, "]]>"), countOf(reply.body, "<![CDATA[")) << reply.body;
         EXPECT_EQ(reply.body.find("<script>"), std::string::npos) << reply.body;
         EXPECT_EQ(reply.body.find("href=\"javascript"), std::string::npos) << reply.body;
         EXPECT_NE(reply.body.find("<pre>- fix ]]&gt; and &lt;script&gt;alert(&quot;log&quot;)"

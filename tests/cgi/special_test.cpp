@@ -5,6 +5,7 @@
 #include "build_settings.h"
 #include "cgi_runner.h"
 #include "fixture.h"
+#include "page_reply.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -60,11 +61,6 @@ std::string link(const std::string& repository, const std::string& name, const s
 std::string warningIcon(const std::string& tooltip) {
     return "<img class=\"ovelynimg14\" src=\"/images/warning-icon.png\" title=\"" + tooltip +
            "\" width=\"14\" height=\"14\">";
-}
-
-std::string xmlPage(const std::string& body, const std::string& title) {
-    return "<ovelyn><queryreply><![CDATA[" + body + "]]></queryreply><title><![CDATA[" + title +
-           " :: Orvale]]></title></ovelyn>\n";
 }
 
 const std::string kEmptyReply = "<ovelyn></ovelyn>\n";
