@@ -29,4 +29,4 @@ void appendJsInAttribute(std::string& out, std::string_view text);
 // % & = + - . _ ~ becomes '%' and two lower-case hexadecimal digits.
 void appendLinkText(std::string& out, std::string_view text);
 
-}  // namespace escape
+} // namespace escape

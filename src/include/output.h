@@ -15,8 +15,7 @@ namespace output {
 
 enum class Context { Html, HtmlBreaks, Attribute, JsAttribute, Link, Trusted };
 
-template <Context C>
-struct Text {
+template <Context C> struct Text {
     std::string_view text;
     constexpr Text(const char* s) : text(s ? std::string_view(s) : std::string_view()) {}
     Text(const unsigned char* s) : Text(reinterpret_cast<const char*>(s)) {}
@@ -24,16 +23,13 @@ struct Text {
     Text(const std::string& s) : text(s) {}
 };
 
-template <class T>
-struct IsText : std::false_type {};
-template <Context C>
-struct IsText<Text<C>> : std::true_type {};
+template <class T> struct IsText : std::false_type {};
+template <Context C> struct IsText<Text<C>> : std::true_type {};
 
 template <class T>
 concept Number = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>;
 
-template <class T>
-consteval char placeholderKind() {
+template <class T> consteval char placeholderKind() {
     if constexpr (IsText<T>::value)
         return 's';
     else if constexpr (Number<T>)
@@ -43,22 +39,21 @@ consteval char placeholderKind() {
 }
 
 // A format literal whose placeholders match the value types; anything else fails to compile.
-template <class... Args>
-struct Format {
+template <class... Args> struct Format {
     const char* text;
 
-    template <std::size_t N>
-    consteval Format(const char (&literal)[N]) : text(literal) {
+    template <std::size_t N> consteval Format(const char (&literal)[N]) : text(literal) {
         constexpr char kinds[] = {placeholderKind<Args>()..., '\0'};
         std::size_t used = 0;
         for (std::size_t i = 0; i + 1 < N; ++i) {
             if (literal[i] != '%') continue;
             ++i;
             if (literal[i] == '%') continue;
-            while (literal[i] == 'l' || literal[i] == 'z') ++i;
-            char kind = (literal[i] == 's') ? 's'
+            while (literal[i] == 'l' || literal[i] == 'z')
+                ++i;
+            char kind = (literal[i] == 's')                                             ? 's'
                         : (literal[i] == 'd' || literal[i] == 'u' || literal[i] == 'i') ? 'd'
-                                                                                         : '!';
+                                                                                        : '!';
             if (kind == '!') throw "unsupported placeholder in format";
             if (used >= sizeof...(Args)) throw "more placeholders than values";
             if (kinds[used] != kind) throw "placeholder does not match its value";
@@ -77,8 +72,7 @@ void append(std::string& out, const Text<Context::Trusted>& v);
 void append(std::string& out, long long v);
 void append(std::string& out, unsigned long long v);
 
-template <class T>
-void appendValue(std::string& out, const T& v) {
+template <class T> void appendValue(std::string& out, const T& v) {
     if constexpr (IsText<T>::value)
         append(out, v);
     else if constexpr (std::is_signed_v<T>)
@@ -93,14 +87,28 @@ void expandFormat(std::string& out, const char* format, const std::string* piece
 // Writes the expanded fragment to standard output.
 void write(std::string_view bytes);
 
-}  // namespace output
+} // namespace output
 
-inline output::Text<output::Context::Html> html(output::Text<output::Context::Html> t) { return t; }
-inline output::Text<output::Context::HtmlBreaks> htmlBreaks(output::Text<output::Context::HtmlBreaks> t) { return t; }
-inline output::Text<output::Context::Attribute> attr(output::Text<output::Context::Attribute> t) { return t; }
-inline output::Text<output::Context::JsAttribute> jsattr(output::Text<output::Context::JsAttribute> t) { return t; }
-inline output::Text<output::Context::Link> url(output::Text<output::Context::Link> t) { return t; }
-inline output::Text<output::Context::Trusted> trusted(output::Text<output::Context::Trusted> t) { return t; }
+inline output::Text<output::Context::Html> html(output::Text<output::Context::Html> t) {
+    return t;
+}
+inline output::Text<output::Context::HtmlBreaks>
+htmlBreaks(output::Text<output::Context::HtmlBreaks> t) {
+    return t;
+}
+inline output::Text<output::Context::Attribute> attr(output::Text<output::Context::Attribute> t) {
+    return t;
+}
+inline output::Text<output::Context::JsAttribute>
+jsattr(output::Text<output::Context::JsAttribute> t) {
+    return t;
+}
+inline output::Text<output::Context::Link> url(output::Text<output::Context::Link> t) {
+    return t;
+}
+inline output::Text<output::Context::Trusted> trusted(output::Text<output::Context::Trusted> t) {
+    return t;
+}
 
 // The translation of an English label in the text domain "tarnwick" (the label itself when the
 // catalogue has none); translations are ours, so they print as trusted text.

@@ -2,9 +2,9 @@
 // frame and body to standard output and its diagnostics to standard error.
 #pragma once
 
-void printQueryResponse();         // package search
-void printSpecialQueryResponse();  // "$..." queries
-void printPackageData();           // binary package page
-void printSourcePackageData();     // source package page
-void printFileBrowser();           // file tree browser
-void printInputForm();             // the search form
+void printQueryResponse();        // package search
+void printSpecialQueryResponse(); // "$..." queries
+void printPackageData();          // binary package page
+void printSourcePackageData();    // source package page
+void printFileBrowser();          // file tree browser
+void printInputForm();            // the search form

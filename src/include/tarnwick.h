@@ -12,38 +12,38 @@ struct fileUserList;
 struct fileGroupList;
 struct headerStats;
 
-inline constexpr int ARCHS_PER_REPOSITORY = 5;  // slots of an architecture list
-inline constexpr int MAX_PARENTS = 10;          // parents a repository chain can hold
+inline constexpr int ARCHS_PER_REPOSITORY = 5; // slots of an architecture list
+inline constexpr int MAX_PARENTS = 10;         // parents a repository chain can hold
 inline constexpr int CHAIN_SIZE = MAX_PARENTS + 1;
-inline constexpr int DB_SLOTS = 6;              // 0..4 binary databases per arch slot, 5 sources
+inline constexpr int DB_SLOTS = 6; // 0..4 binary databases per arch slot, 5 sources
 inline constexpr int SOURCE_DB_SLOT = 5;
 inline constexpr int PROVIDED_INDEX_SLOTS = 20;
 
 struct configDefaults {
-    char* html_basedir;       // derives html_dir of the repository sections that follow it
-    char* distribution_name;  // shown after " :: " in page titles
-    char* url_address;        // stored only
-    char* url_prefix;         // link prefix of the model library's changelog reports
-    char* url_search_prefix;  // address of this program in the pages' links
-    char* url_dir;            // base address of the pages' images
-    char* arch[ARCHS_PER_REPOSITORY];  // default architecture list
+    char* html_basedir;               // derives html_dir of the repository sections that follow it
+    char* distribution_name;          // shown after " :: " in page titles
+    char* url_address;                // stored only
+    char* url_prefix;                 // link prefix of the model library's changelog reports
+    char* url_search_prefix;          // address of this program in the pages' links
+    char* url_dir;                    // base address of the pages' images
+    char* arch[ARCHS_PER_REPOSITORY]; // default architecture list
 };
 
 struct configTag {
-    configDefaults* configdefaults;  // always the single defaults record
+    configDefaults* configdefaults; // always the single defaults record
     char* tag;
     char* description;
-    char* repository_dir;         // prefix of the database file names; ends with "/"
-    char* repository_source_dir;  // source package files (model library)
-    configTag* repository[CHAIN_SIZE];  // parents in PARENT order, then itself, then nulls
-    int repository_level;               // index of the repository itself in `repository`
+    char* repository_dir;              // prefix of the database file names; ends with "/"
+    char* repository_source_dir;       // source package files (model library)
+    configTag* repository[CHAIN_SIZE]; // parents in PARENT order, then itself, then nulls
+    int repository_level;              // index of the repository itself in `repository`
     char* html_dir;
     char* download_prefix;
     char* download_dir;
     char* showfile_prefix;
-    char* arch[ARCHS_PER_REPOSITORY];  // ends at the first null entry or after the fifth
+    char* arch[ARCHS_PER_REPOSITORY]; // ends at the first null entry or after the fifth
     configTag* next;
-    sqlite3* db[DB_SLOTS];  // connection cache of the search page
+    sqlite3* db[DB_SLOTS]; // connection cache of the search page
 
     // Filled only by the repository model library.
     headerList* headerlist[ARCHS_PER_REPOSITORY];

@@ -14,7 +14,7 @@ std::size_t validSequenceLength(std::string_view s) {
     const auto b0 = static_cast<unsigned char>(s[0]);
     std::size_t len;
     std::uint32_t cp;
-    if (b0 < 0xC2) return 0;  // continuation byte or overlong lead
+    if (b0 < 0xC2) return 0; // continuation byte or overlong lead
     if (b0 < 0xE0) {
         len = 2;
         cp = b0 & 0x1F;
@@ -68,11 +68,20 @@ void walk(std::string& out, std::string_view text, AsciiHandler ascii) {
 
 bool htmlEntity(std::string& out, char c) {
     switch (c) {
-    case '"': out += "&quot;"; return true;
-    case '&': out += "&amp;"; return true;
-    case '<': out += "&lt;"; return true;
-    case '>': out += "&gt;"; return true;
-    default: return false;
+    case '"':
+        out += "&quot;";
+        return true;
+    case '&':
+        out += "&amp;";
+        return true;
+    case '<':
+        out += "&lt;";
+        return true;
+    case '>':
+        out += "&gt;";
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -91,9 +100,11 @@ void appendHexEscape(std::string& out, unsigned char c) {
     out += digits[c & 15];
 }
 
-}  // namespace
+} // namespace
 
-void appendHtml(std::string& out, std::string_view text) { walk(out, text, htmlEntity); }
+void appendHtml(std::string& out, std::string_view text) {
+    walk(out, text, htmlEntity);
+}
 
 void appendHtmlWithBreaks(std::string& out, std::string_view text) {
     walk(out, text, [](std::string& o, char c) {
@@ -105,24 +116,37 @@ void appendHtmlWithBreaks(std::string& out, std::string_view text) {
     });
 }
 
-void appendAttribute(std::string& out, std::string_view text) { walk(out, text, attributeEntity); }
+void appendAttribute(std::string& out, std::string_view text) {
+    walk(out, text, attributeEntity);
+}
 
 void appendJsInAttribute(std::string& out, std::string_view text) {
     std::string script;
     walk(script, text, [](std::string& o, char c) {
         switch (c) {
-        case '\\': case '"': case '\'': case '<': case '>': case '&': case '%':
-        case '\t': case '\n': case '\r': case '\x7f':
+        case '\\':
+        case '"':
+        case '\'':
+        case '<':
+        case '>':
+        case '&':
+        case '%':
+        case '\t':
+        case '\n':
+        case '\r':
+        case '\x7f':
             appendHexEscape(o, static_cast<unsigned char>(c));
             return true;
-        default: return false;
+        default:
+            return false;
         }
     });
     // U+2028 and U+2029 end a line inside a script string in older engines.
     std::string safe;
     safe.reserve(script.size());
     for (std::size_t i = 0; i < script.size(); ++i) {
-        if (script.compare(i, 3, "\xE2\x80\xA8") == 0 || script.compare(i, 3, "\xE2\x80\xA9") == 0) {
+        if (script.compare(i, 3, "\xE2\x80\xA8") == 0 ||
+            script.compare(i, 3, "\xE2\x80\xA9") == 0) {
             safe += script[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
             i += 2;
         } else {
@@ -137,8 +161,8 @@ void appendLinkText(std::string& out, std::string_view text) {
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                          (c >= '0' && c <= '9') || c == '%' || c == '&' || c == '=' ||
-                          c == '+' || c == '-' || c == '.' || c == '_' || c == '~';
+                          (c >= '0' && c <= '9') || c == '%' || c == '&' || c == '=' || c == '+' ||
+                          c == '-' || c == '.' || c == '_' || c == '~';
         if (keep) {
             out += ch;
         } else {
@@ -149,4 +173,4 @@ void appendLinkText(std::string& out, std::string_view text) {
     }
 }
 
-}  // namespace escape
+} // namespace escape

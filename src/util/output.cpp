@@ -7,7 +7,9 @@
 
 namespace output {
 
-void append(std::string& out, const Text<Context::Html>& v) { escape::appendHtml(out, v.text); }
+void append(std::string& out, const Text<Context::Html>& v) {
+    escape::appendHtml(out, v.text);
+}
 void append(std::string& out, const Text<Context::HtmlBreaks>& v) {
     escape::appendHtmlWithBreaks(out, v.text);
 }
@@ -17,10 +19,18 @@ void append(std::string& out, const Text<Context::Attribute>& v) {
 void append(std::string& out, const Text<Context::JsAttribute>& v) {
     escape::appendJsInAttribute(out, v.text);
 }
-void append(std::string& out, const Text<Context::Link>& v) { escape::appendLinkText(out, v.text); }
-void append(std::string& out, const Text<Context::Trusted>& v) { out.append(v.text); }
-void append(std::string& out, long long v) { out += std::to_string(v); }
-void append(std::string& out, unsigned long long v) { out += std::to_string(v); }
+void append(std::string& out, const Text<Context::Link>& v) {
+    escape::appendLinkText(out, v.text);
+}
+void append(std::string& out, const Text<Context::Trusted>& v) {
+    out.append(v.text);
+}
+void append(std::string& out, long long v) {
+    out += std::to_string(v);
+}
+void append(std::string& out, unsigned long long v) {
+    out += std::to_string(v);
+}
 
 void expandFormat(std::string& out, const char* format, const std::string* pieces) {
     for (const char* p = format; *p; ++p) {
@@ -33,13 +43,18 @@ void expandFormat(std::string& out, const char* format, const std::string* piece
             out += '%';
             continue;
         }
-        while (*p == 'l' || *p == 'z') ++p;
+        while (*p == 'l' || *p == 'z')
+            ++p;
         out += *pieces++;
     }
 }
 
-void write(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+void write(std::string_view bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
 
-}  // namespace output
+} // namespace output
 
-output::Text<output::Context::Trusted> tr(const char* english) { return {gettext(english)}; }
+output::Text<output::Context::Trusted> tr(const char* english) {
+    return {gettext(english)};
+}
