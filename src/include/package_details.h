@@ -9,7 +9,8 @@
 std::string_view shownValue(const char* value);
 
 // Writes a home page address: a link when its scheme is http, https or ftp, else escaped text
-// (the placeholder when absent).
+// (the placeholder when absent), so that a "javascript:" or "data:" address held in a database
+// never becomes a link that runs when clicked.
 void printHomepage(const char* url);
 
 // Writes a dependency: its name, then, when `version` is not empty, the comparison signs of
