@@ -14,19 +14,24 @@ constexpr int PARENT_POSITION = 4;
 
 } // namespace
 
+FilePathResolver::FilePathResolver(sqlite3* db) : row_(db, "SELECT * FROM files WHERE id=?") {}
+
 char* resolveFilePath(sqlite3* db, long id, char* buffer) {
+    return FilePathResolver(db).resolve(id, buffer);
+}
+
+char* FilePathResolver::resolve(long id, char* buffer) {
     buffer[0] = '\0';
-    Statement row(db, "SELECT * FROM files WHERE id=?");
-    if (!row) return nullptr;
+    if (!row_) return nullptr;
     std::string path;
     long currid = id;
     for (int level = 0; level < MAX_PATH_LEVELS; ++level) {
-        row.reset();
-        row.bindInteger(1, currid);
-        if (!row.step()) return nullptr;
-        const char* name = row.text(NAME_POSITION);
+        row_.reset();
+        row_.bindInteger(1, currid);
+        if (!row_.step()) return nullptr;
+        const char* name = row_.text(NAME_POSITION);
         path = cutToBuffer("/" + std::string(name ? name : "") + path);
-        currid = static_cast<long>(sqlite3_column_int64(row.get(), PARENT_POSITION));
+        currid = static_cast<long>(sqlite3_column_int64(row_.get(), PARENT_POSITION));
         if (currid < 0) {
             std::memcpy(buffer, path.c_str(), path.size() + 1);
             return buffer;

@@ -51,12 +51,6 @@ void attachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int
 // Detaches what attachRepositoryDatabases attached; failures are reported and skipped.
 void detachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int source);
 
-// The full path of file `id` of a file-list database in `buffer` (4096 bytes), cut at 4095
-// characters; returns `buffer`. Null, with `buffer` empty, when a row of the chain of parents is
-// missing, the files table does not prepare, or the chain does not reach a negative parent within
-// 4096 levels (a cycle in the data).
-char* resolveFilePath(sqlite3* db, long id, char* buffer);
-
 // Owns one prepared statement; finalizes it on every path. An empty Statement (the text did not
 // prepare, or no connection) steps no rows.
 class Statement {
@@ -132,4 +126,21 @@ class Connection {
 
   private:
     sqlite3* db_ = nullptr;
+};
+
+// The full path of file `id` of a file-list database in `buffer` (4096 bytes), cut at 4095
+// characters; returns `buffer`. Null, with `buffer` empty, when a row of the chain of parents is
+// missing, the files table does not prepare, or the chain does not reach a negative parent within
+// 4096 levels (a cycle in the data).
+char* resolveFilePath(sqlite3* db, long id, char* buffer);
+
+// Resolves many file ids of one file-list database with one prepared statement; resolve() gives
+// what resolveFilePath gives. Must go before the connection it reads is closed.
+class FilePathResolver {
+  public:
+    explicit FilePathResolver(sqlite3* db);
+    char* resolve(long id, char* buffer);
+
+  private:
+    Statement row_;
 };

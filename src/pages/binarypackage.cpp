@@ -219,8 +219,9 @@ void printFilesList(const configTag* ct, const char* arch, const std::string& pa
         const int file = rows.column("id_file");
         char permissions[DB_BUFFER_SIZE];
         char path[DB_BUFFER_SIZE];
+        FilePathResolver paths(dbf.get());
         while (rows.step()) {
-            const char* fullPath = resolveFilePath(dbf.get(), rows.integer(file), path);
+            const char* fullPath = paths.resolve(rows.integer(file), path);
             emit("<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s"
                  "</td><td style=\"font-family:courier\">%s</td><td>%s</td></tr>",
                  html(shownValue(rows.text(user))), html(shownValue(rows.text(group))),

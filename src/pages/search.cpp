@@ -240,6 +240,7 @@ int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSect
     const int name = rows.column("name", rel), version = rows.column("version", rel),
               release = rows.column("release", rel), flags = rows.column("flags", rel),
               idFile = rows.column("id_file", rel);
+    FilePathResolver paths(files.get());
     const configTag* ct = where.ct;
     int count = 0;
     while (rows.step()) {
@@ -251,7 +252,7 @@ int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSect
              html(rows.text(version)), html(rows.text(release)));
         printFileKind(rows.integer(flags));
         char path[DB_BUFFER_SIZE];
-        if (resolveFilePath(files.get(), rows.integer(idFile), path))
+        if (paths.resolve(rows.integer(idFile), path))
             emit("%s<br>", html(path));
         else
             emit("%s<br>", tr("(path unknown)"));

@@ -315,6 +315,28 @@ TEST(FilePath, BrokenTreesGiveNoPath) {
     EXPECT_EQ(resolveFilePath(bare.get(), 1, buffer), nullptr);
 }
 
+TEST(FilePath, OneResolverGivesEachPathAfterFailedWalks) {
+    TempDir dir;
+    writeDatabase(dir, "t-i586-files.db",
+                  "INSERT INTO files (id, name, parent) VALUES"
+                  " (1, 'usr', -1), (2, 'bin', 1), (3, 'ls', 2), (4, 'lost', 40), (5, 'x', 5);");
+    Connection db(openReadOnly((dir.path() / "t-i586-files.db").string()));
+    FilePathResolver paths(db.get());
+    char buffer[DB_BUFFER_SIZE];
+    const struct {
+        long id;
+        const char* path;
+    } walks[] = {{3, "/usr/bin/ls"}, {4, nullptr},       {2, "/usr/bin"},
+                 {5, nullptr},       {3, "/usr/bin/ls"}, {1, "/usr"}};
+    for (const auto& walk : walks) {
+        const char* path = paths.resolve(walk.id, buffer);
+        if (walk.path)
+            EXPECT_STREQ(path, walk.path) << walk.id;
+        else
+            EXPECT_EQ(path, nullptr) << walk.id;
+    }
+}
+
 TEST(FilePath, ALongPathIsCutAt4095Characters) {
     TempDir dir;
     // 50 levels of 99-character names: 5000 characters from the root down.
