@@ -97,10 +97,26 @@ done
 echo '== package page, $latest$devel, file browser (tarnwick-parents.conf: devel with two parents)'
 cp "$DIST/tarnwick-parents.conf" "$BENCH/tarnwick.conf"
 
+# The package page attaches each of the three selected repositories twice (binary and source
+# database, once for "Required in", once for "Build required in"); the attach yardstick runs just
+# those twelve attach and detach statements in the sqlite3 shell, the shell yardstick the shell
+# alone, so that what the attaching costs can be read apart from the page's own work.
 package=$(sqlite3 "$DIST/devel-i586.db" "SELECT name FROM packages WHERE id = 1")
+attach="$BENCH/scripts/package-attach.sql"
+: >"$attach"
+for pass in required buildrequired; do
+    for r in devel devel-parent1 devel-parent2; do
+        echo "ATTACH DATABASE '$DIST/$r-i586.db' AS '${r}_i586';" \
+             "ATTACH DATABASE '$DIST/$r-sources.db' AS '${r}_sources';" \
+             "DETACH DATABASE '${r}_i586'; DETACH DATABASE '${r}_sources';" >>"$attach"
+    done
+done
+echo "SELECT 1;" >"$BENCH/scripts/shell-alone.sql"
+SHELL_ON_PAGE_DB="sqlite3 -batch -init /dev/null $DIST/devel-i586.db"
 measure $((RUNS * 20)) package "repository=devel&package=$package&arch=i586" \
-    ovelyn "$OVELYN" hello "$HELLO"
-summary package ovelyn hello -
+    ovelyn "$OVELYN" hello "$HELLO" attach "$SHELL_ON_PAGE_DB \".read $attach\"" \
+    shell "$SHELL_ON_PAGE_DB \".read $BENCH/scripts/shell-alone.sql\""
+summary package ovelyn hello - attach - shell -
 echo "  (package $package)"
 
 script="$BENCH/scripts/latest.sql"
