@@ -89,7 +89,8 @@ long long headerGetUIntEntry(Header h, const int tag);
 void* headerGetUIntArrayEntry(Header h, const int tag, int* count);
 
 // Dependency groups: names, sense flags and versions of one kind. The count is the number of
-// versions (0 when the package has none of this kind). Return 0.
+// versions (0 when the package has none of this kind), cut to the length of a shorter name or
+// flag list. Return 0.
 int getPackageRequires(Header h, char*** requirename, uint_32** requireflags,
                        char*** requireversion, int* requirecount);
 int getPackageProvides(Header h, char*** providename, uint_32** provideflags,
@@ -98,7 +99,8 @@ int getPackageObsoletes(Header h, char*** obsoletename, uint_32** obsoleteflags,
                         char*** obsoleteversion, int* obsoletecount);
 
 // The file list: file i is dirnames[dirindexes[i]] followed by basenames[i]; the index, user,
-// group and mode lists have `*filenamescount` entries. Returns 0.
+// group and mode lists that are present have at least `*filenamescount` entries (the number of
+// base names, cut to the shortest of them). Returns 0.
 int getPackageFiles(Header h, int** dirindexes, char*** dirnames, int* dirnamescount,
                     char*** basenames, int* filenamescount, char*** usernames, char*** groupnames,
                     int_16** fileflags);

@@ -3,11 +3,20 @@
 
 namespace {
 
+// `count` cut to the length of `list` when the list is present and shorter. A header may hold
+// the parallel lists of one group with different lengths; the group's count is then that of
+// its shortest list, so that every present list can be read up to it.
+int cutToList(int count, const void* list, int listCount) {
+    return list && listCount < count ? listCount : count;
+}
+
 int getDependencies(Header h, int nameTag, int flagsTag, int versionTag, char*** names,
                     uint_32** flags, char*** versions, int* count) {
-    *names = headerGetStringArrayEntry(h, nameTag, count);
-    *flags = static_cast<uint_32*>(headerGetUIntArrayEntry(h, flagsTag, count));
+    int nameCount = 0, flagCount = 0;
+    *names = headerGetStringArrayEntry(h, nameTag, &nameCount);
+    *flags = static_cast<uint_32*>(headerGetUIntArrayEntry(h, flagsTag, &flagCount));
     *versions = headerGetStringArrayEntry(h, versionTag, count);
+    *count = cutToList(cutToList(*count, *names, nameCount), *flags, flagCount);
     return 0;
 }
 
@@ -34,12 +43,16 @@ int getPackageObsoletes(Header h, char*** obsoletename, uint_32** obsoleteflags,
 int getPackageFiles(Header h, int** dirindexes, char*** dirnames, int* dirnamescount,
                     char*** basenames, int* filenamescount, char*** usernames, char*** groupnames,
                     int_16** fileflags) {
-    int unused = 0; // these lists are as long as the base name list
-    *dirindexes = static_cast<int*>(headerGetUIntArrayEntry(h, RPMTAG_DIRINDEXES, &unused));
+    int indexCount = 0, userCount = 0, groupCount = 0, modeCount = 0;
+    *dirindexes = static_cast<int*>(headerGetUIntArrayEntry(h, RPMTAG_DIRINDEXES, &indexCount));
     *dirnames = headerGetStringArrayEntry(h, RPMTAG_DIRNAMES, dirnamescount);
     *basenames = headerGetStringArrayEntry(h, RPMTAG_BASENAMES, filenamescount);
-    *usernames = headerGetStringArrayEntry(h, RPMTAG_FILEUSERNAME, &unused);
-    *groupnames = headerGetStringArrayEntry(h, RPMTAG_FILEGROUPNAME, &unused);
-    *fileflags = static_cast<int_16*>(headerGetUIntArrayEntry(h, RPMTAG_FILEMODES, &unused));
+    *usernames = headerGetStringArrayEntry(h, RPMTAG_FILEUSERNAME, &userCount);
+    *groupnames = headerGetStringArrayEntry(h, RPMTAG_FILEGROUPNAME, &groupCount);
+    *fileflags = static_cast<int_16*>(headerGetUIntArrayEntry(h, RPMTAG_FILEMODES, &modeCount));
+    int count = cutToList(*filenamescount, *dirindexes, indexCount);
+    count = cutToList(count, *usernames, userCount);
+    count = cutToList(count, *groupnames, groupCount);
+    *filenamescount = cutToList(count, *fileflags, modeCount);
     return 0;
 }

@@ -412,4 +412,42 @@ TEST(PackageFiles, APackageWithoutFilesHasEmptyLists) {
     EXPECT_EQ(dirnamescount, 0);
 }
 
+// A header whose parallel lists differ in length: every list can be read up to the count.
+TEST(TagGroups, CountsAreCutToTheShortestParallelList) {
+    HeaderHandle h(headerNew());
+    const char* names[] = {"a", "b", "c"};
+    const char* versions[] = {"1", "2", "3", "4"};
+    const std::uint32_t flags[] = {RPMSENSE_EQUAL, RPMSENSE_EQUAL};
+    headerPutStringArray(h.get(), RPMTAG_PROVIDENAME, names, 3);
+    headerPutUint32(h.get(), RPMTAG_PROVIDEFLAGS, flags, 2);
+    headerPutStringArray(h.get(), RPMTAG_PROVIDEVERSION, versions, 4);
+    headerPutStringArray(h.get(), RPMTAG_REQUIRENAME, names, 1);
+    headerPutStringArray(h.get(), RPMTAG_REQUIREVERSION, versions, 4);
+    int count = 0;
+    EXPECT_EQ(dependencies(h.get(), getPackageProvides, &count).size(), 2u);
+    EXPECT_EQ(count, 2);
+    char** requireNames = nullptr;
+    uint_32* requireFlags = nullptr;
+    char** requireVersions = nullptr;
+    getPackageRequires(h.get(), &requireNames, &requireFlags, &requireVersions, &count);
+    OwnedArgv ownedNames(requireNames), ownedVersions(requireVersions);
+    EXPECT_EQ(requireFlags, nullptr);
+    EXPECT_EQ(count, 1) << "no flags: the names are the shortest list";
+
+    const char* dirs[] = {"/d/"};
+    const char* bases[] = {"f1", "f2", "f3"};
+    const std::uint32_t indexes[] = {0, 0, 0};
+    const char* users[] = {"root", "root"};
+    const std::uint16_t modes[] = {0100644, 0100644, 0100644};
+    headerPutStringArray(h.get(), RPMTAG_DIRNAMES, dirs, 1);
+    headerPutStringArray(h.get(), RPMTAG_BASENAMES, bases, 3);
+    headerPutUint32(h.get(), RPMTAG_DIRINDEXES, indexes, 3);
+    headerPutStringArray(h.get(), RPMTAG_FILEUSERNAME, users, 2);
+    headerPutStringArray(h.get(), RPMTAG_FILEGROUPNAME, users, 2);
+    headerPutUint16(h.get(), RPMTAG_FILEMODES, modes, 3);
+    int filenamescount = -1, dirnamescount = -1;
+    EXPECT_EQ(files(h.get(), &filenamescount, &dirnamescount).size(), 2u);
+    EXPECT_EQ(filenamescount, 2);
+}
+
 } // namespace
