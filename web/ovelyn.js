@@ -75,9 +75,15 @@ function ovelynShowReply(reply) {
     page.innerHTML = '<p class="ovelyn-notice">The package database has no answer for this request.</p>';
   else
     page.innerHTML = reply.page ?? "";
-  const title = reply.title ?? "";
+  const title = ovelynTextOf(reply.title ?? "");
   document.getElementById("replytitle").textContent = title;
   if (title) document.title = title;
+}
+
+// The text of an HTML piece such as the title, whose <, >, & and " come as entities. The
+// parsed document is inert: it runs no script and loads nothing.
+function ovelynTextOf(html) {
+  return new DOMParser().parseFromString(html, "text/html").documentElement.textContent;
 }
 
 function ovelynShowError(fault) {

@@ -268,6 +268,13 @@ test("an empty reply and a reply that cannot be read are shown as readable messa
   assert.equal(await error.isVisible(), false, "a good reply takes the message away");
 });
 
+test("the title shows the query as typed, markup as text", async () => {
+  await afterReply(() => page.evaluate(() => ovelyn_request("query=%3Cb%3Ea%26%22b")));
+  assert.equal(await page.title(), `Search results for '<b>a&"b' :: Orvale`);
+  assert.equal(await page.locator("#replytitle").innerText(), `Search results for '<b>a&"b' :: Orvale`);
+  assert.equal(await page.locator("#replytitle b").count(), 0);
+});
+
 test("nothing but the demo server was asked, and no script error occurred", () => {
   assert.deepEqual(offSiteRequests, []);
   assert.deepEqual(scriptErrors, []);
