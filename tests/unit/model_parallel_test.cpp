@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model_test_repositories.h"
+#include "stderr_capture.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST(ParallelBuild, GivesTheSameModelAsTheSerialBuild) {
     auto* serial = model_test::keepUntilExit(new model_test::Repositories(root));
     auto* parallel = model_test::keepUntilExit(new model_test::Repositories(root));
     {
-        model_test::CapturedStderr quiet;
+        StderrCapture quiet;
         ASSERT_EQ(buildRepositoryModel(&serial->devel, 1, 1, BuildThreads::Serial), 0);
         ASSERT_EQ(buildRepositoryModel(&parallel->devel, 1, 1, BuildThreads::Parallel), 0);
     }

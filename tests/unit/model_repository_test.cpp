@@ -8,6 +8,7 @@
 
 #include "model_test_repositories.h"
 #include "requirelist.h"
+#include "stderr_capture.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ BuiltModel& model() {
         if (root.empty()) return b;
         b.repos = new model_test::Repositories(root);
         getPackagerByName(model_test::MAINTAINER, 1)->role |= PACKAGER_ROLE_MAINTAINER;
-        model_test::CapturedStderr captured;
+        StderrCapture captured;
         b.result = buildRepositoryModel(&b.repos->devel, 1, 1, BuildThreads::Serial);
         b.log = captured.text();
         return b;

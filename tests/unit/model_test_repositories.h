@@ -1,10 +1,8 @@
 // Shared by the model library tests: the parent repository "base" and its child "devel" built
-// with rpmbuild into the build tree, their configuration records, and capture of standard error.
+// with rpmbuild into the build tree, and their configuration records.
 #pragma once
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +21,7 @@ namespace model_test {
 // Model records live until the process ends; a test keeps the roots it makes reachable as well,
 // so that the leak checker sees them as the program's own. Returns `root`.
 template <class T> T* keepUntilExit(T* root) {
-    static auto* roots = new std::vector<T*>;  // never destroyed, so still reachable at exit
+    static auto* roots = new std::vector<T*>; // never destroyed, so still reachable at exit
     roots->push_back(root);
     return root;
 }
@@ -78,43 +76,6 @@ struct Repositories {
         ct.arch[0] = const_cast<char*>("i586");
         ct.arch[1] = const_cast<char*>("x86_64");
     }
-};
-
-// Collects what is written to standard error between its construction and text().
-class CapturedStderr {
-  public:
-    CapturedStderr() : file_(std::tmpfile()) {
-        std::fflush(stderr);
-        saved_ = dup(fileno(stderr));
-        dup2(fileno(file_), fileno(stderr));
-    }
-    ~CapturedStderr() {
-        restore();
-        std::fclose(file_);
-    }
-    CapturedStderr(const CapturedStderr&) = delete;
-    CapturedStderr& operator=(const CapturedStderr&) = delete;
-
-    std::string text() {
-        restore();
-        std::rewind(file_);
-        std::string out;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
-            out.append(buffer, n);
-        return out;
-    }
-
-  private:
-    void restore() {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        dup2(saved_, fileno(stderr));
-        close(saved_);
-        saved_ = -1;
-    }
-    FILE* file_;
-    int saved_ = -1;
 };
 
 // The full path of a file tree entry.
