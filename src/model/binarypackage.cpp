@@ -11,6 +11,7 @@
 
 #include "log.h"
 #include "model_records.h"
+#include "package_identity.h"
 
 namespace {
 
@@ -238,13 +239,7 @@ int readBinaryPackage(BinaryListBuild& build, rpmts ts, const char* path, const 
 }
 
 int getPackageInfoIntoHeaderList(Header h, headerList* hl) {
-    hl->name = headerGetStringEntry(h, RPMTAG_NAME);
-    const long long epoch = headerGetUIntEntry(h, RPMTAG_EPOCH);
-    hl->epoch = epoch == -1 ? 0 : static_cast<long>(epoch);
-    hl->version = headerGetStringEntry(h, RPMTAG_VERSION);
-    hl->release = headerGetStringEntry(h, RPMTAG_RELEASE);
-    hl->summary = headerGetStringEntry(h, RPMTAG_SUMMARY);
-    hl->arch = headerGetStringEntry(h, RPMTAG_ARCH);
+    readPackageIdentity(h, hl);
     hl->description = headerGetStringEntry(h, RPMTAG_DESCRIPTION);
     hl->sourcename = headerGetStringEntry(h, RPMTAG_SOURCERPM);
     hl->group = headerGetStringEntry(h, RPMTAG_GROUP);

@@ -5,16 +5,11 @@
 
 #include "headerlist.h"
 #include "log.h"
+#include "package_identity.h"
 #include "rpmfunctions.h"
 
 int getPackageInfoIntoHeaderSourceList(Header h, headerSourceList* hl) {
-    hl->name = headerGetStringEntry(h, RPMTAG_NAME);
-    const long long epoch = headerGetUIntEntry(h, RPMTAG_EPOCH);
-    hl->epoch = epoch == -1 ? 0 : static_cast<long>(epoch);
-    hl->version = headerGetStringEntry(h, RPMTAG_VERSION);
-    hl->release = headerGetStringEntry(h, RPMTAG_RELEASE);
-    hl->summary = headerGetStringEntry(h, RPMTAG_SUMMARY);
-    hl->arch = headerGetStringEntry(h, RPMTAG_ARCH);
+    readPackageIdentity(h, hl);
     hl->buildarchs = headerGetStringEntry(h, RPMTAG_BUILDARCHS);
     hl->excludearch = headerGetStringEntry(h, RPMTAG_EXCLUDEARCH);
     if (hl->buildarchs) std::printf("buildarchs: %s %s\n", hl->name, hl->buildarchs);
