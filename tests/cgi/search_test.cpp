@@ -16,26 +16,28 @@ namespace {
 
 const std::string kFavicon = OVELYN_FAVICON_URL;
 
-// The tag boxes of a binary package row of devel for i586.
-std::string binaryTags(const std::string& group, const std::string& license) {
-    return "<div style='display:inline;color:white;background-color:green'> i586 </div>&nbsp;"
-           "<div style='display:inline;color:black;background-color:yellow'> devel </div>&nbsp;"
-           "<div style='display:inline;color:black;background-color:lightblue'>&nbsp" +
+// The tag boxes of a devel row after its first box: the repository, the group, the license.
+std::string develTags(const std::string& firstBox, const std::string& group,
+                      const std::string& license) {
+    return firstBox +
+           "&nbsp;<div style='display:inline;color:black;background-color:yellow'> devel </div>"
+           "&nbsp;<div style='display:inline;color:black;background-color:lightblue'>&nbsp" +
            group +
            "&nbsp;</div>&nbsp;<div style='display:inline;color:black;background-color:orange'>"
            "&nbsp" +
            license + "&nbsp;</div>";
 }
 
+// The tag boxes of a binary package row of devel for i586.
+std::string binaryTags(const std::string& group, const std::string& license) {
+    return develTags("<div style='display:inline;color:white;background-color:green'> i586 </div>",
+                     group, license);
+}
+
 // The tag boxes of a source package row of devel.
 std::string sourceTags(const std::string& group, const std::string& license) {
-    return "<div style='display:inline;color:white;background-color:red'> Source </div>&nbsp;"
-           "<div style='display:inline;color:black;background-color:yellow'> devel </div>&nbsp;"
-           "<div style='display:inline;color:black;background-color:lightblue'>&nbsp" +
-           group +
-           "&nbsp;</div>&nbsp;<div style='display:inline;color:black;background-color:orange'>"
-           "&nbsp" +
-           license + "&nbsp;</div>";
+    return develTags("<div style='display:inline;color:white;background-color:red'> Source </div>",
+                     group, license);
 }
 
 std::string icon(const std::string& site) {
