@@ -73,7 +73,14 @@ int readPackageFile(rpmts* ts, const char* path, Header* h) {
 
 } // namespace
 
+// A header without a package name is no package header: the lists, which order and merge
+// packages by name, could do nothing with it.
 int getHeader(rpmts* ts, const char* headerFile, Header* h) {
-    return isHeaderImageName(headerFile) ? readHeaderImage(headerFile, h)
-                                         : readPackageFile(ts, headerFile, h);
+    const int result = isHeaderImageName(headerFile) ? readHeaderImage(headerFile, h)
+                                                     : readPackageFile(ts, headerFile, h);
+    if (result == HEADER_READ && !headerGetString(*h, RPMTAG_NAME)) {
+        *h = headerFree(*h);
+        return HEADER_UNREADABLE;
+    }
+    return result;
 }

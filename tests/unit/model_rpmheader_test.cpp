@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 
 #include "model_fixtures.h"
@@ -70,6 +72,20 @@ TEST(GetHeader, ReadsPackagesAndHeaderImagesBelowTheSizeBound) {
         else
             EXPECT_FALSE(read.header) << c.file;
     }
+}
+
+TEST(GetHeader, AHeaderWithoutAPackageNameIsUnreadable) {
+    HeaderHandle h(headerNew());
+    headerPutString(h.get(), RPMTAG_VERSION, "1.0");
+    headerPutString(h.get(), RPMTAG_RELEASE, "1");
+    unsigned size = 0;
+    std::unique_ptr<void, decltype(&std::free)> image(headerExport(h.get(), &size), &std::free);
+    TempDir dir;
+    const auto nameless = writeGzip(dir, "nameless-1.0-1.src.rpm.hdr",
+                                    std::string(static_cast<const char*>(image.get()), size));
+    auto read = readHeader(nameless);
+    EXPECT_EQ(read.result, HEADER_UNREADABLE);
+    EXPECT_FALSE(read.header);
 }
 
 TEST(GetHeader, PaddedImagesHaveTheirExactDecompressedSizes) {
