@@ -13,6 +13,7 @@
 #include "database.h"
 #include "functions.h"
 #include "output.h"
+#include "page_frame.h"
 #include "pages.h"
 #include "request.h"
 #include "search_statements.h"
@@ -375,7 +376,7 @@ void closeBinaryConnections() {
 } // namespace
 
 void printQueryResponse() {
-    if (!reply_plain) emit("<%s><![CDATA[", trusted(reply_xmltag));
+    openPageElement();
     const SearchText text = makeSearchText();
     PageCounts counts;
 
@@ -394,7 +395,8 @@ void printQueryResponse() {
     }
 
     emit("<hr>");
-    if (!reply_plain) emit("]]></%s><querystatus><![CDATA[", trusted(reply_xmltag));
+    closePageElement();
+    if (!reply_plain) emit("<querystatus><![CDATA[");
     printStatusLine(counts);
     if (!reply_plain) {
         printPageLinks(counts);
