@@ -85,6 +85,7 @@ cp "$cgi" "$site/htdocs/cgi-bin/ovelyn"
 # (OVELYN_LOCALE_DIR=SITE_DIR/share/locale), and the locales the page's languages name, for
 # the CGI through LOCPATH (demo/lighttpd.conf.in). localedef needs the package locales.
 rm -rf "$site/share/locale" "$site/locale"
+mkdir -p "$site/locale"
 for po in "$source_dir"/po/*.po; do
     language=$(basename "$po" .po)
     mkdir -p "$site/share/locale/$language/LC_MESSAGES"

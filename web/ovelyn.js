@@ -235,11 +235,11 @@ function ovelynShowStatus(html) {
   const end = document.getElementById("querystatus-end");
   top.innerHTML = html;
   end.innerHTML = top.querySelector("a") ? html : "";
-  for (const status of [top, end]) {
+  for (const [status, name] of [[top, "Result pages"], [end, "Result pages, below the results"]]) {
     ovelynDressReply(status);
     if (status.querySelector("a")) {
       status.setAttribute("role", "navigation");
-      status.setAttribute("aria-label", ovelynWord("Result pages"));
+      status.setAttribute("aria-label", ovelynWord(name));
     } else {
       status.removeAttribute("role");
       status.removeAttribute("aria-label");
