@@ -369,7 +369,13 @@ function ovelynToggleDetail(button) {
 // A link whose only target is a script call gets the address of its view, so that it can be
 // opened in a new tab, copied or bookmarked; a plain click still shows it in place. A link to
 // a window of its own carries the language.
-const OVELYN_CALL = /^\s*(?:javascript:)?\s*ovelyn_request\(\s*(["'])((?:(?!\1)[^\\])*)\1\s*\)\s*;?\s*$/;
+const OVELYN_CALL = /^\s*(?:javascript:)?\s*ovelyn_request\(\s*(["'])((?:\\.|(?!\1)[^\\])*)\1\s*\)\s*;?\s*$/;
+
+// The text of a script string literal's inside: \xHH, \uHHHH and \<character> escapes.
+function ovelynStringValue(literal) {
+  return literal.replace(/\\(x[0-9a-fA-F]{2}|u[0-9a-fA-F]{4}|.)/g, (_, escape) =>
+    escape.length > 1 ? String.fromCharCode(parseInt(escape.slice(1), 16)) : escape);
+}
 
 function ovelynGiveAddress(link) {
   if (link.dataset.request !== undefined) return;
@@ -383,7 +389,7 @@ function ovelynGiveAddress(link) {
   const href = link.getAttribute("href") ?? "";
   for (const call of [link.getAttribute("onclick"), href.startsWith("javascript:") ? ovelynDecoded(href) : null]) {
     const match = OVELYN_CALL.exec(call ?? "");
-    if (match) { request = match[2]; break; }
+    if (match) { request = ovelynStringValue(match[2]); break; }
   }
   if (request === null) return;
   link.removeAttribute("onclick");
