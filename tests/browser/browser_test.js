@@ -476,7 +476,6 @@ test("German and French views show no English label", async () => {
         assert.ok(!controls.some((control) => control.trim() === label), `${code} ${view.name}: "${label}"`);
       if (view.name === "not-found")
         assert.ok(text.includes(LANGUAGES[code].notFound), text);
-      await screenshot(`21-${view.name}-${code}`, tab);
     }
   }
   await tab.close();
@@ -561,11 +560,12 @@ test("the browser's language chooses the page's language", async () => {
 const axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const axeFindings = {};
 
-test("axe-core finds nothing critical or serious on any view in any language", async () => {
+test("every view in every language: a screenshot, and axe-core finds nothing critical or serious", async () => {
   const tab = await context.newPage();
   for (const code of Object.keys(LANGUAGES)) {
     for (const view of VIEWS) {
       await openView(tab, view, code);
+      await screenshot(`21-${view.name}-${code}`, tab);
       await tab.addScriptTag({ content: axeSource });
       const violations = await tab.evaluate(async () =>
         (await axe.run(document, { resultTypes: ["violations"] })).violations.map((violation) => ({
