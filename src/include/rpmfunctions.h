@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 // glibc declares basename; libiberty must not declare it a second time.
@@ -68,6 +69,11 @@ inline constexpr std::size_t HEADER_IMAGE_LIMIT = 2000000;
 // Returns HEADER_READ, HEADER_UNREADABLE or HEADER_IMAGE_TOO_LARGE; `*h` is set only on
 // HEADER_READ. Takes no lock and reports nothing.
 int getHeader(rpmts* ts, const char* headerFile, Header* h);
+
+// getHeader, also telling why a header could not be read: `*reason` (when not null) is the
+// reason the RPM library gave (or zlib, or the system for a file that does not open), empty
+// when none was given — never an earlier, unrelated system error.
+int getHeaderWithReason(rpmts* ts, const char* headerFile, Header* h, std::string* reason);
 
 // ---- Tag values -------------------------------------------------------------------------------
 // Every result is a fresh copy the caller owns: strings and integer arrays are released with
@@ -133,9 +139,10 @@ using DirentComparison = int (*)(const struct dirent**, const struct dirent**);
 
 // Lists the directory `dir` (which ends with "/"), keeping the entries `selector` accepts (all
 // when null) and sorting them with `comparison` (directory order when null). Entries whose type
-// the directory does not tell get it from the file status. On success `*namelist` is a malloc'ed
-// array of malloc'ed entries, all owned by the caller, and the result is their number; -1 when
-// the directory cannot be read or memory runs out, with nothing handed out.
+// the directory does not tell, and symbolic links, get it from the file status (links
+// followed); a link that leads to no file has the type DT_LNK. On success `*namelist` is a
+// malloc'ed array of malloc'ed entries, all owned by the caller, and the result is their number; -1
+// when the directory cannot be read or memory runs out, with nothing handed out.
 int scansdir(const char* dir, struct dirent*** namelist, DirentSelector selector,
              DirentComparison comparison);
 
@@ -144,15 +151,18 @@ int scansdir(const char* dir, struct dirent*** namelist, DirentSelector selector
 unsigned char fileStatusType(const char* path);
 
 // Keep regular files whose names contain ".rpm" but not ".src.rpm"; warn about other regular
-// files. 1 to keep, 0 to leave out.
+// files and about links that lead to no file. 1 to keep, 0 to leave out.
 int rpmselector(const struct dirent* entry);
 
-// Keep regular files whose names contain ".src.rpm"; warn about other regular files.
+// Keep regular files whose names contain ".src.rpm"; warn about other regular files and about
+// links that lead to no file.
 int sourcerpmselector(const struct dirent* entry);
 
 // Orders package file names (name-version-release.arch.rpm) by name part, with ASCII case
-// folded and bytes compared as signed values, shorter name part first; with `checkver` set,
-// equal names are ordered by the rest of the name with rpmvercmp. Negative, 0 or positive.
+// folded and bytes compared as signed values, shorter name part first; name parts that differ
+// only in case by their exact bytes (they are two names). With `checkver` set, equal names are
+// ordered as rpm orders builds: version, then release (rpmvercmp), then the architecture and
+// extension. Negative, 0 or positive.
 int rpmnamecmp(const char* filename1, const char* filename2, int checkver);
 
 // rpmnamecmp of two entries' names with version comparison: the order of every package scan.
