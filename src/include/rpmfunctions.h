@@ -94,6 +94,12 @@ long long headerGetUIntEntry(Header h, const int tag);
 // non-integer type sets `*count` and still gives null.
 void* headerGetUIntArrayEntry(Header h, const int tag, int* count);
 
+// The values of an integer array converted to 32 or 16 bits, whatever width they are stored in
+// (8, 16 and 32 bits zero-extended, wider values cut), so that a reader of that width never reads
+// past the copy; `*count` and the absent result as headerGetUIntArrayEntry gives them.
+uint_32* headerGetUInt32ArrayEntry(Header h, const int tag, int* count);
+std::uint16_t* headerGetUInt16ArrayEntry(Header h, const int tag, int* count);
+
 // Dependency groups: names, sense flags and versions of one kind. The count is the number of
 // versions (0 when the package has none of this kind), cut to the length of a shorter name or
 // flag list. Return 0.
