@@ -214,9 +214,7 @@ headerSourceList* sourceOf(BinaryListBuild& build, headerList& pkg, const char* 
             path);
         return nullptr;
     }
-    SourceBuild built = sourceBuildOf(pkg.sourcename);
-    if (built.version.empty())
-        built = {pkg.version ? pkg.version : "", pkg.release ? pkg.release : ""};
+    const SourceBuild built = sourceBuildOf(pkg.sourcename);
     if (getPackageNameFromFile(pkg.sourcename) == 1) {
         logmsg(LOGMSG_WARNING, "file %s doesn't have a standard format; skipping package.", path);
         return nullptr;
