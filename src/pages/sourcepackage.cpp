@@ -37,7 +37,7 @@ void printHead(const Statement& source) {
 
 // The binary packages built from source `sourceId`, per configured architecture in list order;
 // an architecture whose database does not open adds nothing.
-void printBuiltPackages(const configTag* ct, int sourceId) {
+void printBuiltPackages(const configTag* ct, sqlite3_int64 sourceId) {
     emit("<br>%s:", tr("Built packages"));
     for (const char* arch : ct->arch) {
         if (!arch || !*arch) break;
@@ -66,7 +66,7 @@ void printTextList(sqlite3* db, output::Text<output::Context::Trusted> label,
         emit(" %s", html(shownValue(rows.text(value))));
 }
 
-void printBuildRequirements(sqlite3* db, int sourceId) {
+void printBuildRequirements(sqlite3* db, sqlite3_int64 sourceId) {
     emit("<br><br>%s:", tr("Build requirements"));
     Statement rows(db, "SELECT * FROM buildrequires WHERE id_source=" + std::to_string(sourceId));
     const int name = rows.column("buildrequirename");
@@ -79,7 +79,7 @@ void printBuildRequirements(sqlite3* db, int sourceId) {
 }
 
 // The changelog entries in the order the database returns them.
-void printChangelog(sqlite3* db, int sourceId) {
+void printChangelog(sqlite3* db, sqlite3_int64 sourceId) {
     emit("<br><br>%s:<br>", tr("Changelog"));
     Statement rows(db, "SELECT * FROM changelog,packagers WHERE id_source=" +
                            std::to_string(sourceId) + " AND changelog.id_packager=packagers.id");
@@ -118,7 +118,7 @@ void printSourcePackageData() {
                                "sources.id_packager=packagers.id");
     source.bind(1, query_package);
     if (source.step()) {
-        const int sourceId = source.integer(source.column("id"));
+        const sqlite3_int64 sourceId = source.integer(source.column("id"));
         emit("<hr><br>");
         printTagsLine(nullptr, ct->tag, source.text(source.column("groupdescr")),
                       source.text(source.column("license")));
