@@ -8,19 +8,12 @@
 #include <cstring>
 
 #include "allocation_scope.h"
+#include "fuzz_check.h"
 #include "input_file.h"
 #include "packager_registry.h"
 #include "tarnwick.h"
 
 namespace {
-
-#define CHECK(condition)                                                                           \
-    do {                                                                                           \
-        if (!(condition)) {                                                                        \
-            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__);    \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (0)
 
 const InputFile* configurationFile;
 
@@ -33,29 +26,30 @@ bool isEarlierRecord(const configTag* record, const configTag* ct) {
 void checkArchitectures(char* const arch[ARCHS_PER_REPOSITORY]) {
     int i = 0;
     for (; i < ARCHS_PER_REPOSITORY && arch[i]; i++)
-        CHECK(arch[i][0] && !std::strchr(arch[i], ' '));
+        FUZZ_CHECK(arch[i][0] && !std::strchr(arch[i], ' '));
     for (; i < ARCHS_PER_REPOSITORY; i++)
-        CHECK(!arch[i]);
+        FUZZ_CHECK(!arch[i]);
 }
 
 void checkRegistry(const configTag* head) {
-    CHECK(head == firstconfigtag);
+    FUZZ_CHECK(head == firstconfigtag);
     const configDefaults* defaults = head->configdefaults;
-    CHECK(defaults && defaults->arch[0]);
+    FUZZ_CHECK(defaults && defaults->arch[0]);
     for (const configTag* ct = head; ct; ct = ct->next) {
-        CHECK(ct->configdefaults == defaults);
-        CHECK(ct->tag && ct->repository_dir && ct->repository_source_dir && ct->description);
-        CHECK(ct->repository_level >= 0 && ct->repository_level <= MAX_PARENTS);
+        FUZZ_CHECK(ct->configdefaults == defaults);
+        FUZZ_CHECK(ct->tag && ct->repository_dir && ct->repository_source_dir && ct->description);
+        FUZZ_CHECK(ct->repository_level >= 0 && ct->repository_level <= MAX_PARENTS);
         // PARENT finds the sections read so far, the one being read included.
         for (int i = 0; i < ct->repository_level; i++)
-            CHECK(ct->repository[i] == ct || isEarlierRecord(ct->repository[i], ct));
-        CHECK(ct->repository[ct->repository_level] == ct);
-        if (ct->repository_level < MAX_PARENTS) CHECK(!ct->repository[ct->repository_level + 1]);
+            FUZZ_CHECK(ct->repository[i] == ct || isEarlierRecord(ct->repository[i], ct));
+        FUZZ_CHECK(ct->repository[ct->repository_level] == ct);
+        if (ct->repository_level < MAX_PARENTS)
+            FUZZ_CHECK(!ct->repository[ct->repository_level + 1]);
         checkArchitectures(ct->arch);
         const configTag* found = findRepositoryByTag(ct->tag);
-        CHECK(found && std::strcmp(found->tag, ct->tag) == 0 && !isEarlierRecord(ct, found));
+        FUZZ_CHECK(found && std::strcmp(found->tag, ct->tag) == 0 && !isEarlierRecord(ct, found));
         for (int slot = 0; slot < DB_SLOTS; slot++)
-            CHECK(!ct->db[slot]);
+            FUZZ_CHECK(!ct->db[slot]);
     }
 }
 
@@ -72,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const AllocationScope scope; // what the reader keeps for the process is freed here
         if (const configTag* head = read_configuration(path)) checkRegistry(head);
     } catch (const ExitCalled& exited) {
-        CHECK(exited.status == 1);
+        FUZZ_CHECK(exited.status == 1);
     }
     firstconfigtag = nullptr;
     emptyPackagerRegistry(false);

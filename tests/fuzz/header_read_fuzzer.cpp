@@ -6,9 +6,8 @@
 #include <rpm/rpmts.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
+#include "fuzz_check.h"
 #include "input_file.h"
 #include "model_exercise.h"
 #include "rpmfunctions.h"
@@ -37,18 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Header h = nullptr;
     const int result = getHeader(&transactionSet, path, &h);
     if (result != HEADER_READ) {
-        if (h || (result != HEADER_UNREADABLE && !(image && result == HEADER_IMAGE_TOO_LARGE))) {
-            std::fprintf(stderr, "getHeader gave %d with header %p\n", result,
-                         static_cast<void*>(h));
-            std::abort();
-        }
+        FUZZ_CHECK(!h);
+        FUZZ_CHECK(result == HEADER_UNREADABLE || (image && result == HEADER_IMAGE_TOO_LARGE));
         return 0;
     }
     const HeaderHandle header(h);
-    if (!headerGetString(h, RPMTAG_NAME)) {
-        std::fputs("getHeader read a header without a name\n", stderr);
-        std::abort();
-    }
+    FUZZ_CHECK(headerGetString(h, RPMTAG_NAME)); // a header without a name is not a package
     exerciseModel(h);
     return 0;
 }

@@ -66,16 +66,8 @@ bool isStringType(rpmTagType type) {
 
 // Bytes per element of a type whose values are not strings.
 std::size_t elementWidth(rpmTagType type) {
-    switch (type) {
-    case RPM_INT16_TYPE:
-        return 2;
-    case RPM_INT32_TYPE:
-        return 4;
-    case RPM_INT64_TYPE:
-        return 8;
-    default:
-        return 1;
-    }
+    const std::size_t width = integerWidth(type);
+    return width ? width : 1;
 }
 
 class Reader {
@@ -195,6 +187,21 @@ struct TagDataRelease {
 };
 
 } // namespace
+
+std::size_t integerWidth(rpmTagType type) {
+    switch (type) {
+    case RPM_INT8_TYPE:
+        return 1;
+    case RPM_INT16_TYPE:
+        return 2;
+    case RPM_INT32_TYPE:
+        return 4;
+    case RPM_INT64_TYPE:
+        return 8;
+    default:
+        return 0;
+    }
+}
 
 Header headerFromRecipe(const std::uint8_t* recipe, std::size_t size) {
     Header h = headerNew();

@@ -19,6 +19,9 @@
 #include <cstdint>
 #include <string>
 
+// Bytes per element of an integer tag type; 0 for the other types.
+std::size_t integerWidth(rpmTagType type);
+
 // A header holding the entries of `recipe` that the RPM library accepts (each put on its own,
 // so a refused entry leaves the others); an entry naming a tag already present is added to it
 // when the types agree. The caller releases the header with headerFree.

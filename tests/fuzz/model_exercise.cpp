@@ -11,6 +11,8 @@
 #include <memory>
 #include <type_traits>
 
+#include "fuzz_check.h"
+#include "header_recipe.h"
 #include "headerlist.h"
 #include "packager_registry.h"
 #include "rpmfunctions.h"
@@ -24,14 +26,6 @@ namespace {
 // Whether headers storing the fixed-width integer tags narrower than their callers read them
 // are run too. Off while the library reads such tags out of bounds; see storesNarrowerThanRead.
 constexpr bool kNarrowIntegers = OVELYN_FUZZ_NARROW_INTEGERS != 0;
-
-#define CHECK(condition)                                                                           \
-    do {                                                                                           \
-        if (!(condition)) {                                                                        \
-            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__);    \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (0)
 
 // Every byte read goes into this sink, so that the reads cannot be left out.
 volatile unsigned sink;
@@ -50,21 +44,6 @@ RawTag raw(Header h, rpmTagVal tag) {
     RawTag td(rpmtdNew());
     if (!headerGet(h, tag, td.get(), HEADERGET_DEFAULT)) return nullptr;
     return td;
-}
-
-std::size_t integerWidth(rpmTagType type) {
-    switch (type) {
-    case RPM_INT8_TYPE:
-        return 1;
-    case RPM_INT16_TYPE:
-        return 2;
-    case RPM_INT32_TYPE:
-        return 4;
-    case RPM_INT64_TYPE:
-        return 8;
-    default:
-        return 0;
-    }
 }
 
 // The integer tags whose callers read each element in a fixed width.
@@ -98,39 +77,39 @@ void exerciseGetters(Header h, rpmTagVal tag) {
     const bool single = count == 1;
 
     char* text = headerGetStringEntry(h, tag);
-    CHECK((text != nullptr) ==
-          (single && (type == RPM_STRING_TYPE || type == RPM_I18NSTRING_TYPE)));
-    if (text) CHECK(std::strcmp(text, rpmtdGetString(td.get())) == 0);
+    FUZZ_CHECK((text != nullptr) ==
+               (single && (type == RPM_STRING_TYPE || type == RPM_I18NSTRING_TYPE)));
+    if (text) FUZZ_CHECK(std::strcmp(text, rpmtdGetString(td.get())) == 0);
     std::free(text);
 
     int arrayCount = -7;
     char** array = headerGetStringArrayEntry(h, tag, &arrayCount);
-    CHECK((array != nullptr) == (type == RPM_STRING_ARRAY_TYPE && count > 0));
+    FUZZ_CHECK((array != nullptr) == (type == RPM_STRING_ARRAY_TYPE && count > 0));
     if (array) {
-        CHECK(arrayCount == static_cast<int>(count));
+        FUZZ_CHECK(arrayCount == static_cast<int>(count));
         const auto* stored = static_cast<const char* const*>(td->data);
         for (rpm_count_t i = 0; i < count; i++)
-            CHECK(std::strcmp(array[i], stored[i]) == 0);
-        CHECK(array[count] == nullptr);
+            FUZZ_CHECK(std::strcmp(array[i], stored[i]) == 0);
+        FUZZ_CHECK(array[count] == nullptr);
     } else {
-        CHECK(arrayCount == 0);
+        FUZZ_CHECK(arrayCount == 0);
     }
     freeargv(array);
 
     const std::size_t width = integerWidth(type);
     const long long value = headerGetUIntEntry(h, tag);
-    if (!single || width == 0) CHECK(value == -1);
+    if (!single || width == 0) FUZZ_CHECK(value == -1);
 
     int integerCount = -7;
     void* integers = headerGetUIntArrayEntry(h, tag, &integerCount);
-    CHECK((integers != nullptr) == (width != 0 && count > 0));
-    if (count > 0) CHECK(integerCount == static_cast<int>(count));
+    FUZZ_CHECK((integers != nullptr) == (width != 0 && count > 0));
+    if (count > 0) FUZZ_CHECK(integerCount == static_cast<int>(count));
     if (integers) {
-        CHECK(std::memcmp(integers, td->data, width * count) == 0);
+        FUZZ_CHECK(std::memcmp(integers, td->data, width * count) == 0);
         if (single && width < 8) {
             unsigned long long stored = 0;
             std::memcpy(&stored, td->data, width); // little-endian machine
-            CHECK(value == static_cast<long long>(stored));
+            FUZZ_CHECK(value == static_cast<long long>(stored));
         }
     }
     std::free(integers);
@@ -140,7 +119,7 @@ void exerciseGetters(Header h, rpmTagVal tag) {
 void checkCountWithin(Header h, rpmTagVal tag, const void* list, int count) {
     if (!list) return;
     const RawTag td = raw(h, tag);
-    CHECK(td && count <= static_cast<int>(rpmtdCount(td.get())));
+    FUZZ_CHECK(td && count <= static_cast<int>(rpmtdCount(td.get())));
 }
 
 using DependencyGroup = int (*)(Header, char***, uint_32**, char***, int*);
@@ -153,12 +132,12 @@ void exerciseDependencies(Header h, DependencyGroup group, rpmTagVal nameTag, rp
     uint_32* flags = nullptr;
     char** versions = nullptr;
     int count = 0;
-    CHECK(group(h, &names, &flags, &versions, &count) == 0);
-    CHECK(count >= 0);
+    FUZZ_CHECK(group(h, &names, &flags, &versions, &count) == 0);
+    FUZZ_CHECK(count >= 0);
     checkCountWithin(h, nameTag, names, count);
     checkCountWithin(h, flagsTag, flags, count);
     checkCountWithin(h, versionTag, versions, count);
-    if (!versions) CHECK(count == 0);
+    if (!versions) FUZZ_CHECK(count == 0);
     for (int j = 0; j < count; j++) {
         if (names) touch(names[j]);
         if (flags) sink = sink + flags[j];
@@ -179,8 +158,8 @@ void exerciseFiles(Header h) {
     char** groupnames = nullptr;
     int_16* fileflags = nullptr;
     int dirnamescount = 0, filenamescount = 0;
-    CHECK(getPackageFiles(h, &dirindexes, &dirnames, &dirnamescount, &basenames, &filenamescount,
-                          &usernames, &groupnames, &fileflags) == 0);
+    FUZZ_CHECK(getPackageFiles(h, &dirindexes, &dirnames, &dirnamescount, &basenames,
+                               &filenamescount, &usernames, &groupnames, &fileflags) == 0);
     checkCountWithin(h, RPMTAG_DIRINDEXES, dirindexes, filenamescount);
     checkCountWithin(h, RPMTAG_FILEUSERNAME, usernames, filenamescount);
     checkCountWithin(h, RPMTAG_FILEGROUPNAME, groupnames, filenamescount);
@@ -205,7 +184,7 @@ void exerciseFiles(Header h) {
 
 void exerciseBinaryRecord(Header h) {
     headerList pkg{};
-    CHECK(getPackageInfoIntoHeaderList(h, &pkg) == 0);
+    FUZZ_CHECK(getPackageInfoIntoHeaderList(h, &pkg) == 0);
     for (char* text : {pkg.name, pkg.version, pkg.release, pkg.summary, pkg.arch, pkg.description,
                        pkg.sourcename, pkg.group})
         std::free(text);
@@ -215,7 +194,7 @@ void exerciseBinaryRecord(Header h) {
 // chain again.
 void exerciseSourceRecord(Header h) {
     headerSourceList pkg{};
-    CHECK(getPackageInfoIntoHeaderSourceList(h, &pkg) == 0);
+    FUZZ_CHECK(getPackageInfoIntoHeaderSourceList(h, &pkg) == 0);
     for (changeLog* entry = getPackageChangelog(h, &pkg); entry;) {
         touch(entry->text);
         touch(entry->release);

@@ -13,19 +13,12 @@
 #include <vector>
 
 #include "allocation_scope.h"
+#include "fuzz_check.h"
 #include "input_file.h"
 #include "request.h"
 #include "tarnwick.h"
 
 namespace {
-
-#define CHECK(condition)                                                                           \
-    do {                                                                                           \
-        if (!(condition)) {                                                                        \
-            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__);    \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (0)
 
 // A registry with a repository of each search group, one whose tag only begins with "devel",
 // and one that no group searches.
@@ -82,18 +75,18 @@ bool isAsciiAlnum(char c) {
 
 void checkCodec(const std::string& text) {
     char* encoded = url_encode(text.c_str());
-    CHECK(encoded && std::strlen(encoded) <= 3 * text.size());
+    FUZZ_CHECK(encoded && std::strlen(encoded) <= 3 * text.size());
     for (const char* c = encoded; *c; c++)
-        CHECK(isAsciiAlnum(*c) || std::strchr("-._~+%", *c));
+        FUZZ_CHECK(isAsciiAlnum(*c) || std::strchr("-._~+%", *c));
     for (const char* c = std::strchr(encoded, '%'); c; c = std::strchr(c + 1, '%'))
-        CHECK(std::strchr("0123456789abcdef", c[1]) && std::strchr("0123456789abcdef", c[2]));
+        FUZZ_CHECK(std::strchr("0123456789abcdef", c[1]) && std::strchr("0123456789abcdef", c[2]));
     char* decoded = url_decode(encoded);
-    CHECK(decoded && text == decoded);
+    FUZZ_CHECK(decoded && text == decoded);
     std::free(encoded);
     std::free(decoded);
 
     char* once = url_decode(text.c_str());
-    CHECK(once && std::strlen(once) <= text.size());
+    FUZZ_CHECK(once && std::strlen(once) <= text.size());
     std::free(once);
 }
 
@@ -120,37 +113,37 @@ void checkRepositories() {
         for (configTag* ct = firstconfigtag; g.searched && ct; ct = ct->next)
             if (beginsWith(ct->tag, g.prefix)) expected.push_back(ct);
     for (std::size_t i = 0; i < expected.size(); i++)
-        CHECK(query_repositories[i] == expected[i]);
-    CHECK(query_repositories[expected.size()] == nullptr);
+        FUZZ_CHECK(query_repositories[i] == expected[i]);
+    FUZZ_CHECK(query_repositories[expected.size()] == nullptr);
 }
 
 void checkRequest(const std::vector<char>& data) {
-    CHECK(query);
-    CHECK(query_limit >= 0 && query_limit <= 20);
-    CHECK(query_offset >= 0);
+    FUZZ_CHECK(query);
+    FUZZ_CHECK(query_limit >= 0 && query_limit <= 20);
+    FUZZ_CHECK(query_offset >= 0);
     for (int flag : {query_compact, reply_plain, searchbox, search_devel, search_orvale3,
                      search_orvale2, search_orvale1, search_sources, search_files})
-        CHECK(isFlag(flag));
+        FUZZ_CHECK(isFlag(flag));
     for (int flag : query_archs)
-        CHECK(isFlag(flag));
-    CHECK(std::memchr(query_next, '\0', sizeof query_next));
+        FUZZ_CHECK(isFlag(flag));
+    FUZZ_CHECK(std::memchr(query_next, '\0', sizeof query_next));
 
-    CHECK(isRawPiece(query_package, defaults->query_package, data));
-    CHECK(isRawPiece(query_repository, defaults->query_repository, data));
-    CHECK(isRawPiece(query_arch, defaults->query_arch, data));
-    CHECK(isRawPiece(query_path, defaults->query_path, data));
-    CHECK(isRawPiece(lang, defaults->lang, data));
-    CHECK(isRawPiece(reply_xmltag, defaults->reply_xmltag, data));
+    FUZZ_CHECK(isRawPiece(query_package, defaults->query_package, data));
+    FUZZ_CHECK(isRawPiece(query_repository, defaults->query_repository, data));
+    FUZZ_CHECK(isRawPiece(query_arch, defaults->query_arch, data));
+    FUZZ_CHECK(isRawPiece(query_path, defaults->query_path, data));
+    FUZZ_CHECK(isRawPiece(lang, defaults->lang, data));
+    FUZZ_CHECK(isRawPiece(reply_xmltag, defaults->reply_xmltag, data));
 
-    CHECK(reply_xmltag[0] && !std::strchr("0123456789-.", reply_xmltag[0]));
+    FUZZ_CHECK(reply_xmltag[0] && !std::strchr("0123456789-.", reply_xmltag[0]));
     for (const char* c = reply_xmltag; *c; c++)
-        CHECK(isAsciiAlnum(*c) || std::strchr("_-.", *c));
+        FUZZ_CHECK(isAsciiAlnum(*c) || std::strchr("_-.", *c));
     for (const char* c = lang ? lang : ""; *c; c++)
-        CHECK(isAsciiAlnum(*c) || std::strchr("_-.@", *c));
+        FUZZ_CHECK(isAsciiAlnum(*c) || std::strchr("_-.@", *c));
 
     if (query_package && query_repository && beginsWith(query_repository, "devel"))
-        CHECK(search_devel == 1 && search_orvale3 == 0 && search_orvale2 == 0 &&
-              search_orvale1 == 0);
+        FUZZ_CHECK(search_devel == 1 && search_orvale3 == 0 && search_orvale2 == 0 &&
+                   search_orvale1 == 0);
     checkRepositories();
 }
 
