@@ -99,6 +99,12 @@ class Reader {
     std::size_t at_ = 0;
 };
 
+// The tags that mark a header's signed regions: the RPM library writes them itself.
+bool isRegionTag(rpmTagVal tag) {
+    return tag == RPMTAG_HEADERIMAGE || tag == RPMTAG_HEADERSIGNATURES ||
+           tag == RPMTAG_HEADERIMMUTABLE;
+}
+
 bool readTag(Reader& in, rpmTagVal* tag) {
     unsigned selector, number;
     if (!in.byte(&selector)) return false;
@@ -132,7 +138,9 @@ bool putEntry(Reader& in, Header h) {
     } else if (!in.take(elementWidth(tagType) * count, &values)) {
         return false;
     }
-    if (tagType == RPM_NULL_TYPE) return true;
+    // Region tags are the RPM library's own: it writes them on export and checks them on import,
+    // and its export breaks on one that a caller put.
+    if (tagType == RPM_NULL_TYPE || isRegionTag(tag)) return true;
 
     std::vector<const char*> pointers;
     for (const std::string& s : strings)
@@ -174,12 +182,6 @@ void writeString(std::string& out, const char* text) {
     const std::size_t length = std::min<std::size_t>(std::strlen(text), MAX_STRING - 1);
     putWord(out, static_cast<unsigned>(length));
     out.append(text, length);
-}
-
-// The tags that mark a header's signed regions: the RPM library writes them itself.
-bool isRegionTag(rpmTagVal tag) {
-    return tag == RPMTAG_HEADERIMAGE || tag == RPMTAG_HEADERSIGNATURES ||
-           tag == RPMTAG_HEADERIMMUTABLE;
 }
 
 struct TagDataRelease {

@@ -7,6 +7,8 @@
 //   tag      1 byte: below 0xF0 an index into a table of the tags the model library reads (modulo
 //            its length); 0xF0 and above: the tag number follows in 2 bytes (big-endian)
 //   type     1 byte, modulo 10: the RPM tag type (0, the null type, skips the entry)
+//            (entries of the region tags 61 to 63, which only the RPM library writes, are
+//            skipped too)
 //   count    2 bytes (big-endian), 1 + value modulo 1024; strings and i18n strings have 1
 //   values   integers and bytes: count elements of the type's width; strings: each a 2-byte
 //            length (modulo 4096) and that many bytes
