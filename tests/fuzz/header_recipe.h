@@ -21,7 +21,8 @@
 #include <cstdint>
 #include <string>
 
-// Bytes per element of an integer tag type; 0 for the other types.
+// Bytes per element of an integer tag type; 0 for the other types. The harnesses keep their own
+// table rather than the model library's: they check the library's copies against it.
 std::size_t integerWidth(rpmTagType type);
 
 // A header holding the entries of `recipe` that the RPM library accepts (each put on its own,
