@@ -17,15 +17,7 @@
 #include "packager_registry.h"
 #include "rpmfunctions.h"
 
-#ifndef OVELYN_FUZZ_NARROW_INTEGERS
-#define OVELYN_FUZZ_NARROW_INTEGERS 0
-#endif
-
 namespace {
-
-// Whether headers storing the fixed-width integer tags narrower than their callers read them
-// are run too. Off while the library reads such tags out of bounds; see storesNarrowerThanRead.
-constexpr bool kNarrowIntegers = OVELYN_FUZZ_NARROW_INTEGERS != 0;
 
 // Every byte read goes into this sink, so that the reads cannot be left out.
 volatile unsigned sink;
@@ -44,28 +36,6 @@ RawTag raw(Header h, rpmTagVal tag) {
     RawTag td(rpmtdNew());
     if (!headerGet(h, tag, td.get(), HEADERGET_DEFAULT)) return nullptr;
     return td;
-}
-
-// The integer tags whose callers read each element in a fixed width.
-struct FixedWidthTag {
-    rpmTagVal tag;
-    std::size_t readWidth;
-};
-constexpr FixedWidthTag FIXED_WIDTH_TAGS[] = {
-    {RPMTAG_DIRINDEXES, 4},    {RPMTAG_REQUIREFLAGS, 4},  {RPMTAG_PROVIDEFLAGS, 4},
-    {RPMTAG_OBSOLETEFLAGS, 4}, {RPMTAG_CHANGELOGTIME, 4}, {RPMTAG_FILEMODES, 2},
-};
-
-// Whether `h` stores one of those tags as integers narrower than they are read: the library
-// then reads beyond its copy. Such headers pass the RPM library's own checks.
-bool storesNarrowerThanRead(Header h) {
-    for (const FixedWidthTag& fixed : FIXED_WIDTH_TAGS) {
-        const RawTag td = raw(h, fixed.tag);
-        if (!td) continue;
-        const std::size_t width = integerWidth(rpmtdType(td.get()));
-        if (width != 0 && width < fixed.readWidth) return true;
-    }
-    return false;
 }
 
 // Each getter on `tag`, its copy compared with what the RPM library holds.
@@ -220,8 +190,6 @@ void exerciseSourceRecord(Header h) {
 } // namespace
 
 void exerciseModel(Header h) {
-    if (!kNarrowIntegers && storesNarrowerThanRead(h)) return;
-
     HeaderIterator tags = headerInitIterator(h);
     for (rpmTagVal tag = headerNextTag(tags); tag != RPMTAG_NOT_FOUND; tag = headerNextTag(tags))
         exerciseGetters(h, tag);
