@@ -118,6 +118,23 @@ TEST(IndexReplacement, AnUnreadableDirectoryFailsAndKeepsThePreviousFiles) {
     expectCompleteAndReadable(site);
 }
 
+TEST(IndexReplacement, ARepositoryWithoutSourcePackagesStillGetsItsDatabases) {
+    const IndexSite site;
+    fs::remove_all(site.repository() / "SRPMS.base");
+    const ProgramResult result = site.index();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("Warning: devel: no source package directory " +
+                              site.repository().string() + "//SRPMS.base/"),
+              std::string::npos)
+        << result.err;
+    for (const char* name : DATABASES)
+        EXPECT_TRUE(fs::is_regular_file(site.repository() / name)) << name;
+    // The model leaves out binary packages without their source package, and says so.
+    EXPECT_NE(result.err.find("rtcore(i586,devel): missing SRPM rtcore-2.4-3; skipping."),
+              std::string::npos)
+        << result.err;
+}
+
 // A small tmpfs mounted on a directory for the test's lifetime; mounted() is false where the
 // test may not mount (not root, no mount permission in a container).
 class SmallFileSystem {
