@@ -44,8 +44,10 @@ void writeServerSite(const IndexSite& site, const fs::path& dir) {
     fs::copy_file(OVELYN_TEST_CGI, dir / "htdocs/cgi-bin/ovelyn");
     fs::copy_file(site.config(), dir / "htdocs/cgi-bin/tarnwick.conf");
     std::ofstream(dir / "lighttpd.conf")
-        << "server.modules = (\"mod_cgi\")\n"
+        << "server.modules = (\"mod_cgi\", \"mod_setenv\")\n"
            "server.bind = \"127.0.0.1\"\n"
+           // A sanitizer build of the CGI runs with leak detection off, as runCgi has it.
+           "setenv.add-environment = (\"ASAN_OPTIONS\" => \"detect_leaks=0\")\n"
            "server.port = env.OVELYN_DEMO_PORT\n"
            "server.document-root = \""
         << (dir / "htdocs").string() << "\"\nserver.errorlog = \""
