@@ -111,6 +111,12 @@ class RoundTrip : public testing::Test {
     static void SetUpTestSuite() {
         try {
             site = new IndexSite;
+            // Files named otherwise than name-version-release: the links must name the files.
+            const fs::path repo = site->repository();
+            fs::rename(repo / "SRPMS.base/rtbare-1-1.src.rpm",
+                       repo / "SRPMS.base/rtbare-1-1.ov.src.rpm");
+            fs::rename(repo / "RPMS.i586/rtbare-1-1.i586.rpm",
+                       repo / "RPMS.i586/rtbare-1-1.ov.i586.rpm");
             indexed = site->index();
         } catch (const std::exception& e) {
             setupError = e.what();
