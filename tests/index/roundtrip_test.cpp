@@ -265,6 +265,9 @@ TEST_F(RoundTrip, SearchFindsEachPackageByAWordOfItsSummaryAndByItsFileNames) {
         EXPECT_NE(bySummary.body.find("<b>" + html(values[0]) + "</b>"), std::string::npos)
             << word << "\n"
             << bySummary.body;
+        EXPECT_NE(bySummary.body.find("/RPMS.i586/" + file.filename().string() + "\""),
+                  std::string::npos)
+            << "the download link of the result";
         for (const DumpEntry& entry : dump(file)) {
             const CgiResult byFile =
                 site->page("query=" + baseName(entry.path) + "&search_files=true");
