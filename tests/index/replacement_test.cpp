@@ -135,6 +135,18 @@ TEST(IndexReplacement, ARepositoryWithoutSourcePackagesStillGetsItsDatabases) {
         << result.err;
 }
 
+TEST(IndexReplacement, SpecFilesThatDifferFromTheirSourcePackageAreReplaced) {
+    const IndexSite site;
+    ASSERT_EQ(site.index().status, 0);
+    const fs::path spec = site.repository() / "specs/rtcore-doc.spec";
+    const std::string written = readFile(spec);
+    EXPECT_EQ(written,
+              readFile(fs::path(OVELYN_SOURCE_DIR) / "tests/fixtures/index/specs/rtcore.spec"));
+    std::ofstream(spec) << "stale\n";
+    ASSERT_EQ(site.index().status, 0);
+    EXPECT_EQ(readFile(spec), written);
+}
+
 // A small tmpfs mounted on a directory for the test's lifetime; mounted() is false where the
 // test may not mount (not root, no mount permission in a container).
 class SmallFileSystem {
