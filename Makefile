@@ -19,7 +19,7 @@ FUZZ_CMAKE_ARGS ?=
 
 DEB_PACKAGES = g++ cmake make pkg-config libsqlite3-dev librpm-dev zlib1g-dev libiberty-dev \
                gettext libgtest-dev googletest rpm libxml2-dev sqlite3 hyperfine locales \
-               gpg gpg-agent gpgconf \
+               gpg gpg-agent gpgconf patch cpio time createrepo-c \
                lighttpd chromium nodejs \
                clang libclang-rt-14-dev
 # npm comes with some builds of nodejs, whose package then conflicts with Debian's npm: it is
