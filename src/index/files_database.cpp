@@ -8,11 +8,15 @@
 namespace {
 
 constexpr long ROOT_PARENT = -1; // the parent of the nodes directly below "/"
+// The parent of "/" itself, when a package owns it: negative, so that a path walk ends there
+// with "/", and not -1, so that the root is not listed as an entry of itself.
+constexpr long ROOT_NODE_PARENT = -2;
 
-// Every node of the tree, each parent before its children.
-void writeTree(DatabaseFile& file, const fileTree* first) {
+// Every node of the tree, each parent before its children; "/" first when a package owns it.
+void writeTree(DatabaseFile& file, const fileTree* root, const fileTree* first) {
     Insert files(file,
                  "INSERT INTO files (id, name, size, mtime, parent) VALUES (?,?,NULL,NULL,?)");
+    if (root) files.integer(root->id).text(root->name).integer(ROOT_NODE_PARENT).run();
     std::vector<const fileTree*> pending;
     for (const fileTree* node = first; node; node = node->next)
         pending.push_back(node);
@@ -54,7 +58,7 @@ void writeShippedFiles(DatabaseFile& file, const headerList* list) {
 } // namespace
 
 void writeFileListDatabase(DatabaseFile& file, const configTag* ct, int arch) {
-    writeTree(file, ct->filetree[arch]);
+    writeTree(file, ct->filetreeroot[arch], ct->filetree[arch]);
     writeOwnerNames(file, ct, arch);
     writeShippedFiles(file, ct->headerlist[arch]);
 }

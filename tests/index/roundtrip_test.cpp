@@ -269,6 +269,7 @@ TEST_F(RoundTrip, SearchFindsEachPackageByAWordOfItsSummaryAndByItsFileNames) {
                   std::string::npos)
             << "the download link of the result";
         for (const DumpEntry& entry : dump(file)) {
+            if (entry.path == "/") continue; // the root has no name to search for
             const CgiResult byFile =
                 site->page("query=" + baseName(entry.path) + "&search_files=true");
             EXPECT_NE(byFile.body.find("package=" + values[0] +
@@ -314,7 +315,7 @@ TEST_F(RoundTrip, FileBrowserListsEveryDirectoryOfThePayloads) {
         std::set<std::string> directories;
         for (const fs::path& file : binaryPackages(site->repository(), arch))
             for (const DumpEntry& entry : dump(file)) {
-                if (entry.directory()) directories.insert(entry.path);
+                if (entry.directory() && entry.path != "/") directories.insert(entry.path);
                 for (std::string up = parentOf(entry.path); up != "/"; up = parentOf(up))
                     directories.insert(up);
             }
