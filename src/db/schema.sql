@@ -106,7 +106,7 @@ CREATE TABLE buildrequires (
 );
 CREATE INDEX sources_name ON sources(name);
 CREATE INDEX sources_buildtime ON sources(buildtime);
-CREATE INDEX changelog_id_source ON changelog(id_source, time);
+CREATE INDEX changelog_id_source ON changelog(id_source, time DESC);
 CREATE INDEX sources_source_id_source ON sources_source(id_source);
 CREATE INDEX sources_patch_id_source ON sources_patch(id_source);
 CREATE INDEX buildrequires_id_source ON buildrequires(id_source);

@@ -46,8 +46,8 @@ const std::string kFooBody =
     "<br><br>Patches: foo-1.2-fix-build.patch"
     "<br><br>Build requirements: gcc zlib-devel>=1.2.11 make"
     "<br><br>Changelog:<br>"
-    "Tue Mar 28 2023 - Ben Quarry (1.0-1)<br><pre>- first package</pre>"
-    "Tue Nov 14 2023 - Tilda Marrow (1.2-3)<br><pre>- update to 1.2\n- split out foo-tools</pre>";
+    "Tue Nov 14 2023 - Tilda Marrow (1.2-3)<br><pre>- update to 1.2\n- split out foo-tools</pre>"
+    "Tue Mar 28 2023 - Ben Quarry (1.0-1)<br><pre>- first package</pre>";
 
 // `text` with `from` (which must occur in it) replaced by `to`.
 std::string replaced(std::string text, const std::string& from, const std::string& to) {

@@ -231,8 +231,8 @@ TEST_F(RoundTrip, SourcePackagePagesShowWhatRpmReports) {
             std::string::npos)
             << body;
 
-        // Each changelog entry: its date, its author (the name line up to the address's end)
-        // and release (the last word), and its text.
+        // The changelog entries in rpm's order, newest first: each with its date, its author
+        // (the name line up to the address's end), its release (the last word) and its text.
         const auto heads = rpmQuery(file, {"--qf", "[%{CHANGELOGTIME:day}|%{CHANGELOGNAME}\\n]"});
         const auto texts = rpmQuery(file, {"--qf", "[%{CHANGELOGTEXT}\\n@@\\n]"});
         std::vector<std::string> entryTexts(1);
@@ -243,16 +243,16 @@ TEST_F(RoundTrip, SourcePackagePagesShowWhatRpmReports) {
                 entryTexts.back() += (entryTexts.back().empty() ? "" : "\n") + line;
         entryTexts.pop_back();
         ASSERT_EQ(heads.size(), entryTexts.size());
+        std::string changelog = "<br><br>Changelog:<br>";
         for (std::size_t i = 0; i < heads.size(); i++) {
             const std::string date = heads[i].substr(0, heads[i].find('|'));
             const std::string nameLine = heads[i].substr(heads[i].find('|') + 1);
             const std::string author = nameLine.substr(0, nameLine.find('>') + 1);
             const std::string release = nameLine.substr(nameLine.rfind(' ') + 1);
-            EXPECT_NE(body.find(date + " - " + html(author) + " (" + release + ")<br><pre>" +
-                                html(entryTexts[i]) + "</pre>"),
-                      std::string::npos)
-                << heads[i];
+            changelog += date + " - " + html(author) + " (" + release + ")<br><pre>" +
+                         html(entryTexts[i]) + "</pre>";
         }
+        EXPECT_NE(body.find(changelog), std::string::npos) << changelog << "\n" << body;
     }
 }
 
