@@ -25,8 +25,10 @@ void appendAttribute(std::string& out, std::string_view text);
 // the text would end the string literal there.
 void appendJsInAttribute(std::string& out, std::string_view text);
 
-// Pass-through request text in page links: every byte other than ASCII letters, digits and
-// % & = + - . _ ~ becomes '%' and two lower-case hexadecimal digits.
+// Pass-through request text in page links, which stand in attributes: '&' becomes "&amp;" (a
+// raw one followed by a key such as "quot.x" would be read as a character reference), and every
+// byte other than ASCII letters, digits and % = + - . _ ~ becomes '%' and two lower-case
+// hexadecimal digits.
 void appendLinkText(std::string& out, std::string_view text);
 
 } // namespace escape

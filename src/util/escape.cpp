@@ -161,9 +161,11 @@ void appendLinkText(std::string& out, std::string_view text) {
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                          (c >= '0' && c <= '9') || c == '%' || c == '&' || c == '=' || c == '+' ||
-                          c == '-' || c == '.' || c == '_' || c == '~';
-        if (keep) {
+                          (c >= '0' && c <= '9') || c == '%' || c == '=' || c == '+' || c == '-' ||
+                          c == '.' || c == '_' || c == '~';
+        if (c == '&') {
+            out += "&amp;"; // the pairs' separator, written for the attribute around the link
+        } else if (keep) {
             out += ch;
         } else {
             out += '%';

@@ -294,7 +294,7 @@ TEST_F(SearchPage, StatusLineAndPageLinkWindows) {
         // A full source list counts as well.
         {"query=filler&search_sources=true&search_i586=false&limit=1",
          "1 result(s) shown." +
-             pageLinks("query=filler&search_sources=true&search_i586=false", 1, 1, 10, 1)},
+             pageLinks("query=filler&amp;search_sources=true&amp;search_i586=false", 1, 1, 10, 1)},
         // No rows can be shown with a limit of 0: no page to link to.
         {"query=gtk&limit=0", "0 result(s) shown."},
     };
@@ -307,12 +307,19 @@ TEST_F(SearchPage, StatusLineAndPageLinkWindows) {
 
 TEST_F(SearchPage, PageLinksCarryThePassThroughTextPercentEncoded) {
     const CgiResult r = search("query=filler&note=a'b<c>\"d e&limit=5&offset=5");
-    EXPECT_NE(r.body.find("onclick='ovelyn_request(\"query=filler&note=a%27b%3cc%3e%22d%20e&"
+    EXPECT_NE(r.body.find("onclick='ovelyn_request(\"query=filler&amp;note=a%27b%3cc%3e%22d%20e&"
                           "limit=5&offset=0\")'>1</a>&nbsp2&nbsp<a href=#reply "
-                          "onclick='ovelyn_request(\"query=filler&note=a%27b%3cc%3e%22d%20e&"
+                          "onclick='ovelyn_request(\"query=filler&amp;note=a%27b%3cc%3e%22d%20e&"
                           "limit=5&offset=10\")'>3</a>&nbsp"),
               std::string::npos)
         << r.body;
+    // A key that would read as the character reference "&quot" in the attribute stays text.
+    const CgiResult crafted =
+        search("query=filler&&quot.x=location=window.name+&quot.y=1&limit=5&offset=5");
+    EXPECT_NE(crafted.body.find("onclick='ovelyn_request(\"query=filler&amp;&amp;quot.x=location="
+                                "window.name+&amp;quot.y=1&limit=5&offset=0\")'>1</a>"),
+              std::string::npos)
+        << crafted.body;
 }
 
 TEST_F(SearchPage, MissingDatabasesAreReportedAndTheOtherRepositoriesListed) {

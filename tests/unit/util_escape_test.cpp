@@ -18,7 +18,7 @@ const EscapeCase kCases[] = {
     {"gtk2-devel 1.0_beta", "gtk2-devel 1.0_beta", "gtk2-devel 1.0_beta", "gtk2-devel 1.0_beta",
      "gtk2-devel%201.0_beta"},
     {"a<b>&\"c'", "a&lt;b&gt;&amp;&quot;c'", "a&lt;b&gt;&amp;&quot;c&#39;",
-     "a\\x3cb\\x3e\\x26\\x22c\\x27", "a%3cb%3e&%22c%27"},
+     "a\\x3cb\\x3e\\x26\\x22c\\x27", "a%3cb%3e&amp;%22c%27"},
     {"]]>", "]]&gt;", "]]&gt;", "]]\\x3e", "%5d%5d%3e"},
     {"back\\slash\nline", "back\\slash\nline", "back\\slash\nline", "back\\x5cslash\\x0aline",
      "back%5cslash%0aline"},
@@ -43,7 +43,15 @@ TEST(Escape, EachContextEscapesItsSpecialCharacters) {
 TEST(Escape, LinkTextKeepsQueryStructure) {
     std::string link;
     escape::appendLinkText(link, "query=gtk%2B+theme&search_devel=false");
-    EXPECT_EQ(link, "query=gtk%2B+theme&search_devel=false");
+    EXPECT_EQ(link, "query=gtk%2B+theme&amp;search_devel=false");
+}
+
+// A raw "&quot" in an attribute is a character reference even without its ';': a key such as
+// "&quot.x" would end the script string that the link's onclick attribute holds.
+TEST(Escape, LinkTextWritesEveryAmpersandAsAnEntity) {
+    std::string link;
+    escape::appendLinkText(link, "query=e&&quot.x=location=window.name+&quot.y=1");
+    EXPECT_EQ(link, "query=e&amp;&amp;quot.x=location=window.name+&amp;quot.y=1");
 }
 
 TEST(Escape, HtmlWithBreaksTurnsLineFeedsIntoBreaks) {
@@ -60,13 +68,13 @@ TEST(Escape, ControlBytesAndInvalidUtf8BecomeReplacementCharacters) {
         {"tab\tcr\rlf\n", "tab\tcr\rlf\n"},
         {std::string("nul\0x", 5), "nul" + fffd + "x"},
         {"bell\x07", "bell" + fffd},
-        {"caf\xC3\xA9", "caf\xC3\xA9"},                   // valid two-byte sequence
-        {"\xE2\x82\xAC euro", "\xE2\x82\xAC euro"},       // valid three-byte sequence
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},         // valid four-byte sequence
-        {"lone\xC3", "lone" + fffd},                      // truncated sequence
-        {"\xC0\xAF", fffd + fffd},                        // overlong
-        {"\xED\xA0\x80", fffd + fffd + fffd},             // surrogate
-        {"\xEF\xBF\xBE", fffd + fffd + fffd},             // U+FFFE is no XML character
+        {"caf\xC3\xA9", "caf\xC3\xA9"},             // valid two-byte sequence
+        {"\xE2\x82\xAC euro", "\xE2\x82\xAC euro"}, // valid three-byte sequence
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},   // valid four-byte sequence
+        {"lone\xC3", "lone" + fffd},                // truncated sequence
+        {"\xC0\xAF", fffd + fffd},                  // overlong
+        {"\xED\xA0\x80", fffd + fffd + fffd},       // surrogate
+        {"\xEF\xBF\xBE", fffd + fffd + fffd},       // U+FFFE is no XML character
         {"\xFF\xFE", fffd + fffd},
     };
     for (const auto& c : cases) {
@@ -92,4 +100,4 @@ TEST(Output, WrappersEscapeAndNullPrintsEmpty) {
     EXPECT_EQ(out, "&lt;x&gt;<ok>42");
 }
 
-}  // namespace
+} // namespace
