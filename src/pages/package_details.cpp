@@ -37,13 +37,7 @@ void printDependency(std::string_view name, int flags, const char* version) {
         emit("%s", html(name));
         return;
     }
-    // Signs that begin with ">" after a name ending in "]]" would end the reply's CDATA
-    // section; that last bracket then goes out as a character reference.
-    const bool greaterFirst = (flags & RPMSENSE_GREATER_BIT) && !(flags & RPMSENSE_LESS_BIT);
-    if (greaterFirst && name.ends_with("]]"))
-        emit("%s&#93;", html(name.substr(0, name.size() - 1)));
-    else
-        emit("%s", html(name));
+    emit("%s", html(name));
     printRPMFlags(flags);
     emit("%s", html(version));
 }

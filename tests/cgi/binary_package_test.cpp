@@ -58,25 +58,26 @@ const std::string kFooI586Body =
     "<br>Specfile: <a href=\"http://show.orvale.example/devel//specs/foo.spec\" "
     "target=_blank>foo.spec</a>"
     "<br>Maintainer: Tilda Marrow<br>Build date: Tue Nov 14 2023"
-    "<br><br>Obsoletes: libfoo1<=1.0 foo-old"
+    "<br><br>Obsoletes: libfoo1&lt;=1.0 foo-old"
     "<br><br>Provides: foo=1.2-3 libfoo.so.1"
     "<br><br>Requires: libc.so.6 libfoo.so.1"
     "<br><br>Required in devel by:" +
-    jsLink("repository=devel&package=bar&arch=i586", "bar") + "(requires foo>=1)" +
+    jsLink("repository=devel&package=bar&arch=i586", "bar") + "(requires foo&gt;=1)" +
     jsLink("repository=devel&package=foo-devel&arch=i586", "foo-devel") + "(requires foo=1.2-3)" +
     jsLink("repository=devel&package=foo-tools&arch=i586", "foo-tools") +
     "<br><br>Required in devel-contrib by:" +
     jsLink("repository=devel-contrib&package=foo-gui&arch=i586", "foo-gui") +
-    "(requires foo>=1.0)"
+    "(requires foo&gt;=1.0)"
     "<br><br>Required in devel-games by:" +
-    jsLink("repository=devel-games&package=foogame&arch=i586", "foogame") + "(requires foo>0.5)" +
+    jsLink("repository=devel-games&package=foogame&arch=i586", "foogame") +
+    "(requires foo&gt;0.5)" +
     "<br><br>Build required in devel by:" + jsLink("repository=devel&package=bar", "bar") +
     "(requires foo=1.2)"
     "<br><br>Build required in devel-contrib by:" +
     jsLink("repository=devel-contrib&package=foo-gui", "foo-gui") +
     jsLink("repository=devel-contrib&package=foo-gui", "foo-gui") +
     "<br><br>Build required in devel-games by:" +
-    jsLink("repository=devel-games&package=foogame", "foogame") + "(requires foo>=1.1)" +
+    jsLink("repository=devel-games&package=foogame", "foogame") + "(requires foo&gt;=1.1)" +
     "<br><br>Files list:<br><table>" +
     fileRow("root", "root", "lrwxrwxrwx", "/usr/lib/libfoo.so.1") +
     fileRow("root", "root", "-rwxr-xr-x", "/usr/lib/libfoo.so.1.2") +
@@ -313,8 +314,12 @@ TEST(BinaryPackageHostile, DatabaseTextIsEscapedAndTheReplyStaysWellFormed) {
         EXPECT_EQ(countOf(reply.body, "]]>"), countOf(reply.body, "<![CDATA[")) << reply.body;
         EXPECT_EQ(reply.body.find("href=\"javascript"), std::string::npos) << reply.body;
         EXPECT_EQ(reply.body.find("\"'"), std::string::npos) << reply.body;
-        // The capability that ends in "]]" before ">=" keeps its text as a character reference.
-        EXPECT_NE(reply.body.find(" cap]&#93;>=1]]&gt;"), std::string::npos) << reply.body;
+        // The signs are entities, so a capability ending in "]]" cannot end the CDATA section.
+        EXPECT_NE(reply.body.find(" cap]]&gt;=1]]&gt;"), std::string::npos) << reply.body;
+        // A version after a raw "<" would become an element with an event handler.
+        EXPECT_NE(reply.body.find(" q&quot;'q&lt;img/src/onerror=alert(1)//"), std::string::npos)
+            << reply.body;
+        EXPECT_EQ(reply.body.find("<img/src"), std::string::npos) << reply.body;
         EXPECT_NE(reply.body.find("&lt;script&gt;alert(&quot;sum&quot;)&lt;/script&gt;"),
                   std::string::npos)
             << reply.body;
