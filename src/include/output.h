@@ -1,8 +1,8 @@
 // The one way pages print: emit(format, values...). The format is a literal fragment with
 // %s, %d, %ld, %lld, %u and %% placeholders, checked at compile time against the values. A %s
 // takes only an escaping wrapper -- html(x), htmlBreaks(x), attr(x), jsattr(x), url(x) -- or
-// trusted(x) for configuration values and translations; a raw database or request string does
-// not compile there. A null text prints as the empty text.
+// trusted(x) for the program's own literals and translations; a raw database, request or
+// configuration string does not compile there. A null text prints as the empty text.
 #pragma once
 
 #include <concepts>

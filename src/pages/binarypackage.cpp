@@ -63,7 +63,7 @@ void printSpecFile(const configTag* ct, const std::string& name) {
     }
     if (onDisk)
         emit("<br>%s: <a href=\"%s%s/specs/%s.spec\" target=_blank>%s.spec</a>", tr("Specfile"),
-             trusted(ct->showfile_prefix), trusted(ct->download_dir), attr(name), html(name));
+             attr(ct->showfile_prefix), attr(ct->download_dir), attr(name), html(name));
     else
         emit("<br>%s: %s.spec", tr("Specfile"), html(name));
 }
@@ -148,7 +148,7 @@ void printRequiredIn(sqlite3* db, const configTag* r, const char* arch, int pack
     const int version = rows.column("requiredversion");
     bool first = true;
     while (rows.step()) {
-        if (first) emit("<br><br>%s %s %s:", tr("Required in"), trusted(r->tag), tr("by"));
+        if (first) emit("<br><br>%s %s %s:", tr("Required in"), html(r->tag), tr("by"));
         first = false;
         const char* requiring = rows.text(name);
         emit(" <a href='javascript:ovelyn_request(\"repository=%s&package=%s&arch=%s\")'>%s</a>",
@@ -175,7 +175,7 @@ void printBuildRequiredIn(sqlite3* db, const configTag* r, const char*, int pack
     const int version = rows.column("buildrequireversion");
     bool first = true;
     while (rows.step()) {
-        if (first) emit("<br><br>%s %s %s:", tr("Build required in"), trusted(r->tag), tr("by"));
+        if (first) emit("<br><br>%s %s %s:", tr("Build required in"), html(r->tag), tr("by"));
         first = false;
         const char* requiring = rows.text(name);
         emit(" <a href='javascript:ovelyn_request(\"repository=%s&package=%s\")'>%s</a>",
@@ -299,7 +299,7 @@ void printPackageData() {
              htmlBreaks(shownValue(package.text(package.column("description")))));
         emit("<div style='display:inline;background-color:green'>&nbsp;<a "
              "href=\"%s%s/RPMS.%s/%s-%s-%s.%s.rpm\" style=\"color:white\">%s</a>&nbsp;</div>",
-             trusted(ct->download_prefix), trusted(ct->download_dir), attr(arch), attr(packageName),
+             attr(ct->download_prefix), attr(ct->download_dir), attr(arch), attr(packageName),
              attr(version), attr(release), attr(arch), tr("Download"));
 
         emit("<hr><br><b>%s:</b>", tr("Developers details"));

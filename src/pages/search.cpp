@@ -146,7 +146,7 @@ int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
         if (query_compact) {
             emit("<b><a href='%s?repository=%s&package=%s&arch=%s&searchbox=true' "
                  "style=\"color:black\" target='ovelyn'>%s</a></b> %s-%s - %s<br>",
-                 trusted(searchPrefix(ct)), attr(ct->tag), attr(rows.text(name)), attr(where.arch),
+                 attr(searchPrefix(ct)), attr(ct->tag), attr(rows.text(name)), attr(where.arch),
                  html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
                  html(rows.text(summary)));
             continue;
@@ -158,7 +158,7 @@ int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
              html(rows.text(description)));
         emit("<div style='display:inline;background-color:green'>&nbsp;<a "
              "href=\"%s%s/RPMS.%s/%s-%s-%s.%s.rpm\" style=\"color:white\">%s</a>&nbsp;</div>",
-             trusted(ct->download_prefix), trusted(ct->download_dir), attr(where.arch),
+             attr(ct->download_prefix), attr(ct->download_dir), attr(where.arch),
              attr(rows.text(name)), attr(rows.text(version)), attr(rows.text(release)),
              attr(where.arch), tr("Download"));
         emit("&nbsp;<div style='display:inline;background-color:lightblue;font-weight:strong'>"
@@ -209,7 +209,7 @@ int printProvides(const ArchSearch& where, const SearchText& text, OtherResultsS
         if (query_compact)
             emit("<a href='%s?repository=%s&package=%s&arch=%s&searchbox=true' "
                  "style=\"color:black\" target='ovelyn'>%s</a> (%s-%s) %s %s<br>",
-                 trusted(searchPrefix(ct)), attr(ct->tag), attr(rows.text(name)), attr(where.arch),
+                 attr(searchPrefix(ct)), attr(ct->tag), attr(rows.text(name)), attr(where.arch),
                  html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
                  tr("provides"), html(rows.text(capability)));
         else
@@ -305,7 +305,7 @@ int printSourcePackages(configTag* ct, const SearchText& text) {
         if (query_compact) {
             emit("<b><a href='%s?repository=%s&package=%s&searchbox=true' style=\"color:black\" "
                  "target='ovelyn'>%s</a></b> %s-%s - %s<br>",
-                 trusted(searchPrefix(ct)), attr(ct->tag), attr(rows.text(name)),
+                 attr(searchPrefix(ct)), attr(ct->tag), attr(rows.text(name)),
                  html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
                  html(rows.text(summary)));
             continue;
@@ -402,7 +402,7 @@ void printQueryResponse() {
         printPageLinks(counts);
         emit("]]></querystatus>");
         emit("<title><![CDATA[%s '%s' :: %s]]></title>", tr("Search results for"), html(query),
-             trusted(firstconfigtag->configdefaults->distribution_name));
+             html(firstconfigtag->configdefaults->distribution_name));
     }
     closeBinaryConnections();
 }

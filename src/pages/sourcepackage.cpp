@@ -131,7 +131,7 @@ void printSourcePackageData() {
         const char* name = source.text(source.column("name"));
         emit("<div style='display:inline;background-color:red'>&nbsp;<a "
              "href=\"%s%s/SRPMS.base/%s-%s-%s.src.rpm\" style=\"color:white\">%s</a>&nbsp;</div>",
-             trusted(ct->download_prefix), trusted(ct->download_dir), attr(name),
+             attr(ct->download_prefix), attr(ct->download_dir), attr(name),
              attr(source.text(source.column("version"))),
              attr(source.text(source.column("release"))), tr("Download"));
 
