@@ -110,6 +110,12 @@ inline output::Text<output::Context::Trusted> trusted(output::Text<output::Conte
     return t;
 }
 
+// A name from a database as the value of a request key in a link (escape::appendRequestValue),
+// to be wrapped in the escaping of its place: jsattr(linkValue(name)) or attr(linkValue(name)).
+// A null name gives the empty value.
+std::string linkValue(std::string_view name);
+std::string linkValue(const char* name);
+
 // The translation of an English label in the text domain "tarnwick" (the label itself when the
 // catalogue has none); translations are ours, so they print as trusted text.
 output::Text<output::Context::Trusted> tr(const char* english);

@@ -50,7 +50,8 @@ void printRelatedPackages(sqlite3* db, const configTag* ct, const char* arch, in
         const char* other = related.text(name);
         emit(" <a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")'>%s(%s)"
              "</a>",
-             jsattr(ct->tag), jsattr(other), jsattr(arch), html(shownValue(other)), html(arch));
+             jsattr(ct->tag), jsattr(linkValue(other)), jsattr(arch), html(shownValue(other)),
+             html(arch));
     }
 }
 
@@ -152,7 +153,8 @@ void printRequiredIn(sqlite3* db, const configTag* r, const char* arch, int pack
         first = false;
         const char* requiring = rows.text(name);
         emit(" <a href='javascript:ovelyn_request(\"repository=%s&package=%s&arch=%s\")'>%s</a>",
-             jsattr(r->tag), jsattr(requiring), jsattr(arch), html(shownValue(requiring)));
+             jsattr(r->tag), jsattr(linkValue(requiring)), jsattr(arch),
+             html(shownValue(requiring)));
         printRequirement(packageName, rows.integer(flags), rows.text(version));
     }
 }
@@ -179,7 +181,7 @@ void printBuildRequiredIn(sqlite3* db, const configTag* r, const char*, int pack
         first = false;
         const char* requiring = rows.text(name);
         emit(" <a href='javascript:ovelyn_request(\"repository=%s&package=%s\")'>%s</a>",
-             jsattr(r->tag), jsattr(requiring), html(shownValue(requiring)));
+             jsattr(r->tag), jsattr(linkValue(requiring)), html(shownValue(requiring)));
         printRequirement(packageName, rows.integer(flags), rows.text(version));
     }
 }
@@ -306,7 +308,7 @@ void printPackageData() {
         emit("<br>%s:", tr("Source package"));
         if (const char* sourceName = sourceText("name"))
             emit(" <a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s\")'>%s</a>",
-                 jsattr(ct->tag), jsattr(sourceName), html(sourceName));
+                 jsattr(ct->tag), jsattr(linkValue(sourceName)), html(sourceName));
         else
             emit(" %s", html(shownValue(nullptr)));
         printSpecFile(ct, packageName);

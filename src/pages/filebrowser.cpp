@@ -47,7 +47,8 @@ int findFileIdFromPath(sqlite3* db, char** path) {
             parent = lookup.integer(0);
             linkpath += "/" + component;
             emit("/<a href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=%s\")'>%s</a>",
-                 jsattr(query_repository), jsattr(query_arch), jsattr(linkpath), html(component));
+                 jsattr(query_repository), jsattr(query_arch), jsattr(linkValue(linkpath)),
+                 html(component));
         }
         frompos = topos + 1;
     }
@@ -64,8 +65,8 @@ void printEntry(Statement& owners, int id, const char* name) {
         emit("<tr><td></td><td></td><td></td><td width=50%% style=\"font-family:courier\"><a "
              "href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=%s/%s\")'>%s</a></td>"
              "<td></td></tr>",
-             jsattr(query_repository), jsattr(query_arch), jsattr(query_path), jsattr(name),
-             html(name));
+             jsattr(query_repository), jsattr(query_arch), jsattr(linkValue(query_path)),
+             jsattr(linkValue(name)), html(name));
         return;
     }
     const int flagsColumn = owners.column("flags", "packages_files_rel");
@@ -82,8 +83,8 @@ void printEntry(Statement& owners, int id, const char* name) {
             "<a href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=%s/%s\")'>%s</a>"
             "</td>",
             html(owners.text(userColumn)), html(owners.text(groupColumn)), html(permissions),
-            jsattr(query_repository), jsattr(query_arch), jsattr(query_path), jsattr(name),
-            html(name));
+            jsattr(query_repository), jsattr(query_arch), jsattr(linkValue(query_path)),
+            jsattr(linkValue(name)), html(name));
     else
         emit(
             "<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s</td>"

@@ -146,9 +146,9 @@ int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
         if (query_compact) {
             emit("<b><a href='%s?repository=%s&package=%s&arch=%s&searchbox=true' "
                  "style=\"color:black\" target='ovelyn'>%s</a></b> %s-%s - %s<br>",
-                 attr(searchPrefix(ct)), attr(ct->tag), attr(rows.text(name)), attr(where.arch),
-                 html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
-                 html(rows.text(summary)));
+                 attr(searchPrefix(ct)), attr(ct->tag), attr(linkValue(rows.text(name))),
+                 attr(where.arch), html(rows.text(name)), html(rows.text(version)),
+                 html(rows.text(release)), html(rows.text(summary)));
             continue;
         }
         emit("<b>%s</b> %s-%s<br>%s", html(rows.text(name)), html(rows.text(version)),
@@ -164,7 +164,8 @@ int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
         emit("&nbsp;<div style='display:inline;background-color:lightblue;font-weight:strong'>"
              "&nbsp;<a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")' "
              "style=\"color:black\">%s</a>&nbsp;</div>",
-             jsattr(ct->tag), jsattr(rows.text(name)), jsattr(where.arch), tr("Details"));
+             jsattr(ct->tag), jsattr(linkValue(rows.text(name))), jsattr(where.arch),
+             tr("Details"));
         emit("</div><br>");
     }
     return count;
@@ -209,13 +210,13 @@ int printProvides(const ArchSearch& where, const SearchText& text, OtherResultsS
         if (query_compact)
             emit("<a href='%s?repository=%s&package=%s&arch=%s&searchbox=true' "
                  "style=\"color:black\" target='ovelyn'>%s</a> (%s-%s) %s %s<br>",
-                 attr(searchPrefix(ct)), attr(ct->tag), attr(rows.text(name)), attr(where.arch),
-                 html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
-                 tr("provides"), html(rows.text(capability)));
+                 attr(searchPrefix(ct)), attr(ct->tag), attr(linkValue(rows.text(name))),
+                 attr(where.arch), html(rows.text(name)), html(rows.text(version)),
+                 html(rows.text(release)), tr("provides"), html(rows.text(capability)));
         else
             emit("<a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")' "
                  "style=\"color:black;background-color:lightblue\">%s</a> (%s-%s) %s %s<br>",
-                 jsattr(ct->tag), jsattr(rows.text(name)), jsattr(where.arch),
+                 jsattr(ct->tag), jsattr(linkValue(rows.text(name))), jsattr(where.arch),
                  html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
                  tr("provides"), html(rows.text(capability)));
     }
@@ -249,8 +250,8 @@ int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSect
         section.addRow();
         emit("<a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")' "
              "style=\"color:black;background-color:lightblue\">%s</a> (%s-%s)",
-             jsattr(ct->tag), jsattr(rows.text(name)), jsattr(where.arch), html(rows.text(name)),
-             html(rows.text(version)), html(rows.text(release)));
+             jsattr(ct->tag), jsattr(linkValue(rows.text(name))), jsattr(where.arch),
+             html(rows.text(name)), html(rows.text(version)), html(rows.text(release)));
         printFileKind(rows.integer(flags));
         char path[DB_BUFFER_SIZE];
         if (paths.resolve(rows.integer(idFile), path))
@@ -305,7 +306,7 @@ int printSourcePackages(configTag* ct, const SearchText& text) {
         if (query_compact) {
             emit("<b><a href='%s?repository=%s&package=%s&searchbox=true' style=\"color:black\" "
                  "target='ovelyn'>%s</a></b> %s-%s - %s<br>",
-                 attr(searchPrefix(ct)), attr(ct->tag), attr(rows.text(name)),
+                 attr(searchPrefix(ct)), attr(ct->tag), attr(linkValue(rows.text(name))),
                  html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
                  html(rows.text(summary)));
             continue;
@@ -317,7 +318,7 @@ int printSourcePackages(configTag* ct, const SearchText& text) {
         emit("<div style='display:inline;background-color:lightblue;font-weight:strong'>&nbsp;<a "
              "href=#reply onclick='ovelyn_request(\"repository=%s&package=%s\")' "
              "style=\"color:black\">Details</a>&nbsp;</div>",
-             jsattr(ct->tag), jsattr(rows.text(name)));
+             jsattr(ct->tag), jsattr(linkValue(rows.text(name))));
     }
     return count;
 }

@@ -229,8 +229,8 @@ void printRow(const configTag* ct, const SourcePackage& source, const RowStatus&
 
     emit("<b><a href='%s?repository=%s&package=%s&searchbox=true' style=\"color:black\" "
          "target='ovelyn' title=\"%s\">%s</a></b> %s-%s",
-         attr(defaults->url_search_prefix), attr(ct->tag), attr(source.name), attr(source.summary),
-         html(source.name), html(source.version), html(source.release));
+         attr(defaults->url_search_prefix), attr(ct->tag), attr(linkValue(source.name)),
+         attr(source.summary), html(source.name), html(source.version), html(source.release));
     if (!row.warning.empty())
         emit("<img class=\"ovelynimg14\" src=\"%s/warning-icon.png\" title=\"%s\" width=\"14\" "
              "height=\"14\">",

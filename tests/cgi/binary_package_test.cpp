@@ -107,6 +107,24 @@ TEST_F(BinaryPackagePage, WritesEverySectionInOrderInTheXmlEnvelope) {
     EXPECT_EQ(reply.err, "");
 }
 
+// A name from a database is percent-encoded in the links (and '%' written as \x25 for the
+// script string), so that following the link asks for that name and for nothing else.
+TEST_F(BinaryPackagePage, NamesInLinksKeepTheLinksKeys) {
+    runSql(dir, "devel-i586.db",
+           "INSERT INTO packages (id, name, version, release, summary, id_source) VALUES "
+           "(90, 'foo&repository=orvale3#', '1', '1', 'Odd name', 1);");
+    EXPECT_NE(bodyOf("repository=devel&package=foo&arch=i586")
+                  .find(link("repository=devel&package=foo\\x2526repository\\x253dorvale3"
+                             "\\x2523&arch=i586",
+                             "foo&amp;repository=orvale3#(i586)")),
+              std::string::npos);
+    const CgiResult followed =
+        request("repository=devel&package=foo%26repository%3dorvale3%23&arch=i586");
+    EXPECT_NE(followed.body.find("<title><![CDATA[foo&amp;repository=orvale3# - Odd name :: "),
+              std::string::npos)
+        << followed.body;
+}
+
 TEST_F(BinaryPackagePage, PlainReplyHasTheSameBodyWithoutFrame) {
     const CgiResult reply = request("repository=devel&package=foo&arch=i586&replyplain=true");
     EXPECT_EQ(reply.header, kPlainHeader);

@@ -376,8 +376,9 @@ TEST(SearchPageHostileText, StaysWellFormedAndEscaped) {
              std::string(
                  "href=\"http://download.orvale.example/devel/RPMS.i586/"
                  "x&quot;&#39;&lt;script&gt;]]&gt;-1]]&gt;&quot;-&lt;b&gt;&#39;1.i586.rpm\""),
-             std::string("ovelyn_request(\"repository=devel&package=x\\x22\\x27\\x3cscript\\x3e]]"
-                         "\\x3e&arch=i586\")"),
+             // The name is percent-encoded for the link, and its '%' hex-escaped for the script.
+             std::string("ovelyn_request(\"repository=devel&package=x\\x2522\\x2527\\x253cscript"
+                         "\\x253e\\x255d\\x255d\\x253e&arch=i586\")"),
              // Capability and file rows.
              std::string("provides cap'&quot;]]&gt;&lt;script&gt;<br>"),
              std::string("provides file /d&quot;]]&gt;&lt;script&gt;/f'&quot;&lt;script&gt;]]&gt;"

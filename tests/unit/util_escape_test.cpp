@@ -54,6 +54,29 @@ TEST(Escape, LinkTextWritesEveryAmpersandAsAnEntity) {
     EXPECT_EQ(link, "query=e&amp;&amp;quot.x=location=window.name+&amp;quot.y=1");
 }
 
+// A name from a database as a request value in a link: nothing in it can end the value or start
+// another key, and names of the characters RPM allows stay as they are.
+TEST(Escape, RequestValueKeepsTheLinksKeys) {
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"bash&repository=orvale3#", "bash%26repository%3dorvale3%23"},
+        {"gtk+-2.0_x.y~{z}", "gtk+-2.0_x.y~{z}"},
+        {"/usr/lib/a b", "/usr/lib/a%20b"},
+        {"caf\xC3\xA9'\"<>", "caf%c3%a9%27%22%3c%3e"},
+        // A '%' is written as an escape only where the parser would read one.
+        {"50%", "50%"},
+        {"%{name}%x", "%{name}%x"},
+        {"a%41b%4", "a%2541b%4"},
+    };
+    for (const auto& c : cases) {
+        std::string value;
+        escape::appendRequestValue(value, c.name);
+        EXPECT_EQ(value, c.value) << c.name;
+    }
+}
+
 TEST(Escape, HtmlWithBreaksTurnsLineFeedsIntoBreaks) {
     std::string out;
     escape::appendHtmlWithBreaks(out, "one\ntwo & three");
