@@ -2,30 +2,31 @@
 // detaching them again. Failures are reported on standard error; the alias is then absent.
 #include "database.h"
 #include "tarnwick.h"
-#include "text_buffer.h"
 
 #include <cstdio>
 
 namespace {
 
-// Executes one attach or detach statement (cut to the buffer size) on `db`.
-void execute(sqlite3* db, const std::string& statement) {
-    const std::string sql = cutToBuffer(statement);
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "ERROR: unable to exec statement for %s: %s\n", sql.c_str(),
-                     error ? error : sqlite3_errmsg(db));
-    }
-    sqlite3_free(error);
+// Runs one attach or detach statement on `db`, with `file` bound to its parameter ?1 when given;
+// a failure is reported with the statement as it ran.
+void execute(sqlite3* db, const std::string& sql, const std::string* file = nullptr) {
+    Statement statement(db, sql);
+    if (statement && file) statement.bind(1, *file);
+    if (statement && sqlite3_step(statement.get()) == SQLITE_DONE) return;
+    char* expanded = statement ? sqlite3_expanded_sql(statement.get()) : nullptr;
+    std::fprintf(stderr, "ERROR: unable to exec statement for %s: %s\n",
+                 expanded ? expanded : sql.c_str(), sqlite3_errmsg(db));
+    sqlite3_free(expanded);
 }
 
 void attachBinary(const configTag* ct, sqlite3* db, const char* arch) {
-    execute(db, "ATTACH DATABASE " + sqlQuoted(binaryDatabaseName(ct, arch)) + " as " +
-                    binaryAlias(ct, arch));
+    const std::string file = binaryDatabaseName(ct, arch);
+    execute(db, "ATTACH DATABASE ?1 as " + binaryAlias(ct, arch), &file);
 }
 
 void attachSource(const configTag* ct, sqlite3* db) {
-    execute(db, "ATTACH DATABASE " + sqlQuoted(sourceDatabaseName(ct)) + " as " + sourceAlias(ct));
+    const std::string file = sourceDatabaseName(ct);
+    execute(db, "ATTACH DATABASE ?1 as " + sourceAlias(ct), &file);
 }
 
 } // namespace

@@ -15,46 +15,47 @@ namespace {
 
 // Ends a CDATA section, opens an element, ends an attribute of either quote, and is no UTF-8.
 const std::string kHostile = "]]><x>&\"'\xff";
-// A repository selected with devel (its tag begins with "devel") whose tag is hostile.
-const std::string kHostileTag = "devel]]><x>";
+// A repository selected with devel (its tag begins with "devel") whose tag is hostile, in a
+// directory whose name holds quotes (the attach statements must keep both intact).
+const std::string kHostileTag = "devel'\"]]><x>";
+const std::string kQuotedDir = "it's \"here\"";
+
+// @HOSTILE@, @TAG@ and @QUOTED@ stand for the texts above, @DIR@ for the test's directory.
+const char kConfiguration[] = R"([defaults]
+DISTRIBUTION_NAME=Orvale@HOSTILE@
+URL_SEARCH_PREFIX=/@HOSTILE@
+URL_DIR=/images@HOSTILE@
+ARCHS=i586
+[orvale3]
+REPOSITORY_DIR=@DIR@/
+[devel]
+REPOSITORY_DIR=@DIR@/
+PARENT=orvale3
+DOWNLOAD_PREFIX=http://d.example/@HOSTILE@
+DOWNLOAD_DIR=@HOSTILE@
+SHOWFILE_PREFIX=http://s.example/@HOSTILE@
+[@TAG@]
+REPOSITORY_DIR=@DIR@/@QUOTED@/
+PARENT=devel
+)";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
 
 class HostileConfiguration : public ::testing::Test {
   protected:
     void SetUp() override {
         buildFixture("packages", dir);
+        std::filesystem::create_directory(dir.path() / kQuotedDir);
         for (const char* kind : {"-i586.db", "-sources.db"})
             std::filesystem::copy_file(dir.path() / ("devel" + std::string(kind)),
-                                       dir.path() / (kHostileTag + kind));
-        writeConfiguration(dir, "[defaults]\n"
-                                "DISTRIBUTION_NAME=Orvale" +
-                                    kHostile +
-                                    "\n"
-                                    "URL_SEARCH_PREFIX=/" +
-                                    kHostile +
-                                    "\n"
-                                    "URL_DIR=/images" +
-                                    kHostile +
-                                    "\n"
-                                    "ARCHS=i586\n"
-                                    "[orvale3]\n"
-                                    "REPOSITORY_DIR=@DIR@/\n"
-                                    "[devel]\n"
-                                    "REPOSITORY_DIR=@DIR@/\n"
-                                    "PARENT=orvale3\n"
-                                    "DOWNLOAD_PREFIX=http://d.example/" +
-                                    kHostile +
-                                    "\n"
-                                    "DOWNLOAD_DIR=" +
-                                    kHostile +
-                                    "\n"
-                                    "SHOWFILE_PREFIX=http://s.example/" +
-                                    kHostile +
-                                    "\n"
-                                    "[" +
-                                    kHostileTag +
-                                    "]\n"
-                                    "REPOSITORY_DIR=@DIR@/\n"
-                                    "PARENT=devel\n");
+                                       dir.path() / kQuotedDir / (kHostileTag + kind));
+        writeConfiguration(dir, replaced(replaced(replaced(kConfiguration, "@HOSTILE@", kHostile),
+                                                  "@TAG@", kHostileTag),
+                                         "@QUOTED@", kQuotedDir));
     }
 
     // The reply to `query`, checked to be well-formed with no element from the configuration.
@@ -81,8 +82,8 @@ TEST_F(HostileConfiguration, ValuesAreEscapedForTheirPlace) {
     const std::string fffd = "\xEF\xBF\xBD";
     const std::string page = soundReply("repository=devel&package=foo&arch=i586");
     // The tag in the cross-repository headings is element text.
-    EXPECT_NE(page.find("Required in devel]]&gt;&lt;x&gt; by:"), std::string::npos) << page;
-    EXPECT_NE(page.find("Build required in devel]]&gt;&lt;x&gt; by:"), std::string::npos);
+    EXPECT_NE(page.find("Required in devel'&quot;]]&gt;&lt;x&gt; by:"), std::string::npos) << page;
+    EXPECT_NE(page.find("Build required in devel'&quot;]]&gt;&lt;x&gt; by:"), std::string::npos);
     // The download and spec file prefixes are attribute text.
     EXPECT_NE(page.find("href=\"http://d.example/]]&gt;&lt;x&gt;&amp;&quot;&#39;" + fffd),
               std::string::npos)

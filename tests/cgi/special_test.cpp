@@ -174,7 +174,7 @@ TEST_F(LatestBuilds, MissingParentDatabaseLeavesThatParentOut) {
         << reply.body;
     EXPECT_NE(reply.err.find("ERROR: unable to exec statement for ATTACH DATABASE '" +
                              (dir.path() / "orvale3-sources.db").string() +
-                             "' as 'orvale3_sources': "),
+                             "' as \"orvale3_sources\": "),
               std::string::npos)
         << reply.err;
 }

@@ -39,6 +39,14 @@ class Repository {
     configTag ct_{};
 };
 
+// `text` with each ' doubled, for an SQL string literal of a fixture.
+std::string sqlTextOf(const std::string& text) {
+    std::string doubled;
+    for (char c : text)
+        doubled += c == '\'' ? std::string("''") : std::string(1, c);
+    return doubled;
+}
+
 std::string slashed(const TempDir& dir) {
     return dir.path().string() + "/";
 }
@@ -197,7 +205,7 @@ TEST_F(BasicDistribution, AChainGoesOnPastAParentThatFailsToAttach) {
     attachCtDatabases(child.get(), db.get(), nullptr);
     const std::string err = GetCapturedStderr();
     EXPECT_EQ(err.rfind("ERROR: unable to exec statement for ATTACH DATABASE '" + slashed(dir) +
-                            "gone-sources.db' as 'gone_sources': unable to open database",
+                            "gone-sources.db' as \"gone_sources\": unable to open database",
                         0),
               0u)
         << err;
@@ -212,7 +220,7 @@ TEST_F(BasicDistribution, TheSourcesAttachEvenWhenTheArchitectureFileIsMissing) 
     attachRepositoryDatabases(orvale3.get(), db.get(), "arm", 1);
     const std::string err = GetCapturedStderr();
     EXPECT_EQ(err.rfind("ERROR: unable to exec statement for ATTACH DATABASE '" + slashed(dir) +
-                            "orvale3-arm.db' as 'orvale3_arm': ",
+                            "orvale3-arm.db' as \"orvale3_arm\": ",
                         0),
               0u)
         << err;
@@ -230,7 +238,7 @@ TEST_F(BasicDistribution, AttachingAnAliasInUseIsReportedAndKeepsTheFirst) {
     attachRepositoryDatabases(orvale3.get(), db.get(), "i586", 0);
     EXPECT_EQ(GetCapturedStderr(), "ERROR: unable to exec statement for ATTACH DATABASE '" +
                                        slashed(dir) +
-                                       "orvale3-i586.db' as 'orvale3_i586': database "
+                                       "orvale3-i586.db' as \"orvale3_i586\": database "
                                        "orvale3_i586 is already in use\n");
     EXPECT_EQ(attachedAliases(db.get()), std::vector<std::string>{"orvale3_i586"});
 }
@@ -247,38 +255,47 @@ TEST_F(BasicDistribution, DetachRemovesBothAliasesAndReportsOnesNotAttached) {
     CaptureStderr();
     detachRepositoryDatabases(orvale3.get(), db.get(), "i586", 1);
     EXPECT_EQ(GetCapturedStderr(), "ERROR: unable to exec statement for DETACH DATABASE "
-                                   "'orvale3_i586': no such database: orvale3_i586\n");
+                                   "\"orvale3_i586\": no such database: orvale3_i586\n");
     EXPECT_EQ(attachedAliases(db.get()), std::vector<std::string>{"orvale3_x86_64"});
 }
 
-TEST(AttachQuoting, AQuoteInTheDirectoryOrTagStaysInsideTheLiteral) {
+// The file name is bound as a parameter and the aliases are quoted as identifiers, so quotes of
+// either kind in the directory or the tag reach neither the statement nor the alias's end.
+TEST(AttachQuoting, QuotesInTheDirectoryOrTagStayInTheNames) {
     TempDir dir;
-    const std::string quoted = dir.path().string() + "/it's/";
+    const std::string quoted = dir.path().string() + "/it's \"here\"/";
     std::filesystem::create_directories(quoted);
-    for (const char* tag : {"devel", "o'neil"}) {
-        writeDatabase(dir, std::string("it's/") + tag + "-i586.db",
-                      "INSERT INTO packages (id, name) VALUES (1, 'bash');");
-        writeDatabase(dir, std::string("it's/") + tag + "-sources.db", "");
+    const std::vector<std::string> tags = {"devel", "o'neil", "say\"what", "a'b\"c"};
+    for (const std::string& tag : tags) {
+        writeDatabase(dir, "it's \"here\"/" + tag + "-i586.db",
+                      "INSERT INTO packages (id, name) VALUES (1, 'bash-" + sqlTextOf(tag) + "');");
+        writeDatabase(dir, "it's \"here\"/" + tag + "-sources.db", "");
     }
-    Repository devel{"devel", quoted};
-    Repository oneil{"o'neil", quoted};
+    Repository devel{tags[0], quoted};
     Connection db(openRepositoryDatabase(devel.get(), "i586"));
     ASSERT_TRUE(db);
-    CaptureStderr();
-    attachRepositoryDatabases(devel.get(), db.get(), "i586", 1);
-    attachRepositoryDatabases(oneil.get(), db.get(), "i586", 1);
-    EXPECT_EQ(GetCapturedStderr(), "");
-    EXPECT_EQ(
-        attachedAliases(db.get()),
-        (std::vector<std::string>{"devel_i586", "devel_sources", "o'neil_i586", "o'neil_sources"}));
-    {
-        Statement row(db.get(),
-                      "SELECT name FROM " + binaryAlias(oneil.get(), "i586") + ".packages");
-        ASSERT_TRUE(row.step());
-        EXPECT_STREQ(row.text(0), "bash");
-    } // a statement still running would keep the database locked against the detach
-    detachRepositoryDatabases(oneil.get(), db.get(), "i586", 1);
-    EXPECT_EQ(attachedAliases(db.get()), (std::vector<std::string>{"devel_i586", "devel_sources"}));
+    for (const std::string& tag : tags) {
+        SCOPED_TRACE(tag);
+        Repository r{tag, quoted};
+        CaptureStderr();
+        attachRepositoryDatabases(r.get(), db.get(), "i586", 1);
+        EXPECT_EQ(GetCapturedStderr(), "");
+        EXPECT_EQ(attachedAliases(db.get()),
+                  (std::vector<std::string>{tag + "_i586", tag + "_sources"}));
+        {
+            Statement row(db.get(), "SELECT name FROM " + binaryAlias(r.get(), "i586") +
+                                        ".packages, " + sourceAlias(r.get()) + ".sources_source");
+            Statement name(db.get(),
+                           "SELECT name FROM " + binaryAlias(r.get(), "i586") + ".packages");
+            ASSERT_TRUE(row);
+            ASSERT_TRUE(name.step());
+            EXPECT_EQ(std::string(name.text(0)), "bash-" + tag);
+        } // a statement still running would keep the database locked against the detach
+        CaptureStderr();
+        detachRepositoryDatabases(r.get(), db.get(), "i586", 1);
+        EXPECT_EQ(GetCapturedStderr(), "");
+        EXPECT_TRUE(attachedAliases(db.get()).empty());
+    }
 }
 
 TEST_F(BasicDistribution, FilePathsOfTheFixtureTree) {
