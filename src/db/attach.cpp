@@ -1,6 +1,7 @@
 // Attaching other repositories' database files to a connection under their alias names, and
 // detaching them again. Failures are reported on standard error; the alias is then absent.
 #include "database.h"
+#include "read_only_name.h"
 #include "tarnwick.h"
 
 #include <cstdio>
@@ -19,14 +20,19 @@ void execute(sqlite3* db, const std::string& sql, const std::string* file = null
     sqlite3_free(expanded);
 }
 
+// Attaches `file` under `alias`, by the name that creates nothing beside it; a file that cannot
+// be read so has been reported and is left out.
+void attach(sqlite3* db, const std::string& file, const std::string& alias) {
+    const std::string name = readOnlyName(file);
+    if (!name.empty()) execute(db, "ATTACH DATABASE ?1 as " + alias, &name);
+}
+
 void attachBinary(const configTag* ct, sqlite3* db, const char* arch) {
-    const std::string file = binaryDatabaseName(ct, arch);
-    execute(db, "ATTACH DATABASE ?1 as " + binaryAlias(ct, arch), &file);
+    attach(db, binaryDatabaseName(ct, arch), binaryAlias(ct, arch));
 }
 
 void attachSource(const configTag* ct, sqlite3* db) {
-    const std::string file = sourceDatabaseName(ct);
-    execute(db, "ATTACH DATABASE ?1 as " + sourceAlias(ct), &file);
+    attach(db, sourceDatabaseName(ct), sourceAlias(ct));
 }
 
 } // namespace

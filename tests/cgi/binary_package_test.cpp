@@ -8,6 +8,7 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <ostream>
@@ -123,6 +124,21 @@ TEST_F(BinaryPackagePage, NamesInLinksKeepTheLinksKeys) {
     EXPECT_NE(followed.body.find("<title><![CDATA[foo&amp;repository=orvale3# - Odd name :: "),
               std::string::npos)
         << followed.body;
+}
+
+// While a writer holds the database locked, the page says on standard error that it could not
+// be read, instead of answering that the package does not exist.
+TEST_F(BinaryPackagePage, ALockedDatabaseIsReportedNotTakenForAMissingPackage) {
+    const std::string file = (dir.path() / "devel-i586.db").string();
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const CgiResult reply = request("repository=devel&package=foo&arch=i586");
+    sqlite3_close(writer);
+    EXPECT_EQ(reply.err, "ERROR: unable to read sqlite3 db " + file +
+                             ": database is locked\nERROR: unable to open sqlite3 db " + file +
+                             "\n");
+    EXPECT_EQ(reply.body.find("Package not found"), std::string::npos) << reply.body;
 }
 
 TEST_F(BinaryPackagePage, PlainReplyHasTheSameBodyWithoutFrame) {

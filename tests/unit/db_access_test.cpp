@@ -164,6 +164,77 @@ TEST_F(BasicDistribution, AMissingFileIsNotCreatedAndItsFullNameReported) {
     EXPECT_FALSE(std::filesystem::exists(slashed(dir) + "nothing.db"));
 }
 
+// A writer holding its lock: the file opens, but its schema cannot be read. The open reports that
+// (with the library's reason) instead of handing out a connection on which every statement
+// fails to prepare.
+TEST_F(BasicDistribution, ALockedDatabaseIsReportedWhenItOpens) {
+    const std::string file = binaryDatabaseName(devel.get(), "i586");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
+    Connection writing(writer);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    CaptureStderr();
+    EXPECT_EQ(openRepositoryDatabase(devel.get(), "i586"), nullptr);
+    EXPECT_EQ(GetCapturedStderr(), "ERROR: unable to read sqlite3 db " + file +
+                                       ": database is locked\n"
+                                       "ERROR: unable to open sqlite3 db " +
+                                       file + "\n");
+    ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    Connection reader(openRepositoryDatabase(devel.get(), "i586"));
+    EXPECT_TRUE(reader);
+}
+
+// A database in WAL mode at rest (no write-ahead log beside it) is read without creating the
+// log or its shared-memory file; the one being written (log and shared memory present) is read
+// through them, and one with a log but no shared memory is refused with a message.
+TEST_F(BasicDistribution, AWalDatabaseIsReadWithoutCreatingFilesBesideIt) {
+    const std::string file = sourceDatabaseName(devel.get());
+    {
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
+        Connection writing(writer);
+        ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    ASSERT_FALSE(std::filesystem::exists(file + "-wal"));
+    CaptureStderr();
+    {
+        Connection sources(openRepositoryDatabase(devel.get(), nullptr));
+        ASSERT_TRUE(sources);
+        Statement source(sources.get(), "SELECT name FROM sources WHERE id=3");
+        ASSERT_TRUE(source.step());
+        EXPECT_STREQ(source.text(0), "nano");
+        Connection attached(openRepositoryDatabase(orvale3.get(), nullptr));
+        attachRepositoryDatabases(devel.get(), attached.get(), "i586", 1);
+    }
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(file + "-shm"));
+
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
+    Connection writing(writer);
+    ASSERT_EQ(sqlite3_exec(writer, "UPDATE sources SET name='nano2' WHERE id=3", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(std::filesystem::exists(file + "-shm"));
+    {
+        Connection sources(openRepositoryDatabase(devel.get(), nullptr));
+        Statement source(sources.get(), "SELECT name FROM sources WHERE id=3");
+        ASSERT_TRUE(source.step());
+        EXPECT_STREQ(source.text(0), "nano2"); // the committed change, still in the log
+    }
+    const std::string copy = slashed(dir) + "copy-sources.db";
+    std::filesystem::copy_file(file, copy);
+    std::filesystem::copy_file(file + "-wal", copy + "-wal");
+    CaptureStderr();
+    EXPECT_EQ(openReadOnly(copy), nullptr);
+    EXPECT_EQ(GetCapturedStderr(), "ERROR: unable to read sqlite3 db " + copy +
+                                       ": its write-ahead log has no shared-memory file beside "
+                                       "it\n");
+    EXPECT_FALSE(std::filesystem::exists(copy + "-shm"));
+}
+
 TEST_F(BasicDistribution, FileNamesAreCutAt4095Characters) {
     Repository deep{"devel", slashed(dir) + std::string(5000, 'd') + "/"};
     EXPECT_EQ(binaryDatabaseName(deep.get(), "i586"),
