@@ -134,8 +134,9 @@ class Connection {
 
 // The full path of file `id` of a file-list database in `buffer` (4096 bytes), cut at 4095
 // characters; returns `buffer`. Null, with `buffer` empty, when a row of the chain of parents is
-// missing, the files table does not prepare, or the chain does not reach a negative parent within
-// 4096 levels (a cycle in the data).
+// missing, the files table does not prepare, the chain comes back to an id it has passed (a
+// cycle in the data, found at its first repetition), or it does not reach a negative parent
+// within 4096 levels.
 char* resolveFilePath(sqlite3* db, long id, char* buffer);
 
 // Resolves many file ids of one file-list database with one prepared statement; resolve() gives

@@ -403,6 +403,31 @@ TEST(FilePath, BrokenTreesGiveNoPath) {
     EXPECT_EQ(resolveFilePath(bare.get(), 1, buffer), nullptr);
 }
 
+// The database work of one resolve, in virtual machine steps of the library.
+int stepsToResolve(sqlite3* db, long id) {
+    int steps = 0;
+    sqlite3_progress_handler(
+        db, 1, [](void* counter) { return ++*static_cast<int*>(counter), 0; }, &steps);
+    char buffer[DB_BUFFER_SIZE];
+    resolveFilePath(db, id, buffer);
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    return steps;
+}
+
+// A cycle in the parent links ends the walk when an id comes round again: it costs no more than
+// the walk of a path as long as the cycle.
+TEST(FilePath, ACycleEndsAtItsFirstRepetition) {
+    TempDir dir;
+    writeDatabase(dir, "t-i586-files.db",
+                  "INSERT INTO files (id, name, parent) VALUES"
+                  " (1, 'a', 2), (2, 'b', 1), (3, 'self', 3),"
+                  " (4, 'top', -1), (5, 'under', 4), (6, 'leaf', 5);");
+    Connection db(openReadOnly((dir.path() / "t-i586-files.db").string()));
+    const int threeLevels = stepsToResolve(db.get(), 6);
+    EXPECT_LE(stepsToResolve(db.get(), 1), threeLevels);
+    EXPECT_LE(stepsToResolve(db.get(), 3), threeLevels);
+}
+
 TEST(FilePath, OneResolverGivesEachPathAfterFailedWalks) {
     TempDir dir;
     writeDatabase(dir, "t-i586-files.db",
