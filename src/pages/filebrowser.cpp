@@ -25,9 +25,9 @@ constexpr long DIRECTORY_BIT = 0x4000;
 // Walks `*path` down from the root, one component after each "/" (the first character is
 // skipped unlooked), printing the breadcrumbs: ROOT, then each component found, linked to the
 // path up to it. A component that is not found is dropped and the next one is looked up in the
-// same directory. Replaces `*path` by the path rebuilt from the components found (a new text,
-// owned by the request state until the process ends) and returns the id of the deepest
-// directory found, -1 for the root.
+// same directory; an empty one (between two "/") is dropped without a lookup. Replaces `*path` by
+// the path rebuilt from the components found (a new text, owned by the request state until the
+// process ends) and returns the id of the deepest directory found, -1 for the root.
 int findFileIdFromPath(sqlite3* db, char** path) {
     emit("[<a href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=/\")'>ROOT</a>]",
          jsattr(query_repository), jsattr(query_arch));
@@ -38,6 +38,10 @@ int findFileIdFromPath(sqlite3* db, char** path) {
     for (std::size_t frompos = 1; frompos < requested.size();) {
         const std::size_t slash = requested.find('/', frompos);
         const std::size_t topos = slash == std::string_view::npos ? requested.size() : slash;
+        if (topos == frompos) { // an empty component names nothing: no lookup
+            frompos = topos + 1;
+            continue;
+        }
         const std::string component(
             requested.substr(frompos, std::min(topos - frompos, COMPONENT_MAX)));
         lookup.reset();

@@ -113,6 +113,17 @@ TEST_F(FileBrowser, WalksThePathDroppingMissingComponents) {
             << "path " << c.path;
 }
 
+// An empty component ("//") is skipped without a lookup, so a path of many slashes costs no
+// database work: even a row with an empty name is never taken for one.
+TEST_F(FileBrowser, EmptyComponentsAreSkippedWithoutALookup) {
+    runSql(dir, "devel-i586-files.db",
+           "INSERT INTO files (id, name, size, mtime, parent) VALUES (40, '', 0, 0, -1), "
+           "(41, '', 0, 0, 1);");
+    EXPECT_EQ(page("repository=devel&arch=i586&path=//usr//bin"), kUsrBinPage);
+    EXPECT_EQ(page("repository=devel&arch=i586&path=" + std::string(100000, '/') + "usr/bin"),
+              kUsrBinPage);
+}
+
 TEST_F(FileBrowser, ListsEveryProviderAndTakesOwnerFromTheFirstRow) {
     EXPECT_EQ(page("repository=devel&arch=i586&path=/etc"),
               kRoot + crumb("/etc", "etc") + "<table>" +
