@@ -16,12 +16,22 @@
 #include "page_frame.h"
 #include "pages.h"
 #include "request.h"
+#include "search_budget.h"
 #include "search_statements.h"
 #include "tarnwick.h"
 
 namespace {
 
 constexpr int TEXT_BUFFER_SIZE = 4096; // favicon addresses and resolved file paths
+
+// The database work one search may cost, in steps of the library's virtual machine. A
+// one-letter query over every list of a repository of 20,000 source packages, 50,000 binary
+// packages and 2,000,000 file nodes per architecture, for two architectures, takes 65 million
+// (about 2 s); a search for a word, 7 to 25 million.
+constexpr long long SEARCH_BUDGET_STEPS = 200000000;
+
+// Every connection of the page counts against it; it lasts as long as the connections.
+SearchBudget budget(SEARCH_BUDGET_STEPS);
 
 // The search text and the patterns made from it, bound into every statement.
 struct SearchText {
@@ -89,6 +99,7 @@ void openIntoSlot(sqlite3*& slot, const std::string& file) {
     slot = openReadOnly(file);
     if (!slot)
         std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; ignoring.\n", file.c_str());
+    budget.watch(slot);
 }
 
 const char* searchPrefix(const configTag* ct) {
@@ -237,6 +248,7 @@ void printFileKind(int flags) {
 // (opened for this list only; skipped silently when it does not open). Returns the rows printed.
 int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSection& section) {
     Connection files(openReadOnly(fileListDatabaseName(where.ct, where.arch)));
+    budget.watch(files.get());
     Statement rows = prepareSearch(files.get(), search_sql::FILES, text);
     const char* rel = "packages_files_rel";
     const int name = rows.column("name", rel), version = rows.column("version", rel),
@@ -380,20 +392,26 @@ void printQueryResponse() {
     openPageElement();
     const SearchText text = makeSearchText();
     PageCounts counts;
+    if (!isSearchWithinBounds(query)) budget.spendAll();
 
-    for (configTag** ct = query_repositories; *ct; ++ct) {
-        for (int slot = 0; slot < ARCHS_PER_REPOSITORY && (*ct)->arch[slot]; ++slot) {
+    for (configTag** ct = query_repositories; *ct && !budget.spent(); ++ct) {
+        for (int slot = 0; slot < ARCHS_PER_REPOSITORY && (*ct)->arch[slot] && !budget.spent();
+             ++slot) {
             if (find_query_arch((*ct)->arch[slot]) < 0) continue;
             searchArchitecture({*ct, slot, (*ct)->arch[slot]}, text, counts);
         }
     }
     if (search_sources) {
-        for (configTag** ct = query_repositories; *ct; ++ct) {
+        for (configTag** ct = query_repositories; *ct && !budget.spent(); ++ct) {
             const int localsourceresults = printSourcePackages(*ct, text);
             counts.numresults += localsourceresults;
             if (localsourceresults >= query_limit) counts.otherresults = 1;
         }
     }
+    // The lists end where the budget ran out (or never began, for a text beyond the limits).
+    if (budget.spent())
+        emit("<p>%s</p>", tr("The search was cut short: it would take too long. A more precise "
+                             "search text helps."));
 
     emit("<hr>");
     closePageElement();

@@ -4,6 +4,7 @@
 #include "build_settings.h"
 #include "cgi_runner.h"
 #include "fixture.h"
+#include "search_budget.h"
 #include "search_statements.h"
 #include "temp_dir.h"
 
@@ -320,6 +321,21 @@ TEST_F(SearchPage, PageLinksCarryThePassThroughTextPercentEncoded) {
                                 "window.name+&amp;quot.y=1&limit=5&offset=0\")'>1</a>"),
               std::string::npos)
         << crafted.body;
+}
+
+// A search text beyond the limits (here 2,000 wildcards, which make every LIKE comparison slow)
+// lists nothing and says that the search was cut short; the rest of the page is as usual.
+TEST_F(SearchPage, ATextBeyondTheLimitsIsCutShortAndSaysSo) {
+    const std::string cut = "<p>The search was cut short: it would take too long. A more precise "
+                            "search text helps.</p><hr>]]></queryreply><querystatus><![CDATA[0 "
+                            "result(s) found.]]></querystatus>";
+    for (const std::string& text :
+         {"e" + std::string(2000, '_') + "Q", std::string(SEARCH_TEXT_MAX + 1, 'g'),
+          std::string("a b c d e f g h i j k l")}) {
+        const CgiResult r = search("query=" + text + "&search_sources=true&search_files=true");
+        EXPECT_EQ(r.body.rfind("<ovelyn><queryreply><![CDATA[" + cut, 0), 0u) << r.body;
+    }
+    EXPECT_EQ(search("query=gtk").body.find("cut short"), std::string::npos);
 }
 
 TEST_F(SearchPage, MissingDatabasesAreReportedAndTheOtherRepositoriesListed) {
