@@ -13,7 +13,7 @@ const { execFileSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { chromium } = require("playwright-core");
+const { launchChromium } = require("./chromium");
 const { startDemoServer } = require("./demo_server");
 
 const demoSite = process.env.OVELYN_DEMO_SITE;
@@ -31,17 +31,6 @@ let hostileSite;
 let context;
 let page;
 let userDataDir;
-
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    const candidate = path.join(dir, "chromium");
-    try {
-      fs.accessSync(candidate, fs.constants.X_OK);
-      return candidate;
-    } catch {}
-  }
-  throw new Error("no chromium on PATH");
-}
 
 // A copy of the demo site in a temporary directory, served by the test CGI, whose databases
 // carry the hostile version: on the requirement of bash-doc on bash (flags 2, "less") and on the
@@ -87,15 +76,7 @@ before(async () => {
   hostileSite = buildHostileSite();
   hostileServer = await startDemoServer(hostileSite);
   userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "ovelyn-chromium-"));
-  const asRoot = process.getuid() === 0;
-  context = await chromium.launchPersistentContext(userDataDir, {
-    executablePath: chromiumOnPath(),
-    headless: true,
-    chromiumSandbox: !asRoot,
-    args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-           "--disable-background-networking", "--disable-component-update", "--disable-sync",
-           ...(asRoot ? ["--no-sandbox"] : [])],
-  });
+  context = await launchChromium(userDataDir);
   // Only the two local servers are asked (the test CGI names an outside favicon service).
   await context.route("**/*", (route) =>
     new URL(route.request().url()).hostname === "127.0.0.1" ? route.continue() : route.abort());
