@@ -4,6 +4,8 @@
 #   make check   deps, then build and test twice: normal and AddressSanitizer+UBSan; after the
 #                normal pass, the browser and load tests against the demo site
 #   make demo    serve the sample distribution with lighttpd on 127.0.0.1 (Ctrl-C stops it)
+#   make fuzz    build the libFuzzer harnesses in build-fuzz/ (clang) and run each for
+#                FUZZ_SECONDS (default 60), all at once; `make check` runs them for 10 s
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -11,16 +13,21 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 DEMO_BUILD ?= build-demo
 DEMO_SITE   = $(abspath $(DEMO_BUILD))/site
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_CMAKE_ARGS ?=
 
 DEB_PACKAGES = g++ cmake make pkg-config libsqlite3-dev librpm-dev zlib1g-dev libiberty-dev \
                gettext libgtest-dev googletest rpm libxml2-dev sqlite3 hyperfine locales \
                gpg gpg-agent gpgconf \
-               lighttpd chromium nodejs
+               lighttpd chromium nodejs \
+               clang libclang-rt-14-dev
 # npm comes with some builds of nodejs, whose package then conflicts with Debian's npm: it is
 # installed only when the command is missing.
 DEB_COMMANDS = npm
 
-.PHONY: deps build build-asan check test test-asan clean demo demo-site test-server
+.PHONY: deps build build-asan check test test-asan clean demo demo-site test-server \
+        build-fuzz fuzz test-fuzz
 
 deps:
 	@missing=""; \
@@ -50,12 +57,27 @@ test: build
 test-asan: build-asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
 
-check: test test-server test-asan
+check: test test-server test-asan test-fuzz
+
+# The libFuzzer harnesses of tests/fuzz in their own tree, built with clang (the product's trees
+# use g++). `make fuzz` runs each for FUZZ_SECONDS; `make test-fuzz` for 10 s, so that a
+# harness that no longer builds or fails at once is caught.
+build-fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DOVELYN_FUZZ=ON $(FUZZ_CMAKE_ARGS)
+	cmake --build $(FUZZ_BUILD) -j$(JOBS)
+
+fuzz: build-fuzz
+	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+test-fuzz: build-fuzz
+	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) 10
 
 # The CGI built for the sample configuration in its own tree, and the demo site around it.
 demo-site: deps
 	cmake -S . -B $(DEMO_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVELYN_TESTS=OFF \
-	      -DOVELYN_CONFIG_FILE=$(DEMO_SITE)/tarnwick.conf -DOVELYN_FAVICON_URL=/favicon/ $(CMAKE_ARGS)
+	      -DOVELYN_CONFIG_FILE=$(DEMO_SITE)/tarnwick.conf -DOVELYN_FAVICON_URL=/favicon/ \
+	      -DOVELYN_LOCALE_DIR=$(DEMO_SITE)/share/locale $(CMAKE_ARGS)
 	cmake --build $(DEMO_BUILD) -j$(JOBS) --target ovelyn
 	demo/build-site.sh $(DEMO_SITE) $(DEMO_BUILD)/src/ovelyn
 
@@ -75,4 +97,4 @@ test-server: build demo-site
 	OVELYN_DEMO_SITE=$(DEMO_SITE) $(BUILD)/tests/server_load_test
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEMO_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEMO_BUILD) $(FUZZ_BUILD)

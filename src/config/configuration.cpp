@@ -144,13 +144,25 @@ constexpr TextKey DEFAULTS_KEYS[] = {
     {"URL_DIR", &configDefaults::url_dir},
 };
 
+// Whether a repository section read so far refers to the architecture name `text`: each shares
+// the default list's texts as they stood when it began.
+bool sharedWithRepository(const char* text) {
+    for (const configTag* ct = firstconfigtag; ct; ct = ct->next)
+        for (const char* arch : ct->arch)
+            if (arch == text) return true;
+    return false;
+}
+
 bool readDefaultsKey(ReaderState& state, const char* key, char* value) {
     configDefaults* d = state.defaults;
     if (std::strcmp(key, "ARCHS") == 0) {
         char* names[ARCHS_PER_REPOSITORY];
         const int count = splitArchs(value, names);
         if (count < 0) return false;
-        std::copy(names, names + count, d->arch);
+        for (int i = 0; i < count; i++) {
+            if (!sharedWithRepository(d->arch[i])) std::free(d->arch[i]);
+            d->arch[i] = names[i];
+        }
         return true;
     }
     for (const TextKey& k : DEFAULTS_KEYS) {

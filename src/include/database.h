@@ -99,8 +99,11 @@ class Statement {
     int column(const char* name, const char* table = nullptr) const {
         return stmt_ ? sqlite3_find_column_id(stmt_, table, name) : -1;
     }
-    // Column values by index; an index of -1 reads as 0 or a null text.
-    int integer(int index) const { return index < 0 ? 0 : sqlite3_column_int(stmt_, index); }
+    // Column values by index; an index of -1 reads as 0 or a null text. Integers are read whole
+    // (64-bit): sizes above 4 GiB, times after 2038.
+    sqlite3_int64 integer(int index) const {
+        return index < 0 ? 0 : sqlite3_column_int64(stmt_, index);
+    }
     const char* text(int index) const {
         return index < 0 ? nullptr
                          : reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));

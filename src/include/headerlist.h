@@ -88,10 +88,10 @@ struct headerSourceList {
     char** source; // null-terminated, or null
     char** patch;  // null-terminated, or null
     char* arch;
-    char* buildarchs;  // only when stored as a single string
-    char* excludearch; // only when stored as a single string
+    char* buildarchs;  // a single string, or the entries of an array joined with blanks
+    char* excludearch; // as buildarchs
     int* dirindex;
-    long size; // -1 when missing
+    long size; // SIZE, or LONGSIZE above 4 GiB; -1 when both are missing
     char** dirname;
     char** basename;
     int filenamecount;
@@ -123,7 +123,7 @@ struct headerList {
     char* description;
     char* sourcename; // source package name
     char* arch;
-    long size; // -1 when missing
+    long size; // SIZE, or LONGSIZE above 4 GiB; -1 when both are missing
     char** obsoletename;
     uint32_t* obsoleteflags;
     char** obsoleteversion;
@@ -183,6 +183,11 @@ fileTree* findOrCreateFileTreeBrother(fileTree** first, const char* findname, in
 // The entry of the last component of the absolute path `findname`, made with its missing
 // ancestors; a path of at most one character gives `*first`.
 fileTree* findOrCreateFileTreeEntry(fileTree** first, const char* findname, int arch);
+
+// The node of "/" itself in `arch`'s tree (ct->filetreeroot[arch]), made on first use: its name
+// is empty, it has no parent, and the entries directly under it are those of
+// ct->filetree[arch] (whose parent stays null). Null when memory runs out.
+fileTree* findOrCreateFileTreeRoot(configTag* ct, int arch);
 
 fileUserList* findOrCreateFileUserListEntry(fileUserList** first, const char* name, int arch);
 fileGroupList* findOrCreateFileGroupListEntry(fileGroupList** first, const char* name, int arch);

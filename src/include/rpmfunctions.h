@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 // glibc declares basename; libiberty must not declare it a second time.
@@ -69,6 +70,11 @@ inline constexpr std::size_t HEADER_IMAGE_LIMIT = 2000000;
 // HEADER_READ. Takes no lock and reports nothing.
 int getHeader(rpmts* ts, const char* headerFile, Header* h);
 
+// getHeader, also telling why a header could not be read: `*reason` (when not null) is the
+// reason the RPM library gave (or zlib, or the system for a file that does not open), empty
+// when none was given — never an earlier, unrelated system error.
+int getHeaderWithReason(rpmts* ts, const char* headerFile, Header* h, std::string* reason);
+
 // ---- Tag values -------------------------------------------------------------------------------
 // Every result is a fresh copy the caller owns: strings and integer arrays are released with
 // free, string arrays (null after the last entry) with freeargv. A missing tag or a value of
@@ -87,6 +93,12 @@ long long headerGetUIntEntry(Header h, const int tag);
 // number; null otherwise. A missing or empty tag leaves `*count` unchanged; a tag of a
 // non-integer type sets `*count` and still gives null.
 void* headerGetUIntArrayEntry(Header h, const int tag, int* count);
+
+// The values of an integer array converted to 32 or 16 bits, whatever width they are stored in
+// (8, 16 and 32 bits zero-extended, wider values cut), so that a reader of that width never reads
+// past the copy; `*count` and the absent result as headerGetUIntArrayEntry gives them.
+uint_32* headerGetUInt32ArrayEntry(Header h, const int tag, int* count);
+std::uint16_t* headerGetUInt16ArrayEntry(Header h, const int tag, int* count);
 
 // Dependency groups: names, sense flags and versions of one kind. The count is the number of
 // versions (0 when the package has none of this kind), cut to the length of a shorter name or
@@ -133,9 +145,10 @@ using DirentComparison = int (*)(const struct dirent**, const struct dirent**);
 
 // Lists the directory `dir` (which ends with "/"), keeping the entries `selector` accepts (all
 // when null) and sorting them with `comparison` (directory order when null). Entries whose type
-// the directory does not tell get it from the file status. On success `*namelist` is a malloc'ed
-// array of malloc'ed entries, all owned by the caller, and the result is their number; -1 when
-// the directory cannot be read or memory runs out, with nothing handed out.
+// the directory does not tell, and symbolic links, get it from the file status (links
+// followed); a link that leads to no file has the type DT_LNK. On success `*namelist` is a
+// malloc'ed array of malloc'ed entries, all owned by the caller, and the result is their number; -1
+// when the directory cannot be read or memory runs out, with nothing handed out.
 int scansdir(const char* dir, struct dirent*** namelist, DirentSelector selector,
              DirentComparison comparison);
 
@@ -144,15 +157,18 @@ int scansdir(const char* dir, struct dirent*** namelist, DirentSelector selector
 unsigned char fileStatusType(const char* path);
 
 // Keep regular files whose names contain ".rpm" but not ".src.rpm"; warn about other regular
-// files. 1 to keep, 0 to leave out.
+// files and about links that lead to no file. 1 to keep, 0 to leave out.
 int rpmselector(const struct dirent* entry);
 
-// Keep regular files whose names contain ".src.rpm"; warn about other regular files.
+// Keep regular files whose names contain ".src.rpm"; warn about other regular files and about
+// links that lead to no file.
 int sourcerpmselector(const struct dirent* entry);
 
 // Orders package file names (name-version-release.arch.rpm) by name part, with ASCII case
-// folded and bytes compared as signed values, shorter name part first; with `checkver` set,
-// equal names are ordered by the rest of the name with rpmvercmp. Negative, 0 or positive.
+// folded and bytes compared as signed values, shorter name part first; name parts that differ
+// only in case by their exact bytes (they are two names). With `checkver` set, equal names are
+// ordered as rpm orders builds: version, then release (rpmvercmp), then the architecture and
+// extension. Negative, 0 or positive.
 int rpmnamecmp(const char* filename1, const char* filename2, int checkver);
 
 // rpmnamecmp of two entries' names with version comparison: the order of every package scan.

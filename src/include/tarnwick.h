@@ -49,7 +49,8 @@ struct configTag {
     headerList* headerlist[ARCHS_PER_REPOSITORY];
     headerSourceList* headersourcelist;
     providedList* providedlist_idx[ARCHS_PER_REPOSITORY][PROVIDED_INDEX_SLOTS];
-    fileTree* filetree[ARCHS_PER_REPOSITORY];
+    fileTree* filetree[ARCHS_PER_REPOSITORY];     // first entry directly under "/"
+    fileTree* filetreeroot[ARCHS_PER_REPOSITORY]; // "/" itself, once a package owns it
     fileUserList* fileuserlist[ARCHS_PER_REPOSITORY];
     fileGroupList* filegrouplist[ARCHS_PER_REPOSITORY];
     headerStats* stats;

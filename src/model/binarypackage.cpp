@@ -2,10 +2,10 @@
 // with the capabilities it provides and the paths it contains.
 #include "binarypackage.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include <rpm/rpmtag.h>
 
@@ -32,15 +32,12 @@ struct HeaderLists {
 };
 
 // Reads the header and copies its values into `pkg`. False when the header cannot be read;
-// `*readError` is then the system error.
+// `*reason` then says why, as far as anything said.
 bool readUnderLock(rpmts ts, const char* path, headerList& pkg, HeaderLists& lists,
-                   int* readError) {
+                   std::string* reason) {
     const RpmMutexLock lock;
     Header h = nullptr;
-    if (getHeader(&ts, path, &h) != HEADER_READ) {
-        *readError = errno ? errno : EIO;
-        return false;
-    }
+    if (getHeaderWithReason(&ts, path, &h, reason) != HEADER_READ) return false;
     const HeaderHandle header(h);
     getPackageObsoletes(h, &pkg.obsoletename, &pkg.obsoleteflags, &pkg.obsoleteversion,
                         &pkg.obsoletecount);
@@ -135,7 +132,8 @@ std::string filePath(const HeaderLists& lists, int i) {
 }
 
 // Enters each file into the tree with its owners; the tree entry gets the package as a provider
-// once. False when memory runs out.
+// once. The file "/" (directory "/" with an empty base name) is the tree's root node. False when
+// memory runs out.
 bool registerFiles(BinaryListBuild& build, headerList* pkg, const HeaderLists& lists) {
     const int count = lists.dirindexes && lists.basenames ? pkg->filenamecount : 0;
     pkg->filenamecount = count;
@@ -147,8 +145,10 @@ bool registerFiles(BinaryListBuild& build, headerList* pkg, const HeaderLists& l
     configTag* ct = build.ct;
     const int arch = build.arch;
     for (int i = 0; i < count; i++) {
-        fileTree* entry =
-            findOrCreateFileTreeEntry(&ct->filetree[arch], filePath(lists, i).c_str(), arch);
+        const std::string path = filePath(lists, i);
+        fileTree* entry = path == "/"
+                              ? findOrCreateFileTreeRoot(ct, arch)
+                              : findOrCreateFileTreeEntry(&ct->filetree[arch], path.c_str(), arch);
         if (!entry) return false;
         pkg->file[i] = entry;
         if (lists.usernames)
@@ -178,7 +178,33 @@ void releaseLists(HeaderLists& lists) {
     freeargv(lists.groupnames);
 }
 
-// The source package of `pkg`, or null (with its warning) when it has none.
+// The version and release of the source package that built a package.
+struct SourceBuild {
+    std::string version;
+    std::string release;
+};
+
+// What a source package file name such as foo-1.2-3.src.rpm (rpm names them
+// name-version-release.src.rpm, or .nosrc.rpm) says of its build; empty texts when it has
+// fewer than two "-".
+SourceBuild sourceBuildOf(std::string_view file) {
+    for (const std::string_view suffix : {".src.rpm", ".nosrc.rpm"}) {
+        if (file.ends_with(suffix)) {
+            file.remove_suffix(suffix.size());
+            break;
+        }
+    }
+    const std::size_t last = file.rfind('-');
+    if (last == std::string_view::npos || last == 0) return {};
+    const std::size_t second = file.rfind('-', last - 1);
+    if (second == std::string_view::npos) return {};
+    return {std::string(file.substr(second + 1, last - second - 1)),
+            std::string(file.substr(last + 1))};
+}
+
+// The source package of `pkg`, or null (with its warning) when it has none. It is looked up by
+// the source package file name the header records, which a subpackage with a version or
+// release of its own shares with the others.
 headerSourceList* sourceOf(BinaryListBuild& build, headerList& pkg, const char* path, int level,
                            const char* tag) {
     if (!pkg.sourcename) {
@@ -188,6 +214,7 @@ headerSourceList* sourceOf(BinaryListBuild& build, headerList& pkg, const char* 
             path);
         return nullptr;
     }
+    const SourceBuild built = sourceBuildOf(pkg.sourcename);
     if (getPackageNameFromFile(pkg.sourcename) == 1) {
         logmsg(LOGMSG_WARNING, "file %s doesn't have a standard format; skipping package.", path);
         return nullptr;
@@ -196,10 +223,12 @@ headerSourceList* sourceOf(BinaryListBuild& build, headerList& pkg, const char* 
     headerSourceList* source =
         first == build.firstSourceByName.end()
             ? nullptr
-            : findSourcePackage(first->second, pkg.sourcename, pkg.version, pkg.release, level);
+            : findSourcePackage(first->second, pkg.sourcename, built.version.c_str(),
+                                built.release.c_str(), level);
     if (!source)
         logmsg(LOGMSG_WARNING, "%s(%s,%s): missing SRPM %s-%s-%s; skipping.", pkg.name,
-               build.ct->arch[build.arch], tag, pkg.sourcename, pkg.version, pkg.release);
+               build.ct->arch[build.arch], tag, pkg.sourcename, built.version.c_str(),
+               built.release.c_str());
     return source;
 }
 
@@ -210,10 +239,10 @@ int readBinaryPackage(BinaryListBuild& build, rpmts ts, const char* path, const 
     logmsg(LOGMSG_DEBUG, "getting header for %s", path);
     headerList read{};
     HeaderLists lists;
-    int readError = 0;
-    if (!readUnderLock(ts, path, read, lists, &readError)) {
+    std::string reason;
+    if (!readUnderLock(ts, path, read, lists, &reason)) {
         logmsg(LOGMSG_WARNING, "%s: unable to read header (%s); skipping.", entryname,
-               std::strerror(readError));
+               reason.c_str());
         return 0;
     }
     headerSourceList* source = sourceOf(build, read, path, level, tag);
@@ -243,7 +272,7 @@ int getPackageInfoIntoHeaderList(Header h, headerList* hl) {
     hl->description = headerGetStringEntry(h, RPMTAG_DESCRIPTION);
     hl->sourcename = headerGetStringEntry(h, RPMTAG_SOURCERPM);
     hl->group = headerGetStringEntry(h, RPMTAG_GROUP);
-    hl->size = static_cast<long>(headerGetUIntEntry(h, RPMTAG_SIZE));
+    hl->size = readPackageSize(h);
     return 0;
 }
 

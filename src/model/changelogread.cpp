@@ -44,8 +44,7 @@ void linkIntoChain(changeLogFull* link) {
 
 changeLog* getPackageChangelog(Header h, headerSourceList* headersource) {
     int timecount = 0, namecount = 0, count = 0;
-    auto* times =
-        static_cast<uint32_t*>(headerGetUIntArrayEntry(h, RPMTAG_CHANGELOGTIME, &timecount));
+    uint_32* times = headerGetUInt32ArrayEntry(h, RPMTAG_CHANGELOGTIME, &timecount);
     char** names = headerGetStringArrayEntry(h, RPMTAG_CHANGELOGNAME, &namecount);
     char** texts = headerGetStringArrayEntry(h, RPMTAG_CHANGELOGTEXT, &count);
     headersource->changelog = nullptr;

@@ -1,4 +1,5 @@
-// Directory listings filtered by a selector and sorted by a comparison.
+// Directory listings filtered by a selector and sorted by a comparison; symbolic links are
+// listed with the type of the file they lead to.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -78,6 +79,19 @@ struct dirent copyOf(const struct dirent& entry) {
     return copy;
 }
 
+// The type of `entry` of `dir`: the directory's own when it tells one and the entry is no
+// symbolic link; otherwise from the file status, links followed. A link that leads to no file
+// stays DT_LNK.
+unsigned char entryType(const char* dir, const struct dirent& entry) {
+    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return entry.d_type;
+    char path[4096];
+    std::snprintf(path, sizeof path, "%s%s", dir, entry.d_name);
+    const unsigned char followed = fileStatusType(path);
+    if (followed != DT_UNKNOWN) return followed;
+    struct stat link;
+    return lstat(path, &link) == 0 && S_ISLNK(link.st_mode) ? DT_LNK : DT_UNKNOWN;
+}
+
 } // namespace
 
 unsigned char fileStatusType(const char* path) {
@@ -100,11 +114,7 @@ int scansdir(const char* dir, struct dirent*** namelist, DirentSelector selector
     EntryList kept;
     while (const struct dirent* found = readdir(directory.get())) {
         struct dirent entry = copyOf(*found);
-        if (entry.d_type == DT_UNKNOWN) {
-            char path[4096];
-            std::snprintf(path, sizeof path, "%s%s", dir, entry.d_name);
-            entry.d_type = fileStatusType(path);
-        }
+        entry.d_type = entryType(dir, entry);
         if (selector && selector(&entry) == 0) continue;
         if (!kept.add(entry)) return -1;
     }

@@ -66,6 +66,16 @@ void mapLongList(fileTree** first, int arch) {
 
 } // namespace
 
+fileTree* findOrCreateFileTreeRoot(configTag* ct, int arch) {
+    fileTree*& root = ct->filetreeroot[arch];
+    if (root) return root;
+    root = newRecord<fileTree>();
+    if (!root) return nullptr;
+    root->name = xstrdup("");
+    root->id = fileTreeId[arch]++;
+    return root;
+}
+
 fileTree* findOrCreateFileTreeBrother(fileTree** first, const char* findname, int arch) {
     int steps = 0;
     fileTree** place = mappedPlace(first, findname, arch);

@@ -1,10 +1,14 @@
 // Reading a package header from a package file or from a gzip-compressed header image.
 #include <arpa/inet.h>
+#include <rpm/rpmlog.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "rpm_holders.h"
 #include "rpmfunctions.h"
@@ -14,6 +18,27 @@ namespace {
 struct FreeRelease {
     void operator()(void* p) const { std::free(p); }
 };
+
+// Sets `*reason`, when the caller asked for one.
+void giveReason(std::string* reason, std::string_view text) {
+    if (reason) *reason = text;
+}
+
+// The system's reason for a call that has just failed, when it set one.
+std::string_view systemReason() {
+    return errno ? std::strerror(errno) : "";
+}
+
+// The RPM library's last message, without its line feed and without the file name it starts
+// with.
+std::string libraryReason(const char* path) {
+    std::string message = rpmlogMessage();
+    while (!message.empty() && message.back() == '\n')
+        message.pop_back();
+    const std::string prefix = std::string(path) + ": ";
+    if (message.rfind(prefix, 0) == 0) message.erase(0, prefix.size());
+    return message;
+}
 
 bool isHeaderImageName(const char* name) {
     const std::size_t length = std::strlen(name);
@@ -32,9 +57,13 @@ Header loadHeaderImage(const char* image, std::size_t size) {
     return headerImport(const_cast<char*>(image), static_cast<unsigned>(needed), HEADERIMPORT_COPY);
 }
 
-int readHeaderImage(const char* path, Header* h) {
+int readHeaderImage(const char* path, Header* h, std::string* reason) {
+    errno = 0;
     GzFile file(gzopen(path, "rb"));
-    if (!file) return HEADER_UNREADABLE;
+    if (!file) {
+        giveReason(reason, systemReason());
+        return HEADER_UNREADABLE;
+    }
     std::unique_ptr<char, FreeRelease> buffer(static_cast<char*>(std::malloc(HEADER_IMAGE_LIMIT)));
     if (!buffer) return HEADER_UNREADABLE;
 
@@ -43,7 +72,11 @@ int readHeaderImage(const char* path, Header* h) {
     while (size < HEADER_IMAGE_LIMIT) {
         const int n = gzread(file.get(), buffer.get() + size,
                              static_cast<unsigned>(HEADER_IMAGE_LIMIT - size));
-        if (n < 0) failed = true;
+        if (n < 0) {
+            int code = Z_OK;
+            giveReason(reason, gzerror(file.get(), &code));
+            failed = true;
+        }
         if (n <= 0) break;
         size += static_cast<std::size_t>(n);
     }
@@ -57,9 +90,14 @@ int readHeaderImage(const char* path, Header* h) {
     return HEADER_READ;
 }
 
-int readPackageFile(rpmts* ts, const char* path, Header* h) {
+int readPackageFile(rpmts* ts, const char* path, Header* h, std::string* reason) {
+    errno = 0;
     RpmStream fd(Fopen(path, "r"));
-    if (!fd || Ferror(fd.get())) return HEADER_UNREADABLE;
+    if (!fd || Ferror(fd.get())) {
+        giveReason(reason, fd ? Fstrerror(fd.get()) : systemReason());
+        return HEADER_UNREADABLE;
+    }
+    const int logged = rpmlogGetNrecs();
     const rpmRC rc = rpmReadPackageFile(*ts, fd.get(), path, h);
     switch (rc) {
     case RPMRC_OK:
@@ -67,17 +105,24 @@ int readPackageFile(rpmts* ts, const char* path, Header* h) {
     case RPMRC_NOKEY:
         return HEADER_READ;
     default:
+        // Some failures (a file that is no package at all) come without a message.
+        if (rpmlogGetNrecs() > logged) giveReason(reason, libraryReason(path));
         return HEADER_UNREADABLE;
     }
 }
 
 } // namespace
 
+int getHeader(rpmts* ts, const char* headerFile, Header* h) {
+    return getHeaderWithReason(ts, headerFile, h, nullptr);
+}
+
 // A header without a package name is no package header: the lists, which order and merge
 // packages by name, could do nothing with it.
-int getHeader(rpmts* ts, const char* headerFile, Header* h) {
-    const int result = isHeaderImageName(headerFile) ? readHeaderImage(headerFile, h)
-                                                     : readPackageFile(ts, headerFile, h);
+int getHeaderWithReason(rpmts* ts, const char* headerFile, Header* h, std::string* reason) {
+    giveReason(reason, "");
+    const int result = isHeaderImageName(headerFile) ? readHeaderImage(headerFile, h, reason)
+                                                     : readPackageFile(ts, headerFile, h, reason);
     if (result == HEADER_READ && !headerGetString(*h, RPMTAG_NAME)) {
         *h = headerFree(*h);
         return HEADER_UNREADABLE;

@@ -1,9 +1,12 @@
-// The header values that open both a binary and a source package record.
+// The header values that open both a binary and a source package record, and the installed
+// size that both records carry.
 #pragma once
 
 #include <rpm/rpmtag.h>
 
 #include "rpmfunctions.h"
+
+static_assert(sizeof(long) >= 8, "package sizes and times above 32 bits are kept in long");
 
 // Reads name, epoch (0 when missing), version, release, summary and arch, in this order, into
 // `record` (a headerList or a headerSourceList).
@@ -15,4 +18,11 @@ template <class Record> void readPackageIdentity(Header h, Record* record) {
     record->release = headerGetStringEntry(h, RPMTAG_RELEASE);
     record->summary = headerGetStringEntry(h, RPMTAG_SUMMARY);
     record->arch = headerGetStringEntry(h, RPMTAG_ARCH);
+}
+
+// RPMTAG_SIZE, or RPMTAG_LONGSIZE when SIZE is absent (rpm writes only LONGSIZE for a package
+// above 4 GiB); -1 when both are missing.
+inline long readPackageSize(Header h) {
+    const long long size = headerGetUIntEntry(h, RPMTAG_SIZE);
+    return static_cast<long>(size != -1 ? size : headerGetUIntEntry(h, RPMTAG_LONGSIZE));
 }

@@ -4,8 +4,20 @@
 #include "log.h"
 #include "rpmfunctions.h"
 
+namespace {
+
+// Whether the entry is a regular file (scansdir gives a symbolic link the type of the file it
+// leads to); a link that leads to no file is left out with a warning, other kinds silently.
+bool isRegularFile(const struct dirent* entry) {
+    if (entry->d_type == DT_LNK)
+        logmsg(LOGMSG_WARNING, "file %s is a dangling symbolic link; skipping.", entry->d_name);
+    return entry->d_type == DT_REG;
+}
+
+} // namespace
+
 int rpmselector(const struct dirent* entry) {
-    if (entry->d_type != DT_REG) return 0;
+    if (!isRegularFile(entry)) return 0;
     if (!std::strstr(entry->d_name, ".rpm")) {
         logmsg(LOGMSG_WARNING, "file %s has not rpm extension; skipping.", entry->d_name);
         return 0;
@@ -18,7 +30,7 @@ int rpmselector(const struct dirent* entry) {
 }
 
 int sourcerpmselector(const struct dirent* entry) {
-    if (entry->d_type != DT_REG) return 0;
+    if (!isRegularFile(entry)) return 0;
     if (!std::strstr(entry->d_name, ".src.rpm")) {
         logmsg(LOGMSG_WARNING, "file %s has not src.rpm extension; skipping.", entry->d_name);
         return 0;

@@ -14,6 +14,7 @@ void cleanProvidedListIndex(configTag* ct, int arch) {
     for (providedList*& slot : ct->providedlist_idx[arch])
         slot = nullptr;
     ct->filetree[arch] = nullptr;
+    ct->filetreeroot[arch] = nullptr;
     providedListCount[arch] = 0;
 }
 

@@ -1,5 +1,6 @@
 // Descriptive values of a source package header.
 #include <cstdio>
+#include <string>
 
 #include <rpm/rpmtag.h>
 
@@ -8,10 +9,28 @@
 #include "package_identity.h"
 #include "rpmfunctions.h"
 
+namespace {
+
+// A single string, or the entries of a string array joined with single blanks (as RPM 4.18
+// stores the architecture limits); null when the tag holds neither.
+char* headerGetJoinedStringEntry(Header h, int tag) {
+    if (char* single = headerGetStringEntry(h, tag)) return single;
+    int count = 0;
+    char** entries = headerGetStringArrayEntry(h, tag, &count);
+    if (!entries) return nullptr;
+    std::string joined;
+    for (int i = 0; i < count; i++)
+        joined += (i ? " " : "") + std::string(entries[i]);
+    freeargv(entries);
+    return xstrdup(joined.c_str());
+}
+
+} // namespace
+
 int getPackageInfoIntoHeaderSourceList(Header h, headerSourceList* hl) {
     readPackageIdentity(h, hl);
-    hl->buildarchs = headerGetStringEntry(h, RPMTAG_BUILDARCHS);
-    hl->excludearch = headerGetStringEntry(h, RPMTAG_EXCLUDEARCH);
+    hl->buildarchs = headerGetJoinedStringEntry(h, RPMTAG_BUILDARCHS);
+    hl->excludearch = headerGetJoinedStringEntry(h, RPMTAG_EXCLUDEARCH);
     if (hl->buildarchs) std::printf("buildarchs: %s %s\n", hl->name, hl->buildarchs);
     if (hl->excludearch) std::printf("excludearch: %s %s\n", hl->name, hl->excludearch);
     hl->description = headerGetStringEntry(h, RPMTAG_DESCRIPTION);
@@ -34,6 +53,6 @@ int getPackageInfoIntoHeaderSourceList(Header h, headerSourceList* hl) {
     int count = 0;
     hl->source = headerGetStringArrayEntry(h, RPMTAG_SOURCE, &count);
     hl->patch = headerGetStringArrayEntry(h, RPMTAG_PATCH, &count);
-    hl->size = static_cast<long>(headerGetUIntEntry(h, RPMTAG_SIZE));
+    hl->size = readPackageSize(h);
     return 0;
 }

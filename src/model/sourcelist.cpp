@@ -52,14 +52,18 @@ void replaceListed(headerSourceList** place, headerSourceList* pkg, configTag* c
 }
 
 // Puts a package of a level above 0 into the list at its case-folded name place, replacing a
-// package of exactly the same name.
+// package of exactly the same name: names that differ only in case (Zeta, zeta) are two
+// packages, however they are placed.
 void mergeIntoList(headerSourceList** list, headerSourceList* pkg, configTag* ct, int level) {
     headerSourceList** place = list;
     while (*place && strcasecmp((*place)->name, pkg->name) < 0)
         place = &(*place)->next;
-    if (*place && std::strcmp((*place)->name, pkg->name) == 0) {
-        replaceListed(place, pkg, ct, level);
-        return;
+    for (headerSourceList** same = place; *same && strcasecmp((*same)->name, pkg->name) == 0;
+         same = &(*same)->next) {
+        if (std::strcmp((*same)->name, pkg->name) == 0) {
+            replaceListed(same, pkg, ct, level);
+            return;
+        }
     }
     pkg->next = *place;
     *place = pkg;
@@ -151,9 +155,10 @@ int addToSourceHeaderList(headerSourceList** headersourcelist, configTag* ct, in
         logmsg(LOGMSG_DEBUG, "getting header for %s", path.c_str());
         rpmts rawTs = ts.get();
         Header h = nullptr;
-        if (getHeader(&rawTs, path.c_str(), &h) != HEADER_READ) {
+        std::string reason;
+        if (getHeaderWithReason(&rawTs, path.c_str(), &h, &reason) != HEADER_READ) {
             logmsg(LOGMSG_WARNING, "%s: unable to read header (%s); skipping.", listing.at(i),
-                   std::strerror(errno ? errno : EIO));
+                   reason.c_str());
             continue;
         }
         const HeaderHandle header(h);

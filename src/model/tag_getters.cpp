@@ -1,6 +1,8 @@
-// The four tag getters: one header value copied out as a string, a string array, an integer or
-// an integer array.
+// The tag getters: one header value copied out as a string, a string array, an integer or an
+// integer array (in its stored width, or converted to the width its reader works in).
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "rpm_holders.h"
 #include "rpmfunctions.h"
@@ -25,6 +27,45 @@ std::size_t integerWidth(rpmTagType type) {
 
 bool fetch(Header h, int tag, const TagData& td) {
     return headerGet(h, static_cast<rpmTagVal>(tag), td.get(), HEADERGET_DEFAULT) != 0;
+}
+
+// `count` values stored as `Stored` at `data`, each converted to `T` into `out`.
+template <class Stored, class T> void convertInto(const void* data, std::size_t count, T* out) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < count; ++i) {
+        Stored value;
+        std::memcpy(&value, bytes + i * sizeof value, sizeof value);
+        out[i] = static_cast<T>(value);
+    }
+}
+
+// The integer array of `tag` as a malloc'ed array of `T`, whatever width it is stored in;
+// `*count` as headerGetUIntArrayEntry sets it.
+template <class T> T* integerArrayAs(Header h, int tag, int* count) {
+    TagData td;
+    if (!fetch(h, tag, td) || rpmtdCount(td.get()) == 0) return nullptr;
+    const std::size_t n = rpmtdCount(td.get());
+    *count = static_cast<int>(n);
+    const rpmTagType type = rpmtdType(td.get());
+    if (integerWidth(type) == 0) return nullptr;
+    auto* out = static_cast<T*>(std::malloc(n * sizeof(T)));
+    if (!out) return nullptr;
+    const void* data = td.get()->data;
+    switch (type) {
+    case RPM_INT8_TYPE:
+        convertInto<std::uint8_t>(data, n, out);
+        break;
+    case RPM_INT16_TYPE:
+        convertInto<std::uint16_t>(data, n, out);
+        break;
+    case RPM_INT32_TYPE:
+        convertInto<std::uint32_t>(data, n, out);
+        break;
+    default:
+        convertInto<std::uint64_t>(data, n, out);
+        break;
+    }
+    return out;
 }
 
 } // namespace
@@ -73,4 +114,12 @@ void* headerGetUIntArrayEntry(Header h, const int tag, int* count) {
     const std::size_t width = integerWidth(rpmtdType(td.get()));
     if (width == 0) return nullptr;
     return memndup(td.get()->data, width * rpmtdCount(td.get()));
+}
+
+uint_32* headerGetUInt32ArrayEntry(Header h, const int tag, int* count) {
+    return integerArrayAs<uint_32>(h, tag, count);
+}
+
+std::uint16_t* headerGetUInt16ArrayEntry(Header h, const int tag, int* count) {
+    return integerArrayAs<std::uint16_t>(h, tag, count);
 }

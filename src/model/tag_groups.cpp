@@ -14,7 +14,7 @@ int getDependencies(Header h, int nameTag, int flagsTag, int versionTag, char***
                     uint_32** flags, char*** versions, int* count) {
     int nameCount = 0, flagCount = 0;
     *names = headerGetStringArrayEntry(h, nameTag, &nameCount);
-    *flags = static_cast<uint_32*>(headerGetUIntArrayEntry(h, flagsTag, &flagCount));
+    *flags = headerGetUInt32ArrayEntry(h, flagsTag, &flagCount);
     *versions = headerGetStringArrayEntry(h, versionTag, count);
     *count = cutToList(cutToList(*count, *names, nameCount), *flags, flagCount);
     return 0;
@@ -44,12 +44,14 @@ int getPackageFiles(Header h, int** dirindexes, char*** dirnames, int* dirnamesc
                     char*** basenames, int* filenamescount, char*** usernames, char*** groupnames,
                     int_16** fileflags) {
     int indexCount = 0, userCount = 0, groupCount = 0, modeCount = 0;
-    *dirindexes = static_cast<int*>(headerGetUIntArrayEntry(h, RPMTAG_DIRINDEXES, &indexCount));
+    *dirindexes =
+        reinterpret_cast<int*>(headerGetUInt32ArrayEntry(h, RPMTAG_DIRINDEXES, &indexCount));
     *dirnames = headerGetStringArrayEntry(h, RPMTAG_DIRNAMES, dirnamescount);
     *basenames = headerGetStringArrayEntry(h, RPMTAG_BASENAMES, filenamescount);
     *usernames = headerGetStringArrayEntry(h, RPMTAG_FILEUSERNAME, &userCount);
     *groupnames = headerGetStringArrayEntry(h, RPMTAG_FILEGROUPNAME, &groupCount);
-    *fileflags = static_cast<int_16*>(headerGetUIntArrayEntry(h, RPMTAG_FILEMODES, &modeCount));
+    *fileflags =
+        reinterpret_cast<int_16*>(headerGetUInt16ArrayEntry(h, RPMTAG_FILEMODES, &modeCount));
     int count = cutToList(*filenamescount, *dirindexes, indexCount);
     count = cutToList(count, *usernames, userCount);
     count = cutToList(count, *groupnames, groupCount);

@@ -26,7 +26,7 @@ bool isPlainFileName(std::string_view name) {
 
 // Head: icon, name and summary, version, home page and size.
 void printHead(const std::string& name, const std::string& summary, const char* version,
-               const char* release, const char* homepage, int size) {
+               const char* release, const char* homepage, long long size) {
     char icon[DB_BUFFER_SIZE];
     get_favicon_from_url(homepage, icon, sizeof icon);
     sizeString strsize;
@@ -40,8 +40,8 @@ void printHead(const std::string& name, const std::string& summary, const char* 
 }
 
 // The other packages built from the same source, as links within this architecture.
-void printRelatedPackages(sqlite3* db, const configTag* ct, const char* arch, int idSource,
-                          int packageId) {
+void printRelatedPackages(sqlite3* db, const configTag* ct, const char* arch,
+                          sqlite3_int64 idSource, sqlite3_int64 packageId) {
     emit("<br>%s:", tr("Related packages"));
     Statement related(db, "SELECT * FROM packages WHERE id_source=" + std::to_string(idSource) +
                               " AND NOT id=" + std::to_string(packageId));
@@ -81,7 +81,7 @@ struct DependencyList {
 
 // Writes `label` and the list's rows; nothing at all, not even the label, when it has no row.
 void printDependencyList(sqlite3* db, const DependencyList& list,
-                         output::Text<output::Context::Trusted> label, int packageId) {
+                         output::Text<output::Context::Trusted> label, sqlite3_int64 packageId) {
     Statement rows(db, list.sqlHead + std::to_string(packageId) + list.sqlTail);
     const int name = rows.column(list.nameColumn, list.nameTable);
     const int version = rows.column(list.versionColumn);
@@ -95,7 +95,7 @@ void printDependencyList(sqlite3* db, const DependencyList& list,
     }
 }
 
-void printDependencyLists(sqlite3* db, int packageId) {
+void printDependencyLists(sqlite3* db, sqlite3_int64 packageId) {
     static constexpr DependencyList obsoletes = {"SELECT * FROM obsoletes WHERE id_package=",
                                                  "",
                                                  "obsoletename",
@@ -132,7 +132,7 @@ void printRequirement(const std::string& packageName, int flags, const char* ver
 
 // The packages of repository `r` (attached) that require, by name, a capability this package
 // provides, each once; the package itself and any package of its name are left out.
-void printRequiredIn(sqlite3* db, const configTag* r, const char* arch, int packageId,
+void printRequiredIn(sqlite3* db, const configTag* r, const char* arch, sqlite3_int64 packageId,
                      const std::string& packageName) {
     const std::string binary = binaryAlias(r, arch) + ".";
     Statement rows(db, "SELECT P.name AS requiredbyname, Q.requireflags AS requiredflags, "
@@ -161,7 +161,7 @@ void printRequiredIn(sqlite3* db, const configTag* r, const char* arch, int pack
 
 // The source packages of repository `r` (attached) that build-require a capability this
 // package provides, once per capability.
-void printBuildRequiredIn(sqlite3* db, const configTag* r, const char*, int packageId,
+void printBuildRequiredIn(sqlite3* db, const configTag* r, const char*, sqlite3_int64 packageId,
                           const std::string& packageName) {
     const std::string sources = sourceAlias(r) + ".";
     Statement rows(db, "SELECT O.name AS buildrequiredbyname, B.buildrequireflags AS "
@@ -186,14 +186,14 @@ void printBuildRequiredIn(sqlite3* db, const configTag* r, const char*, int pack
     }
 }
 
-using CrossRepositorySection = void (*)(sqlite3*, const configTag*, const char*, int,
+using CrossRepositorySection = void (*)(sqlite3*, const configTag*, const char*, sqlite3_int64,
                                         const std::string&);
 
 // Runs `section` for each selected repository, in list order, with the repository's binary
 // package database of `arch` and its source package database attached to `db` for that run
 // only. A repository whose binary package database of `arch` does not attach adds nothing.
 void forEachSelectedRepository(sqlite3* db, const char* arch, CrossRepositorySection section,
-                               int packageId, const std::string& packageName) {
+                               sqlite3_int64 packageId, const std::string& packageName) {
     for (configTag** r = query_repositories; *r; ++r) {
         attachRepositoryDatabases(*r, db, arch, 1);
         const std::string binarySchema = std::string((*r)->tag) + "_" + arch;
@@ -259,8 +259,8 @@ void printPackageData() {
     Statement package(db.get(), "SELECT * FROM packages WHERE name=?1");
     package.bind(1, query_package);
     if (package.step()) {
-        const int packageId = package.integer(package.column("id"));
-        const int idSource = package.integer(package.column("id_source"));
+        const sqlite3_int64 packageId = package.integer(package.column("id"));
+        const sqlite3_int64 idSource = package.integer(package.column("id_source"));
         const std::string packageName(shownValue(package.text(package.column("name"))));
         const std::string packageSummary(shownValue(package.text(package.column("summary"))));
 

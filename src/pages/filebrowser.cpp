@@ -28,13 +28,13 @@ constexpr long DIRECTORY_BIT = 0x4000;
 // same directory; an empty one (between two "/") is dropped without a lookup. Replaces `*path` by
 // the path rebuilt from the components found (a new text, owned by the request state until the
 // process ends) and returns the id of the deepest directory found, -1 for the root.
-int findFileIdFromPath(sqlite3* db, char** path) {
-    emit("[<a href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=/\")'>ROOT</a>]",
-         jsattr(query_repository), jsattr(query_arch));
+sqlite3_int64 findFileIdFromPath(sqlite3* db, char** path) {
+    emit("[<a href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=/\")'>%s</a>]",
+         jsattr(query_repository), jsattr(query_arch), tr("ROOT"));
     const std::string_view requested = *path ? *path : "";
     std::string linkpath;
     Statement lookup(db, "SELECT id FROM files WHERE parent=?1 AND name=?2");
-    int parent = -1;
+    sqlite3_int64 parent = -1;
     for (std::size_t frompos = 1; frompos < requested.size();) {
         const std::size_t slash = requested.find('/', frompos);
         const std::size_t topos = slash == std::string_view::npos ? requested.size() : slash;
@@ -62,7 +62,7 @@ int findFileIdFromPath(sqlite3* db, char** path) {
 
 // One entry of the directory: owned (the first ownership row gives owner, group and mode; every
 // row names a provider) or, with no ownership row, a directory no package ships.
-void printEntry(Statement& owners, int id, const char* name) {
+void printEntry(Statement& owners, sqlite3_int64 id, const char* name) {
     owners.reset();
     owners.bindInteger(1, id);
     if (!owners.step()) {
@@ -104,7 +104,7 @@ void printEntry(Statement& owners, int id, const char* name) {
 
 // The breadcrumbs and the table of the directory that the request path leads to.
 void printDirectory(sqlite3* db) {
-    const int startid = findFileIdFromPath(db, &query_path);
+    const sqlite3_int64 startid = findFileIdFromPath(db, &query_path);
     emit("<table>");
     Statement entries(db, "SELECT * FROM files WHERE parent=" + std::to_string(startid) +
                               " ORDER BY name");

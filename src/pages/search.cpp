@@ -116,7 +116,7 @@ class SourceHead {
         license_ = lookup_.column("license");
     }
 
-    void print(const ArchSearch& where, int idSource, const char* group) {
+    void print(const ArchSearch& where, sqlite3_int64 idSource, const char* group) {
         if (!lookup_) return;
         lookup_.reset();
         bindInteger(lookup_, ":id", idSource);

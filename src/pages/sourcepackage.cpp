@@ -32,12 +32,12 @@ void printHead(const Statement& source) {
          html(shownValue(source.text(source.column("version")))),
          html(shownValue(source.text(source.column("release")))));
     printHomepage(homepage);
-    emit("<br>Size: %s", html(strsize));
+    emit("<br>%s: %s", tr("Size"), html(strsize));
 }
 
 // The binary packages built from source `sourceId`, per configured architecture in list order;
 // an architecture whose database does not open adds nothing.
-void printBuiltPackages(const configTag* ct, int sourceId) {
+void printBuiltPackages(const configTag* ct, sqlite3_int64 sourceId) {
     emit("<br>%s:", tr("Built packages"));
     for (const char* arch : ct->arch) {
         if (!arch || !*arch) break;
@@ -67,7 +67,7 @@ void printTextList(sqlite3* db, output::Text<output::Context::Trusted> label,
         emit(" %s", html(shownValue(rows.text(value))));
 }
 
-void printBuildRequirements(sqlite3* db, int sourceId) {
+void printBuildRequirements(sqlite3* db, sqlite3_int64 sourceId) {
     emit("<br><br>%s:", tr("Build requirements"));
     Statement rows(db, "SELECT * FROM buildrequires WHERE id_source=" + std::to_string(sourceId));
     const int name = rows.column("buildrequirename");
@@ -80,7 +80,7 @@ void printBuildRequirements(sqlite3* db, int sourceId) {
 }
 
 // The changelog entries in the order the database returns them.
-void printChangelog(sqlite3* db, int sourceId) {
+void printChangelog(sqlite3* db, sqlite3_int64 sourceId) {
     emit("<br><br>%s:<br>", tr("Changelog"));
     Statement rows(db, "SELECT * FROM changelog,packagers WHERE id_source=" +
                            std::to_string(sourceId) + " AND changelog.id_packager=packagers.id");
@@ -119,7 +119,7 @@ void printSourcePackageData() {
                                "sources.id_packager=packagers.id");
     source.bind(1, query_package);
     if (source.step()) {
-        const int sourceId = source.integer(source.column("id"));
+        const sqlite3_int64 sourceId = source.integer(source.column("id"));
         emit("<hr><br>");
         printTagsLine(nullptr, ct->tag, source.text(source.column("groupdescr")),
                       source.text(source.column("license")));

@@ -76,7 +76,7 @@ std::vector<configTag*> parentsOf(const configTag* ct) {
 
 // The columns of a `sources` row that the page reads; texts are valid until the next step.
 struct SourcePackage {
-    int id;
+    sqlite3_int64 id;
     const char* name;
     int epoch;
     const char* version;
@@ -95,7 +95,7 @@ struct SourceColumns {
 };
 
 SourcePackage readSource(const Statement& row, const SourceColumns& c) {
-    return {row.integer(c.id),   row.text(c.name),        row.integer(c.epoch),
+    return {row.integer(c.id),   row.text(c.name),        static_cast<int>(row.integer(c.epoch)),
             row.text(c.version), row.text(c.release),     row.text(c.summary),
             row.text(c.url),     row.integer(c.buildtime)};
 }
@@ -126,7 +126,7 @@ struct RowStatus {
 
 // Binary packages built from source `sourceId` in the attached database `alias`; 0 when the
 // statement does not prepare.
-int countBuilt(sqlite3* dbb, const std::string& alias, int sourceId) {
+int countBuilt(sqlite3* dbb, const std::string& alias, sqlite3_int64 sourceId) {
     Statement count(dbb, "SELECT count(*) FROM " + alias +
                              ".packages WHERE id_source=" + std::to_string(sourceId));
     return count.step() ? count.integer(0) : 0;
@@ -134,7 +134,8 @@ int countBuilt(sqlite3* dbb, const std::string& alias, int sourceId) {
 
 // Adds the builds of `upstreamId` in each of `parent`'s architectures, attaching that
 // architecture's database to `dbb` only for the count.
-void countUpstreamBuilds(configTag* parent, sqlite3* dbb, int upstreamId, RowStatus& row) {
+void countUpstreamBuilds(configTag* parent, sqlite3* dbb, sqlite3_int64 upstreamId,
+                         RowStatus& row) {
     for (int slot = 0; dbb && slot < archCount(parent); ++slot) {
         const char* arch = parent->arch[slot];
         attachRepositoryDatabases(parent, dbb, arch, 0);
@@ -172,7 +173,7 @@ void compareWithParents(std::vector<ParentLookup>& lookups, sqlite3* dbb,
 }
 
 // The repository's own builds per architecture, into `updates`.
-void addLocalBuilds(const configTag* ct, sqlite3* dbb, int sourceId, RowStatus& row) {
+void addLocalBuilds(const configTag* ct, sqlite3* dbb, sqlite3_int64 sourceId, RowStatus& row) {
     row.updates.append("\n", tr("Packages for"), ": ");
     for (int slot = 0; dbb && slot < archCount(ct); ++slot) {
         const char* arch = ct->arch[slot];
@@ -191,7 +192,7 @@ void addPortsNeeded(const configTag* ct, RowStatus& row) {
 }
 
 // The two latest changelog entries, newest first; nothing when the statement did not prepare.
-void addLatestChanges(Statement& changes, int sourceId, Tooltip& updates) {
+void addLatestChanges(Statement& changes, sqlite3_int64 sourceId, Tooltip& updates) {
     if (!changes) return;
     changes.reset();
     changes.bindInteger(1, sourceId);

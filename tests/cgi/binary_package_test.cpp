@@ -85,6 +85,14 @@ const std::string kFooI586Body =
     fileRow("root", "root", "drwxr-xr-x", "/usr/share/doc/foo") +
     fileRow("foo", "wheel", "-rw-r--r--", "/usr/share/doc/foo/README") + "</table>";
 
+// `text` with `from` (which must occur in it) replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 class BinaryPackagePage : public ::testing::Test {
   protected:
     void SetUp() override { buildFixture("packages", dir); }
@@ -139,6 +147,18 @@ TEST_F(BinaryPackagePage, ALockedDatabaseIsReportedNotTakenForAMissingPackage) {
                              ": database is locked\nERROR: unable to open sqlite3 db " + file +
                              "\n");
     EXPECT_EQ(reply.body.find("Package not found"), std::string::npos) << reply.body;
+}
+
+// Integer columns are read whole: a size of 4 GiB + 4 MiB and a build time after 2038 show as
+// they are stored, and the rest of the page stays as it was.
+TEST_F(BinaryPackagePage, SizesAbove4GiBAndTimesAfter2038AreShownWhole) {
+    runSql(dir, "devel-i586.db", "UPDATE packages SET size = 4299161600 WHERE name = 'foo';");
+    runSql(dir, "devel-sources.db", "UPDATE sources SET buildtime = 4102444800 WHERE id = 1;");
+    const CgiResult reply = request("repository=devel&package=foo&arch=i586");
+    const std::string body = replaced(replaced(kFooI586Body, "Size: 200.00 KB", "Size: 4.00 GB"),
+                                      "Build date: Tue Nov 14 2023", "Build date: Fri Jan 01 2100");
+    EXPECT_EQ(reply.body, xmlPage(body, "foo - The foo library"));
+    EXPECT_EQ(reply.err, "");
 }
 
 TEST_F(BinaryPackagePage, PlainReplyHasTheSameBodyWithoutFrame) {

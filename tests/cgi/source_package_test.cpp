@@ -49,6 +49,14 @@ const std::string kFooBody =
     "Tue Mar 28 2023 - Ben Quarry (1.0-1)<br><pre>- first package</pre>"
     "Tue Nov 14 2023 - Tilda Marrow (1.2-3)<br><pre>- update to 1.2\n- split out foo-tools</pre>";
 
+// `text` with `from` (which must occur in it) replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 class SourcePackagePage : public ::testing::Test {
   protected:
     void SetUp() override { buildFixture("packages", dir); }
@@ -67,6 +75,20 @@ TEST_F(SourcePackagePage, WritesEverySectionInOrderInTheXmlEnvelope) {
     EXPECT_EQ(reply.header, "Content-Type: text/xml;charset=utf-8");
     EXPECT_EQ(reply.body, xmlPage(kFooBody, "foo - The foo library and tools"));
     EXPECT_TRUE(isWellFormedXml(reply.body));
+    EXPECT_EQ(reply.err, "");
+}
+
+// Integer columns are read whole: a size of 5 GiB + 5 MiB, a build time and a changelog time
+// after 2038 show as they are stored, and the rest of the page stays as it was.
+TEST_F(SourcePackagePage, SizesAbove4GiBAndTimesAfter2038AreShownWhole) {
+    runSql(dir, "devel-sources.db",
+           "UPDATE sources SET size = 5373952000, buildtime = 4102444800 WHERE id = 1;"
+           "UPDATE changelog SET time = 4133980800 WHERE release = '1.2-3';");
+    const CgiResult reply = request("repository=devel&package=foo");
+    std::string body = replaced(kFooBody, "Size: 1.00 MB", "Size: 5.00 GB");
+    body = replaced(body, "Build date: Tue Nov 14 2023", "Build date: Fri Jan 01 2100");
+    body = replaced(body, "Tue Nov 14 2023 - Tilda Marrow", "Sat Jan 01 2101 - Tilda Marrow");
+    EXPECT_EQ(reply.body, xmlPage(body, "foo - The foo library and tools"));
     EXPECT_EQ(reply.err, "");
 }
 

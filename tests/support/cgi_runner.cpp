@@ -24,7 +24,7 @@ void drain(int fd, std::string& into, bool& open) {
         open = false;
 }
 
-}  // namespace
+} // namespace
 
 CgiResult runCgi(const std::filesystem::path& workdir, std::optional<std::string> queryString,
                  const std::vector<std::string>& extraEnv) {
@@ -34,7 +34,8 @@ CgiResult runCgi(const std::filesystem::path& workdir, std::optional<std::string
     if (queryString) env.push_back("QUERY_STRING=" + *queryString);
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
 
     int outPipe[2], errPipe[2];
@@ -62,7 +63,8 @@ CgiResult runCgi(const std::filesystem::path& workdir, std::optional<std::string
     bool outOpen = true, errOpen = true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (outOpen || errOpen) {
-        pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
+        pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0},
+                         {errOpen ? errPipe[0] : -1, POLLIN, 0}};
         if (poll(fds, 2, 1000) < 0 && errno != EINTR) break;
         if (fds[0].revents) drain(outPipe[0], result.out, outOpen);
         if (fds[1].revents) drain(errPipe[0], result.err, errOpen);
@@ -85,14 +87,18 @@ CgiResult runCgi(const std::filesystem::path& workdir, std::optional<std::string
     if (result.err.find("Sanitizer") != std::string::npos ||
         result.err.find("runtime error:") != std::string::npos)
         ADD_FAILURE() << "sanitizer report from the CGI (QUERY_STRING="
-                      << queryString.value_or("<unset>").substr(0, 200) << "):\n" << result.err;
+                      << queryString.value_or("<unset>").substr(0, 200) << "):\n"
+                      << result.err;
     return result;
 }
 
 ::testing::AssertionResult isWellFormedXml(const std::string& document) {
     xmlResetLastError();
-    xmlDocPtr doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), "reply.xml",
-                                  "UTF-8", XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // XML_PARSE_HUGE: the parser's own limits on the length of a text are no part of
+    // well-formedness (a database text of 1 MB gives a reply with more than 10 MB of CDATA).
+    xmlDocPtr doc =
+        xmlReadMemory(document.data(), static_cast<int>(document.size()), "reply.xml", "UTF-8",
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
     if (doc) {
         xmlFreeDoc(doc);
         return ::testing::AssertionSuccess();
@@ -100,5 +106,6 @@ CgiResult runCgi(const std::filesystem::path& workdir, std::optional<std::string
     const xmlError* error = xmlGetLastError();
     return ::testing::AssertionFailure()
            << "not well-formed XML: " << (error && error->message ? error->message : "unknown")
-           << " (line " << (error ? error->line : 0) << ")\n" << document.substr(0, 2000);
+           << " (line " << (error ? error->line : 0) << ")\n"
+           << document.substr(0, 2000);
 }

@@ -8,6 +8,10 @@
 #include <functional>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "changelog.h"
 #include "child_process.h"
 #include "tarnwick.h"
@@ -150,6 +154,32 @@ TEST(ConfigurationReader, DefaultsActOnlyOnTheSectionsAfterThem) {
                       EXPECT_EQ(archList(head->configdefaults->arch), "y,b,c,d,e");
                       EXPECT_EQ(archList(last->arch), "(null)");
                   });
+}
+
+// The default list's texts that ARCHS lines replace are released, unless a repository section
+// already refers to them; the leak checker of the sanitizer build finds any that is lost.
+TEST(ConfigurationReader, ReplacedDefaultArchitecturesAreNotLost) {
+#if defined(__SANITIZE_ADDRESS__)
+    const struct {
+        const char* text;
+        const char* lateArchs;
+    } cases[] = {
+        {"[defaults]\nARCHS=x86_64\n[late]\nREPOSITORY_DIR=/r/\n", "x86_64,(null)"},
+        {"[early]\nREPOSITORY_DIR=/r/\n[defaults]\nARCHS=x86_64 arm\nARCHS=ppc\n"
+         "[late]\nREPOSITORY_DIR=/r/\n",
+         "ppc,arm,(null)"},
+    };
+    for (const auto& c : cases)
+        expectReading(c.text, [&](configTag* head) {
+            ASSERT_NE(head, nullptr);
+            EXPECT_EQ(archList(findRepositoryByTag("late")->arch), c.lateArchs);
+            if (configTag* early = findRepositoryByTag("early"))
+                EXPECT_EQ(archList(early->arch), "i586,(null)");
+            EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << c.text;
+        });
+#else
+    GTEST_SKIP() << "needs the leak checker of the sanitizer build";
+#endif
 }
 
 TEST(ConfigurationReader, ArchitectureNamesSplitAtBlanksOnly) {

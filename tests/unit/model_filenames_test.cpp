@@ -28,9 +28,12 @@ const OrderCase kOrderCases[] = {
     {"foo-2.0-1.i586.rpm", "foo-1.0-1.i586.rpm", 1, 1},
     {"foo-1.0-1.i586.rpm", "Foo-libs-2.0-1.i586.rpm", 1, -1},
     {"bar-1-1.i586.rpm", "foo-0.9-1.i586.rpm", 1, -1},
-    {"FOO-1.0-1.i586.rpm", "foo-1.0-1.i586.rpm", 1, 0}, // ASCII case is folded
-    {"Zeta-1-1.i586.rpm", "alpha-1-1.i586.rpm", 1, 1},  // ... before comparing
-    {"_foo-1-1.i586.rpm", "Foo-1-1.i586.rpm", 1, -1},   // only letters fold
+    {"Zeta-1-1.i586.rpm", "alpha-1-1.i586.rpm", 1, 1},   // ASCII case is folded
+    {"zeta-1-1.i586.rpm", "Zeta2-1-1.i586.rpm", 1, -1},  // ... before comparing
+    {"FOO-1.0-1.i586.rpm", "foo-1.0-1.i586.rpm", 1, -1}, // but FOO and foo are two names,
+    {"foo-1.0-1.i586.rpm", "FOO-1.0-1.i586.rpm", 0, 1},  // ordered by their bytes
+    {"FOO-2.0-1.i586.rpm", "foo-1.0-1.i586.rpm", 1, -1}, // before their versions
+    {"_foo-1-1.i586.rpm", "Foo-1-1.i586.rpm", 1, -1},    // only letters fold
     {"\xc3\xa9"
      "clair-1-1.i586.rpm",
      "eclair-1-1.i586.rpm", 1, -1}, // high bytes sort first
@@ -38,7 +41,11 @@ const OrderCase kOrderCases[] = {
      "\xc3\xa9"
      "clair-1-1.i586.rpm",
      1, 1},
-    {"foo-1.0-2.i586.rpm", "foo-1.0-10.i586.rpm", 1, -1}, // numbers, not texts
+    {"foo-1.0-2.i586.rpm", "foo-1.0-10.i586.rpm", 1, -1},  // numbers, not texts
+    {"foo-1.0-2.i586.rpm", "foo-1.0.1-1.i586.rpm", 1, -1}, // the version decides first
+    {"foo-1.0.1-1.src.rpm", "foo-1.0-2.src.rpm", 1, 1},
+    {"foo-1-1a.i586.rpm", "foo-1-1.i586.rpm", 1, 1}, // releases without the architecture
+    {"foo-1-1.fc38.1.noarch.rpm", "foo-1-1.fc38.noarch.rpm", 1, 1},
     {"foo-1.10-1.i586.rpm", "foo-1.9-1.i586.rpm", 1, 1},
     {"foo-1.0~rc1-1.x86_64.rpm", "foo-1.0-1.x86_64.rpm", 1, -1}, // tilde before the release
     {"foo-1.0~rc2-1.x86_64.rpm", "foo-1.0~rc1-1.x86_64.rpm", 1, 1},

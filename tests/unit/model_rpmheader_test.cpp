@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "headerlist.h"
 #include "model_fixtures.h"
 #include "temp_dir.h"
 
@@ -464,6 +465,101 @@ TEST(TagGroups, CountsAreCutToTheShortestParallelList) {
     int filenamescount = -1, dirnamescount = -1;
     EXPECT_EQ(files(h.get(), &filenamescount, &dirnamescount).size(), 2u);
     EXPECT_EQ(filenamescount, 2);
+}
+
+// ---- Integer lists of other widths ------------------------------------------------------
+
+// Puts `count` values of `type` under `tag` as they stand, whatever type the tag table gives
+// the tag (headerPut does not check it; a header image may hold any integer type).
+template <class T>
+void putIntegers(Header h, rpmTagVal tag, rpmTagType type, const T* values, rpm_count_t count) {
+    struct rpmtd_s td {};
+    td.tag = tag;
+    td.type = type;
+    td.count = count;
+    td.data = const_cast<T*>(values);
+    ASSERT_EQ(headerPut(h, &td, HEADERPUT_DEFAULT), 1) << tag;
+}
+
+// A header image storing the flags, directory indexes, file modes and changelog times in other
+// widths than their readers work in; rpm reads it back without complaint.
+HeaderHandle headerOfNarrowLists(const TempDir& dir) {
+    HeaderHandle h(headerNew());
+    headerPutString(h.get(), RPMTAG_NAME, "narrow");
+    const char* dirs[] = {"/a/", "/b/"};
+    const char* bases[] = {"x", "y", "z"};
+    const char* owners[] = {"root", "root", "root"};
+    const std::uint8_t indexes[] = {1, 0, 1};
+    const std::uint8_t modes[] = {0xa4, 0xed, 0xff};
+    headerPutStringArray(h.get(), RPMTAG_DIRNAMES, dirs, 2);
+    headerPutStringArray(h.get(), RPMTAG_BASENAMES, bases, 3);
+    headerPutStringArray(h.get(), RPMTAG_FILEUSERNAME, owners, 3);
+    headerPutStringArray(h.get(), RPMTAG_FILEGROUPNAME, owners, 3);
+    putIntegers(h.get(), RPMTAG_DIRINDEXES, RPM_INT8_TYPE, indexes, 3);
+    putIntegers(h.get(), RPMTAG_FILEMODES, RPM_INT8_TYPE, modes, 3);
+
+    const char* names[] = {"a", "b", "c"};
+    const char* versions[] = {"1", "2", "3"};
+    const std::uint8_t requireFlags[] = {RPMSENSE_LESS, RPMSENSE_GREATER, RPMSENSE_EQUAL};
+    const std::uint16_t provideFlags[] = {RPMSENSE_EQUAL, RPMSENSE_LESS | RPMSENSE_EQUAL, 0};
+    const std::uint64_t obsoleteFlags[] = {RPMSENSE_LESS, RPMSENSE_GREATER, RPMSENSE_EQUAL};
+    for (const auto tag : {RPMTAG_REQUIRENAME, RPMTAG_PROVIDENAME, RPMTAG_OBSOLETENAME})
+        headerPutStringArray(h.get(), tag, names, 3);
+    for (const auto tag : {RPMTAG_REQUIREVERSION, RPMTAG_PROVIDEVERSION, RPMTAG_OBSOLETEVERSION})
+        headerPutStringArray(h.get(), tag, versions, 3);
+    putIntegers(h.get(), RPMTAG_REQUIREFLAGS, RPM_INT8_TYPE, requireFlags, 3);
+    putIntegers(h.get(), RPMTAG_PROVIDEFLAGS, RPM_INT16_TYPE, provideFlags, 3);
+    putIntegers(h.get(), RPMTAG_OBSOLETEFLAGS, RPM_INT64_TYPE, obsoleteFlags, 3);
+
+    const char* entryNames[] = {"Ann <ann@narrow.invalid> 1-2", "Bob <bob@narrow.invalid> 1-1"};
+    const char* entryTexts[] = {"- second", "- first"};
+    const std::uint16_t times[] = {40000, 30000};
+    headerPutStringArray(h.get(), RPMTAG_CHANGELOGNAME, entryNames, 2);
+    headerPutStringArray(h.get(), RPMTAG_CHANGELOGTEXT, entryTexts, 2);
+    putIntegers(h.get(), RPMTAG_CHANGELOGTIME, RPM_INT16_TYPE, times, 2);
+
+    unsigned size = 0;
+    std::unique_ptr<void, decltype(&std::free)> image(headerExport(h.get(), &size), &std::free);
+    const auto file = writeGzip(dir, "narrow-1-1.x86_64.rpm.hdr",
+                                std::string(static_cast<const char*>(image.get()), size));
+    auto read = readHeader(file);
+    EXPECT_EQ(read.result, HEADER_READ);
+    return std::move(read.header);
+}
+
+TEST(IntegerGetters, ListsStoredNarrowerOrWiderAreReadInTheirReadersWidth) {
+    TempDir dir;
+    const auto h = headerOfNarrowLists(dir);
+    ASSERT_TRUE(h);
+
+    int filenamescount = -1, dirnamescount = -1;
+    EXPECT_EQ(files(h.get(), &filenamescount, &dirnamescount),
+              (std::set<PackageFile>{{"/b/x", "root", "root", 0xa4},
+                                     {"/a/y", "root", "root", 0xed},
+                                     {"/b/z", "root", "root", 0xff}}));
+    EXPECT_EQ(filenamescount, 3);
+
+    int count = 0;
+    EXPECT_EQ(dependencies(h.get(), getPackageRequires, &count),
+              (std::set<Dependency>{{"a", RPMSENSE_LESS, "1"},
+                                    {"b", RPMSENSE_GREATER, "2"},
+                                    {"c", RPMSENSE_EQUAL, "3"}}));
+    EXPECT_EQ(dependencies(h.get(), getPackageProvides, &count),
+              (std::set<Dependency>{{"a", RPMSENSE_EQUAL, "1"},
+                                    {"b", RPMSENSE_LESS | RPMSENSE_EQUAL, "2"},
+                                    {"c", 0, "3"}}));
+    EXPECT_EQ(dependencies(h.get(), getPackageObsoletes, &count),
+              (std::set<Dependency>{{"a", RPMSENSE_LESS, "1"},
+                                    {"b", RPMSENSE_GREATER, "2"},
+                                    {"c", RPMSENSE_EQUAL, "3"}}));
+
+    // The changelog's records stay in the process-wide chain, like those of any package read.
+    auto* source = new headerSourceList{};
+    const changeLog* entry = getPackageChangelog(h.get(), source);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->time, 40000);
+    ASSERT_NE(entry->next, nullptr);
+    EXPECT_EQ(entry->next->time, 30000);
 }
 
 } // namespace

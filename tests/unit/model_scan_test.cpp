@@ -72,15 +72,41 @@ TEST(ScanDirectory, SourcePackagesWhereverTheExtensionStands) {
     for (const char* name : {"zed-2-1.src.rpm", "zed.src.rpm.bak", "zed-2-1.x86_64.rpm"})
         dir.write(name, "x");
     std::filesystem::create_directory(dir.path() / "old.src.rpm");
-    std::filesystem::create_symlink("zed-2-1.src.rpm", dir.path() / "link-1-1.src.rpm");
 
     StderrCapture capture;
     const Listing listing(dir, sourcerpmselector, scanrpmnamecmp);
     const auto warnings = capture.text();
     // Without "-" the name part of zed.src.rpm.bak is its first letter, shorter than zed.
-    EXPECT_EQ(listing.names(), (std::vector<std::string>{"zed.src.rpm.bak", "zed-2-1.src.rpm"}))
-        << "symbolic links are not regular files";
+    EXPECT_EQ(listing.names(), (std::vector<std::string>{"zed.src.rpm.bak", "zed-2-1.src.rpm"}));
     EXPECT_EQ(warnings, "Warning: file zed-2-1.x86_64.rpm has not src.rpm extension; skipping.\n");
+}
+
+// Repositories often link package files in from a pool: a link is listed as what it leads to;
+// one that leads nowhere is left out with a warning, one to a directory silently.
+TEST(ScanDirectory, SymbolicLinksAreFollowed) {
+    const struct {
+        DirentSelector selector;
+        const char* linked;
+        const char* dangling;
+    } scans[] = {{sourcerpmselector, "linked-1-1.src.rpm", "dangling-1-1.src.rpm"},
+                 {rpmselector, "linked-1-1.i586.rpm", "dangling-1-1.i586.rpm"}};
+    for (const auto& scan : scans) {
+        TempDir dir;
+        std::filesystem::create_directory(dir.path() / "pool");
+        dir.write("pool/package", "x");
+        std::filesystem::create_symlink("pool/package", dir.path() / scan.linked);
+        std::filesystem::create_symlink("pool/missing", dir.path() / scan.dangling);
+        std::filesystem::create_symlink("pool", dir.path() / (std::string("dir") + scan.linked));
+
+        StderrCapture capture;
+        const Listing listing(dir, scan.selector, scanrpmnamecmp);
+        const auto warnings = capture.text();
+        EXPECT_EQ(listing.names(), std::vector<std::string>{scan.linked});
+        ASSERT_EQ(listing.count, 1);
+        EXPECT_EQ(listing.entries[0]->d_type, DT_REG);
+        EXPECT_EQ(warnings, std::string("Warning: file ") + scan.dangling +
+                                " is a dangling symbolic link; skipping.\n");
+    }
 }
 
 TEST(ScanDirectory, WithoutSelectorAndComparisonKeepsEverythingWithWholeNames) {
