@@ -102,9 +102,10 @@ test("a crafted address runs nothing when the victim follows a page link", async
 
   const asked = await afterReply(() =>
     page.locator("#querystatus a").filter({ hasText: /^2$/ }).click());
-  // The link repeats the pass-through keys as they came, with its own limit and offset.
-  assert.equal(decodeURIComponent(asked),
-               "query=lib&&quot.x=location=window.name+&quot.y=1&limit=2&offset=2");
+  // The link repeats the pass-through keys as text, with its own limit and offset (the page
+  // script may drop the empty pair and add the page's language).
+  assert.match(decodeURIComponent(asked),
+               /^query=lib&&?quot\.x=location=window\.name\+&quot\.y=1&limit=2&offset=2(&|$)/);
   assert.match(await page.locator("#querystatus").innerText(), /\[\s*1\s+2\s+3/);
   assert.equal(await injected(), null);
 });
