@@ -2,10 +2,11 @@
 // nothing beside it.
 #include "read_only_name.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -13,9 +14,16 @@ namespace {
 // false for a file that is missing, short or no database.
 bool isWalDatabase(const std::string& file) {
     char header[20] = {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(header, sizeof header)) return false;
-    return std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 2 && header[19] == 2;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool whole = ::read(fd, header, sizeof header) == sizeof header;
+    ::close(fd);
+    return whole && std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 2 &&
+           header[19] == 2;
+}
+
+bool exists(const std::string& file) {
+    return ::access(file.c_str(), F_OK) == 0;
 }
 
 // `file` as the path of a "file:" URI: '%', '?' and '#' and the bytes outside printable ASCII
@@ -40,9 +48,8 @@ std::string uriOf(const std::string& file) {
 
 std::string readOnlyName(const std::string& file) {
     if (isWalDatabase(file)) {
-        const bool log = std::filesystem::exists(file + "-wal");
-        if (!log) return uriOf(file) + "?immutable=1";
-        if (!std::filesystem::exists(file + "-shm")) {
+        if (!exists(file + "-wal")) return uriOf(file) + "?immutable=1";
+        if (!exists(file + "-shm")) {
             std::fprintf(stderr,
                          "ERROR: unable to read sqlite3 db %s: its write-ahead log has no "
                          "shared-memory file beside it\n",
