@@ -84,12 +84,15 @@ demo-site: deps
 demo: demo-site
 	demo/serve.sh $(DEMO_SITE)
 
-# The demo site under a real lighttpd: headless Chromium on the embedding page, then eight
-# concurrent clients. Each test starts and stops its own server.
+# The demo site under a real lighttpd: headless Chromium on the embedding page, the injection
+# attempts against it and a hostile copy of it, then eight concurrent clients. Each test starts
+# and stops its own servers.
 test-server: build demo-site
 	cd tests/browser && npm ci --no-audit --no-fund
 	OVELYN_DEMO_SITE=$(DEMO_SITE) OVELYN_SCREENSHOTS=$(abspath $(DEMO_BUILD))/screenshots \
 	  node --test tests/browser/browser_test.js
+	OVELYN_DEMO_SITE=$(DEMO_SITE) OVELYN_TEST_CGI=$(abspath $(BUILD))/src/ovelyn_test_cgi \
+	  node --test tests/browser/injection_test.js
 	cmake --build $(BUILD) -j$(JOBS) --target server_load_test
 	OVELYN_DEMO_SITE=$(DEMO_SITE) $(BUILD)/tests/server_load_test
 

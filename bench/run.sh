@@ -77,6 +77,20 @@ cp "$DIST/tarnwick.conf" "$BENCH/tarnwick.conf"
 measure $((RUNS * 20)) empty "" ovelyn "$OVELYN" hello "$HELLO"
 summary empty ovelyn hello 1.5
 
+# The same request with 20,000 maintainer lines (two aliases each) in the configuration, which is
+# read on every request: the packager registry must not make it cost more than a few times the
+# plain empty request.
+{
+    cat "$DIST/tarnwick.conf"
+    echo "[maintainers]"
+    awk 'BEGIN { for (i = 1; i <= 20000; i++)
+                     printf "Packager %d = \"p%d\" \"Packager %d <p%d@benchwick.example>\"\n", i, i, i, i }'
+} >"$BENCH/tarnwick-maintainers.conf"
+cp "$BENCH/tarnwick-maintainers.conf" "$BENCH/tarnwick.conf"
+measure $((RUNS * 4)) maintainers "" ovelyn "$OVELYN" hello "$HELLO"
+summary maintainers ovelyn hello -
+cp "$DIST/tarnwick.conf" "$BENCH/tarnwick.conf"
+
 for words in library zephyrine "python devel"; do
     for extra in 0 1; do
         name="search-${words// /-}"

@@ -116,20 +116,16 @@ bool readMaintainer(const char* name, char* value) {
     }
     p->role |= PACKAGER_ROLE_MAINTAINER;
     if (!value) return true;
-    int held = 0;
-    while (held < PACKAGER_ALIASES && p->alias[held])
-        ++held;
     char* save = nullptr;
     int piece = 0;
     for (char* text = strtok_r(value, "\"", &save); text;
          text = strtok_r(nullptr, "\"", &save), ++piece) {
         if (piece % 2 != 0) continue; // the text between two quoted aliases
-        if (held == PACKAGER_ALIASES) {
+        if (!addPackagerAlias(p, keep(text))) {
             std::fprintf(stderr, "Error: exceeding number of aliases defined for maintainer %s.",
                          p->name);
             return false;
         }
-        p->alias[held++] = keep(text);
     }
     return true;
 }

@@ -1,6 +1,10 @@
-// The packager registry of the process: packagers in creation order, found by name or alias.
+// The packager registry of the process: packagers in creation order, found by name or alias
+// through an index that holds, for every name and alias, the first packager in list order that
+// answers to it.
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "changelog.h"
 
@@ -10,21 +14,21 @@ Packager* firstpackager = nullptr;
 Packager** lastpackagerNext = &firstpackager; // where the next packager is linked
 long packagerListId = 0;                      // the last id handed out
 
-bool answersTo(const Packager* packager, const char* name) {
-    if (std::strcmp(packager->name, name) == 0) return true;
-    for (const char* alias : packager->alias) {
-        if (!alias) break;
-        if (std::strcmp(alias, name) == 0) return true;
-    }
-    return false;
+// The texts are the registry's own copies, which live until the process ends.
+std::unordered_map<std::string_view, Packager*> packagerByName;
+
+// Enters `name` for `packager` unless a packager earlier in the list answers to it already.
+void enter(std::string_view name, Packager* packager) {
+    const auto [entry, added] = packagerByName.emplace(name, packager);
+    if (!added && packager->id < entry->second->id) entry->second = packager;
 }
 
 } // namespace
 
 Packager* getPackagerByName(const char* name, int create) {
     if (!name) return nullptr;
-    for (Packager* packager = firstpackager; packager; packager = packager->next)
-        if (answersTo(packager, name)) return packager;
+    if (const auto found = packagerByName.find(name); found != packagerByName.end())
+        return found->second;
     if (!create) return nullptr;
 
     auto* packager = static_cast<Packager*>(std::calloc(1, sizeof(Packager)));
@@ -37,7 +41,18 @@ Packager* getPackagerByName(const char* name, int create) {
     packager->id = ++packagerListId;
     *lastpackagerNext = packager;
     lastpackagerNext = &packager->next;
+    enter(packager->name, packager);
     return packager;
+}
+
+bool addPackagerAlias(Packager* packager, char* alias) {
+    for (char*& slot : packager->alias) {
+        if (slot) continue;
+        slot = alias;
+        enter(alias, packager);
+        return true;
+    }
+    return false;
 }
 
 Packager* firstPackager() {

@@ -1,31 +1,38 @@
 // Attaching other repositories' database files to a connection under their alias names, and
 // detaching them again. Failures are reported on standard error; the alias is then absent.
 #include "database.h"
+#include "read_only_name.h"
 #include "tarnwick.h"
-#include "text_buffer.h"
 
 #include <cstdio>
 
 namespace {
 
-// Executes one attach or detach statement (cut to the buffer size) on `db`.
-void execute(sqlite3* db, const std::string& statement) {
-    const std::string sql = cutToBuffer(statement);
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "ERROR: unable to exec statement for %s: %s\n", sql.c_str(),
-                     error ? error : sqlite3_errmsg(db));
-    }
-    sqlite3_free(error);
+// Runs one attach or detach statement on `db`, with `file` bound to its parameter ?1 when given;
+// a failure is reported with the statement as it ran.
+void execute(sqlite3* db, const std::string& sql, const std::string* file = nullptr) {
+    Statement statement(db, sql);
+    if (statement && file) statement.bind(1, *file);
+    if (statement && sqlite3_step(statement.get()) == SQLITE_DONE) return;
+    char* expanded = statement ? sqlite3_expanded_sql(statement.get()) : nullptr;
+    std::fprintf(stderr, "ERROR: unable to exec statement for %s: %s\n",
+                 expanded ? expanded : sql.c_str(), sqlite3_errmsg(db));
+    sqlite3_free(expanded);
+}
+
+// Attaches `file` under `alias`, by the name that creates nothing beside it; a file that cannot
+// be read so has been reported and is left out.
+void attach(sqlite3* db, const std::string& file, const std::string& alias) {
+    const std::string name = readOnlyName(file);
+    if (!name.empty()) execute(db, "ATTACH DATABASE ?1 as " + alias, &name);
 }
 
 void attachBinary(const configTag* ct, sqlite3* db, const char* arch) {
-    execute(db, "ATTACH DATABASE " + sqlQuoted(binaryDatabaseName(ct, arch)) + " as " +
-                    binaryAlias(ct, arch));
+    attach(db, binaryDatabaseName(ct, arch), binaryAlias(ct, arch));
 }
 
 void attachSource(const configTag* ct, sqlite3* db) {
-    execute(db, "ATTACH DATABASE " + sqlQuoted(sourceDatabaseName(ct)) + " as " + sourceAlias(ct));
+    attach(db, sourceDatabaseName(ct), sourceAlias(ct));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// Names of a repository's database files and of their attach aliases, and SQL string quoting.
+// Names of a repository's database files and of their attach aliases, and SQL identifier
+// quoting.
 #include "database.h"
 #include "tarnwick.h"
 #include "text_buffer.h"
@@ -15,19 +16,19 @@ std::string fileListDatabaseName(const configTag* ct, const char* arch) {
     return cutToBuffer(std::string(ct->repository_dir) + ct->tag + "-" + arch + "-files.db");
 }
 
-std::string sqlQuoted(const std::string& text) {
-    std::string quoted = "'";
+std::string sqlIdentifier(const std::string& text) {
+    std::string quoted = "\"";
     for (char c : text) {
         quoted += c;
-        if (c == '\'') quoted += '\'';
+        if (c == '"') quoted += '"';
     }
-    return quoted + "'";
+    return quoted + "\"";
 }
 
 std::string binaryAlias(const configTag* ct, const char* arch) {
-    return sqlQuoted(std::string(ct->tag) + "_" + arch);
+    return sqlIdentifier(std::string(ct->tag) + "_" + arch);
 }
 
 std::string sourceAlias(const configTag* ct) {
-    return sqlQuoted(std::string(ct->tag) + "_sources");
+    return sqlIdentifier(std::string(ct->tag) + "_sources");
 }

@@ -1,13 +1,27 @@
 // Opening repository database files read-only.
 #include "database.h"
+#include "read_only_name.h"
 
 #include <cstdio>
 
 sqlite3* openReadOnly(const std::string& file) {
+    const std::string name = readOnlyName(file);
+    if (name.empty()) return nullptr;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) return db;
-    sqlite3_close(db);
-    return nullptr;
+    if (sqlite3_open_v2(name.c_str(), &db, READ_ONLY_FLAGS, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // The schema is read here, so that a database a writer holds locked (or a file that is no
+    // database) is reported as it opens, not as statements that fail to prepare later.
+    if (sqlite3_exec(db, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+        std::fprintf(stderr, "ERROR: unable to read sqlite3 db %s: %s\n", file.c_str(),
+                     sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
 }
 
 sqlite3* openRepositoryDatabase(configTag* ct, const char* arch) {

@@ -3,10 +3,12 @@
 #include "text_buffer.h"
 
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
-// More levels than any path that fits the buffer can have: a longer walk is a cycle.
+// More levels than any path that fits the buffer can have: a longer walk goes past what the
+// path can show.
 constexpr int MAX_PATH_LEVELS = DB_BUFFER_SIZE;
 
 constexpr int NAME_POSITION = 1;
@@ -24,8 +26,9 @@ char* FilePathResolver::resolve(long id, char* buffer) {
     buffer[0] = '\0';
     if (!row_) return nullptr;
     std::string path;
+    std::unordered_set<long> walked; // a parent id seen again closes a cycle
     long currid = id;
-    for (int level = 0; level < MAX_PATH_LEVELS; ++level) {
+    for (int level = 0; level < MAX_PATH_LEVELS && walked.insert(currid).second; ++level) {
         row_.reset();
         row_.bindInteger(1, currid);
         if (!row_.step()) return nullptr;

@@ -45,6 +45,7 @@ namespace {
 
 enum class Handling {
     RawText,       // stored as given; absent: null
+    Name,          // a name as links write it, decoded with url_decode_name; absent: null
     Locale,        // stored as given when it has the shape of a locale name; absent: null
     ReplyTag,      // stored as given when it is an XML element name; absent: unchanged
     Offset,        // decoded number, negative gives 0
@@ -64,7 +65,7 @@ struct KeyRule {
 
 const KeyRule KEY_RULES[] = {
     {"repository", Handling::RawText, &query_repository, nullptr, false},
-    {"package", Handling::RawText, &query_package, nullptr, false},
+    {"package", Handling::Name, &query_package, nullptr, false},
     {"arch", Handling::RawText, &query_arch, nullptr, false},
     {"offset", Handling::Offset, nullptr, &query_offset, false},
     {"limit", Handling::Limit, nullptr, &query_limit, false},
@@ -73,7 +74,7 @@ const KeyRule KEY_RULES[] = {
     {"replytag", Handling::ReplyTag, &reply_xmltag, nullptr, false},
     {"replyplain", Handling::OnIfTrue, nullptr, &reply_plain, false},
     {"query_compact", Handling::OnIfTrue, nullptr, &query_compact, false},
-    {"path", Handling::RawText, &query_path, nullptr, false},
+    {"path", Handling::Name, &query_path, nullptr, false},
     {"query", Handling::Query, &query, nullptr, true},
     {"search_orvale3", Handling::OnUnlessFalse, nullptr, &search_orvale3, true},
     {"search_orvale2", Handling::OnUnlessFalse, nullptr, &search_orvale2, true},
@@ -126,6 +127,9 @@ void apply(const KeyRule& rule, char* value) {
     switch (rule.handling) {
     case Handling::RawText:
         *rule.text = value;
+        break;
+    case Handling::Name:
+        *rule.text = value ? url_decode_name(value) : nullptr;
         break;
     case Handling::Locale:
         if (!value)

@@ -61,5 +61,5 @@ void printInputForm() {
     if (reply_plain) return;
     const configDefaults* defaults = firstconfigtag ? firstconfigtag->configdefaults : nullptr;
     emit("]]></queryform><title><![CDATA[%s :: %s]]></title>", tr("Search software packages"),
-         trusted(defaults ? defaults->distribution_name : nullptr));
+         html(defaults ? defaults->distribution_name : nullptr));
 }

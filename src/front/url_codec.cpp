@@ -1,5 +1,5 @@
-// The URL codec of request values: percent and '+' decoding, its inverse encoding, and the two
-// hexadecimal digit helpers.
+// The URL codec of request values: percent and '+' decoding, its inverse encoding, the decoding
+// of names as links write them, and the two hexadecimal digit helpers.
 #include <cstdlib>
 #include <cstring>
 
@@ -34,6 +34,31 @@ char* url_decode(const char* str) {
             in += 3;
         } else {
             ++in; // a '%' without two characters after it is dropped
+        }
+    }
+    *out = '\0';
+    return decoded;
+}
+
+namespace {
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+} // namespace
+
+char* url_decode_name(const char* str) {
+    if (!str) str = "";
+    char* decoded = static_cast<char*>(std::malloc(std::strlen(str) + 1));
+    if (!decoded) return nullptr;
+    char* out = decoded;
+    for (const char* in = str; *in;) {
+        if (in[0] == '%' && isHexDigit(in[1]) && isHexDigit(in[2])) {
+            *out++ = static_cast<char>((from_hex(in[1]) << 4) | from_hex(in[2]));
+            in += 3;
+        } else {
+            *out++ = *in++;
         }
     }
     *out = '\0';

@@ -36,5 +36,10 @@ struct changeLogFull {
 // none matches. Null for a null name, or no match without `create`, or no memory.
 Packager* getPackagerByName(const char* name, int create);
 
+// Appends `alias` (a copy that the packager keeps) to the aliases of `packager`, so that lookups
+// find the packager by it; false, with nothing changed, when five aliases are held already.
+// Aliases are added only through here.
+bool addPackagerAlias(Packager* packager, char* alias);
+
 // Head of the registry, in creation order; null when it is empty.
 Packager* firstPackager();

@@ -21,12 +21,12 @@ std::string binaryDatabaseName(const configTag* ct, const char* arch);
 std::string sourceDatabaseName(const configTag* ct);
 std::string fileListDatabaseName(const configTag* ct, const char* arch);
 
-// `text` as an SQL string literal: in single quotes, with every ' inside doubled.
-std::string sqlQuoted(const std::string& text);
+// `text` as an SQL identifier: in double quotes, with every " inside doubled.
+std::string sqlIdentifier(const std::string& text);
 
 // The alias of a repository's binary package database of `arch` ("<tag>_<arch>") and of its
-// source package database ("<tag>_sources"), quoted for statement texts as sqlQuoted does:
-// binaryAlias(devel, "x86_64") + ".packages" gives 'devel_x86_64'.packages.
+// source package database ("<tag>_sources"), quoted for statement texts as sqlIdentifier does:
+// binaryAlias(devel, "x86_64") + ".packages" gives "devel_x86_64".packages.
 std::string binaryAlias(const configTag* ct, const char* arch);
 std::string sourceAlias(const configTag* ct);
 
@@ -41,6 +41,10 @@ sqlite3* openRepositoryDatabase(configTag* ct, const char* arch);
 // Opens `file` read-only without creating it; null when it does not open (no message).
 sqlite3* openReadOnly(const std::string& file);
 
+// The attach statements bind the file name as a parameter and name the alias as an identifier,
+// so no directory or tag text can change them; a failure is reported with the statement as it
+// ran, its file name filled in: "ERROR: unable to exec statement for <statement>: <reason>".
+//
 // Attaches to `db`, for every repository of `ct`'s chain (parents first, `ct` itself last), its
 // binary package database of `arch` under binaryAlias, or with a null arch its source package
 // database under sourceAlias. A failed attach is reported on standard error and skipped.
@@ -133,8 +137,9 @@ class Connection {
 
 // The full path of file `id` of a file-list database in `buffer` (4096 bytes), cut at 4095
 // characters; returns `buffer`. Null, with `buffer` empty, when a row of the chain of parents is
-// missing, the files table does not prepare, or the chain does not reach a negative parent within
-// 4096 levels (a cycle in the data).
+// missing, the files table does not prepare, the chain comes back to an id it has passed (a
+// cycle in the data, found at its first repetition), or it does not reach a negative parent
+// within 4096 levels.
 char* resolveFilePath(sqlite3* db, long id, char* buffer);
 
 // Resolves many file ids of one file-list database with one prepared statement; resolve() gives

@@ -25,8 +25,18 @@ void appendAttribute(std::string& out, std::string_view text);
 // the text would end the string literal there.
 void appendJsInAttribute(std::string& out, std::string_view text);
 
-// Pass-through request text in page links: every byte other than ASCII letters, digits and
-// % & = + - . _ ~ becomes '%' and two lower-case hexadecimal digits.
+// Pass-through request text in page links, which stand in attributes: '&' becomes "&amp;" (a
+// raw one followed by a key such as "quot.x" would be read as a character reference), and every
+// byte other than ASCII letters, digits and % = + - . _ ~ becomes '%' and two lower-case
+// hexadecimal digits.
 void appendLinkText(std::string& out, std::string_view text);
+
+// A name from a database as a request value in a link ("package", "path"): every byte other
+// than ASCII letters, digits and - . _ + ~ { } / becomes '%' and two lower-case hexadecimal
+// digits, except a '%' that no two hexadecimal digits follow, which stays. The request parser
+// reads the value back as the same name (url_decode_name), and no name can end the value or
+// add a key; names of the characters RPM allows come out as they are unless a '%' in them
+// starts an escape. Wrap the result in the escaping of its place (attribute or script string).
+void appendRequestValue(std::string& out, std::string_view name);
 
 } // namespace escape

@@ -10,8 +10,8 @@ inline constexpr int RPMSENSE_LESS_BIT = 2;
 inline constexpr int RPMSENSE_GREATER_BIT = 4;
 inline constexpr int RPMSENSE_EQUAL_BIT = 8;
 
-// Prints the comparison signs of a dependency sense, "<" ">" "=" in that order, unescaped;
-// other bits are ignored.
+// Prints the comparison signs of a dependency sense, "&lt;" "&gt;" "=" in that order; other
+// bits are ignored.
 void printRPMFlags(int flags);
 
 // Prints the coloured tag boxes of a package head: the architecture (or the translated

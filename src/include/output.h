@@ -1,8 +1,8 @@
 // The one way pages print: emit(format, values...). The format is a literal fragment with
 // %s, %d, %ld, %lld, %u and %% placeholders, checked at compile time against the values. A %s
 // takes only an escaping wrapper -- html(x), htmlBreaks(x), attr(x), jsattr(x), url(x) -- or
-// trusted(x) for configuration values and translations; a raw database or request string does
-// not compile there. A null text prints as the empty text.
+// trusted(x) for the program's own literals and translations; a raw database, request or
+// configuration string does not compile there. A null text prints as the empty text.
 #pragma once
 
 #include <concepts>
@@ -109,6 +109,12 @@ inline output::Text<output::Context::Link> url(output::Text<output::Context::Lin
 inline output::Text<output::Context::Trusted> trusted(output::Text<output::Context::Trusted> t) {
     return t;
 }
+
+// A name from a database as the value of a request key in a link (escape::appendRequestValue),
+// to be wrapped in the escaping of its place: jsattr(linkValue(name)) or attr(linkValue(name)).
+// A null name gives the empty value.
+std::string linkValue(std::string_view name);
+std::string linkValue(const char* name);
 
 // The translation of an English label in the text domain "tarnwick" (the label itself when the
 // catalogue has none); translations are ours, so they print as trusted text.

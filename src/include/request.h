@@ -41,6 +41,9 @@ void parse_request_variables(char* data);
 // '+' becomes a blank, '%' and the two characters after it one byte (the characters are not
 // checked for being hexadecimal digits); a '%' without two characters after it is dropped.
 char* url_decode(const char* str);
+// A name as links write it (escape::appendRequestValue): '%' and two hexadecimal digits become
+// one byte; everything else, '+' and any other '%' included, is copied.
+char* url_decode_name(const char* str);
 // ASCII letters, digits and "-._~" stay, a blank becomes '+', every other byte "%xx".
 char* url_encode(const char* str);
 // The value of a hexadecimal digit; another character gives its lower-case code - 'a' + 10.

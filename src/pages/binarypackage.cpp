@@ -50,7 +50,8 @@ void printRelatedPackages(sqlite3* db, const configTag* ct, const char* arch,
         const char* other = related.text(name);
         emit(" <a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")'>%s(%s)"
              "</a>",
-             jsattr(ct->tag), jsattr(other), jsattr(arch), html(shownValue(other)), html(arch));
+             jsattr(ct->tag), jsattr(linkValue(other)), jsattr(arch), html(shownValue(other)),
+             html(arch));
     }
 }
 
@@ -63,7 +64,7 @@ void printSpecFile(const configTag* ct, const std::string& name) {
     }
     if (onDisk)
         emit("<br>%s: <a href=\"%s%s/specs/%s.spec\" target=_blank>%s.spec</a>", tr("Specfile"),
-             trusted(ct->showfile_prefix), trusted(ct->download_dir), attr(name), html(name));
+             attr(ct->showfile_prefix), attr(ct->download_dir), attr(name), html(name));
     else
         emit("<br>%s: %s.spec", tr("Specfile"), html(name));
 }
@@ -148,11 +149,12 @@ void printRequiredIn(sqlite3* db, const configTag* r, const char* arch, sqlite3_
     const int version = rows.column("requiredversion");
     bool first = true;
     while (rows.step()) {
-        if (first) emit("<br><br>%s %s %s:", tr("Required in"), trusted(r->tag), tr("by"));
+        if (first) emit("<br><br>%s %s %s:", tr("Required in"), html(r->tag), tr("by"));
         first = false;
         const char* requiring = rows.text(name);
         emit(" <a href='javascript:ovelyn_request(\"repository=%s&package=%s&arch=%s\")'>%s</a>",
-             jsattr(r->tag), jsattr(requiring), jsattr(arch), html(shownValue(requiring)));
+             jsattr(r->tag), jsattr(linkValue(requiring)), jsattr(arch),
+             html(shownValue(requiring)));
         printRequirement(packageName, rows.integer(flags), rows.text(version));
     }
 }
@@ -175,11 +177,11 @@ void printBuildRequiredIn(sqlite3* db, const configTag* r, const char*, sqlite3_
     const int version = rows.column("buildrequireversion");
     bool first = true;
     while (rows.step()) {
-        if (first) emit("<br><br>%s %s %s:", tr("Build required in"), trusted(r->tag), tr("by"));
+        if (first) emit("<br><br>%s %s %s:", tr("Build required in"), html(r->tag), tr("by"));
         first = false;
         const char* requiring = rows.text(name);
         emit(" <a href='javascript:ovelyn_request(\"repository=%s&package=%s\")'>%s</a>",
-             jsattr(r->tag), jsattr(requiring), html(shownValue(requiring)));
+             jsattr(r->tag), jsattr(linkValue(requiring)), html(shownValue(requiring)));
         printRequirement(packageName, rows.integer(flags), rows.text(version));
     }
 }
@@ -304,7 +306,7 @@ void printPackageData() {
         emit("<br>%s:", tr("Source package"));
         if (const char* sourceName = sourceText("name"))
             emit(" <a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s\")'>%s</a>",
-                 jsattr(ct->tag), jsattr(sourceName), html(sourceName));
+                 jsattr(ct->tag), jsattr(linkValue(sourceName)), html(sourceName));
         else
             emit(" %s", html(shownValue(nullptr)));
         printSpecFile(ct, packageName);

@@ -25,9 +25,9 @@ constexpr long DIRECTORY_BIT = 0x4000;
 // Walks `*path` down from the root, one component after each "/" (the first character is
 // skipped unlooked), printing the breadcrumbs: ROOT, then each component found, linked to the
 // path up to it. A component that is not found is dropped and the next one is looked up in the
-// same directory. Replaces `*path` by the path rebuilt from the components found (a new text,
-// owned by the request state until the process ends) and returns the id of the deepest
-// directory found, -1 for the root.
+// same directory; an empty one (between two "/") is dropped without a lookup. Replaces `*path` by
+// the path rebuilt from the components found (a new text, owned by the request state until the
+// process ends) and returns the id of the deepest directory found, -1 for the root.
 sqlite3_int64 findFileIdFromPath(sqlite3* db, char** path) {
     emit("[<a href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=/\")'>%s</a>]",
          jsattr(query_repository), jsattr(query_arch), tr("ROOT"));
@@ -38,6 +38,10 @@ sqlite3_int64 findFileIdFromPath(sqlite3* db, char** path) {
     for (std::size_t frompos = 1; frompos < requested.size();) {
         const std::size_t slash = requested.find('/', frompos);
         const std::size_t topos = slash == std::string_view::npos ? requested.size() : slash;
+        if (topos == frompos) { // an empty component names nothing: no lookup
+            frompos = topos + 1;
+            continue;
+        }
         const std::string component(
             requested.substr(frompos, std::min(topos - frompos, COMPONENT_MAX)));
         lookup.reset();
@@ -47,7 +51,8 @@ sqlite3_int64 findFileIdFromPath(sqlite3* db, char** path) {
             parent = lookup.integer(0);
             linkpath += "/" + component;
             emit("/<a href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=%s\")'>%s</a>",
-                 jsattr(query_repository), jsattr(query_arch), jsattr(linkpath), html(component));
+                 jsattr(query_repository), jsattr(query_arch), jsattr(linkValue(linkpath)),
+                 html(component));
         }
         frompos = topos + 1;
     }
@@ -64,8 +69,8 @@ void printEntry(Statement& owners, sqlite3_int64 id, const char* name) {
         emit("<tr><td></td><td></td><td></td><td width=50%% style=\"font-family:courier\"><a "
              "href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=%s/%s\")'>%s</a></td>"
              "<td></td></tr>",
-             jsattr(query_repository), jsattr(query_arch), jsattr(query_path), jsattr(name),
-             html(name));
+             jsattr(query_repository), jsattr(query_arch), jsattr(linkValue(query_path)),
+             jsattr(linkValue(name)), html(name));
         return;
     }
     const int flagsColumn = owners.column("flags", "packages_files_rel");
@@ -82,8 +87,8 @@ void printEntry(Statement& owners, sqlite3_int64 id, const char* name) {
             "<a href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=%s/%s\")'>%s</a>"
             "</td>",
             html(owners.text(userColumn)), html(owners.text(groupColumn)), html(permissions),
-            jsattr(query_repository), jsattr(query_arch), jsattr(query_path), jsattr(name),
-            html(name));
+            jsattr(query_repository), jsattr(query_arch), jsattr(linkValue(query_path)),
+            jsattr(linkValue(name)), html(name));
     else
         emit(
             "<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s</td>"

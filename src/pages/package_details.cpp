@@ -38,13 +38,7 @@ void printDependency(std::string_view name, int flags, const char* version) {
         emit("%s", html(name));
         return;
     }
-    // Signs that begin with ">" after a name ending in "]]" would end the reply's CDATA
-    // section; that last bracket then goes out as a character reference.
-    const bool greaterFirst = (flags & RPMSENSE_GREATER_BIT) && !(flags & RPMSENSE_LESS_BIT);
-    if (greaterFirst && name.ends_with("]]"))
-        emit("%s&#93;", html(name.substr(0, name.size() - 1)));
-    else
-        emit("%s", html(name));
+    emit("%s", html(name));
     printRPMFlags(flags);
     emit("%s", html(version));
 }
@@ -54,12 +48,12 @@ void printBinaryDownload(const configTag* ct, const char* arch, const char* file
     if (file)
         emit("<div style='display:inline;background-color:green'>&nbsp;<a "
              "href=\"%s%s/RPMS.%s/%s\" style=\"color:white\">%s</a>&nbsp;</div>",
-             trusted(ct->download_prefix), trusted(ct->download_dir), attr(arch), attr(file),
+             attr(ct->download_prefix), attr(ct->download_dir), attr(arch), attr(file),
              tr("Download"));
     else
         emit("<div style='display:inline;background-color:green'>&nbsp;<a "
              "href=\"%s%s/RPMS.%s/%s-%s-%s.%s.rpm\" style=\"color:white\">%s</a>&nbsp;</div>",
-             trusted(ct->download_prefix), trusted(ct->download_dir), attr(arch), attr(name),
+             attr(ct->download_prefix), attr(ct->download_dir), attr(arch), attr(name),
              attr(version), attr(release), attr(arch), tr("Download"));
 }
 
@@ -68,10 +62,10 @@ void printSourceDownload(const configTag* ct, const char* file, const char* name
     if (file)
         emit("<div style='display:inline;background-color:red'>&nbsp;<a "
              "href=\"%s%s/SRPMS.base/%s\" style=\"color:white\">%s</a>&nbsp;</div>",
-             trusted(ct->download_prefix), trusted(ct->download_dir), attr(file), tr("Download"));
+             attr(ct->download_prefix), attr(ct->download_dir), attr(file), tr("Download"));
     else
         emit("<div style='display:inline;background-color:red'>&nbsp;<a "
              "href=\"%s%s/SRPMS.base/%s-%s-%s.src.rpm\" style=\"color:white\">%s</a>&nbsp;</div>",
-             trusted(ct->download_prefix), trusted(ct->download_dir), attr(name), attr(version),
+             attr(ct->download_prefix), attr(ct->download_dir), attr(name), attr(version),
              attr(release), tr("Download"));
 }

@@ -6,18 +6,18 @@
 #include "tarnwick.h"
 
 void openPageElement() {
-    if (!reply_plain) emit("<%s><![CDATA[", trusted(reply_xmltag));
+    if (!reply_plain) emit("<%s><![CDATA[", html(reply_xmltag));
 }
 
 void closePageElement() {
-    if (!reply_plain) emit("]]></%s>", trusted(reply_xmltag));
+    if (!reply_plain) emit("]]></%s>", html(reply_xmltag));
 }
 
 void printTitle(std::string_view text) {
     if (reply_plain) return;
     const configDefaults* defaults = firstconfigtag ? firstconfigtag->configdefaults : nullptr;
     emit("<title><![CDATA[%s :: %s]]></title>", html(text),
-         trusted(defaults ? defaults->distribution_name : nullptr));
+         html(defaults ? defaults->distribution_name : nullptr));
 }
 
 void printUnknownRepository() {

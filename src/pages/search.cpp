@@ -17,12 +17,22 @@
 #include "page_frame.h"
 #include "pages.h"
 #include "request.h"
+#include "search_budget.h"
 #include "search_statements.h"
 #include "tarnwick.h"
 
 namespace {
 
 constexpr int TEXT_BUFFER_SIZE = 4096; // favicon addresses and resolved file paths
+
+// The database work one search may cost, in steps of the library's virtual machine. A
+// one-letter query over every list of a repository of 20,000 source packages, 50,000 binary
+// packages and 2,000,000 file nodes per architecture, for two architectures, takes 65 million
+// (about 2 s); a search for a word, 7 to 25 million.
+constexpr long long SEARCH_BUDGET_STEPS = 200000000;
+
+// Every connection of the page counts against it; it lasts as long as the connections.
+SearchBudget budget(SEARCH_BUDGET_STEPS);
 
 // The search text and the patterns made from it, bound into every statement.
 struct SearchText {
@@ -90,6 +100,7 @@ void openIntoSlot(sqlite3*& slot, const std::string& file) {
     slot = openReadOnly(file);
     if (!slot)
         std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; ignoring.\n", file.c_str());
+    budget.watch(slot);
 }
 
 const char* searchPrefix(const configTag* ct) {
@@ -147,9 +158,9 @@ int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
         if (query_compact) {
             emit("<b><a href='%s?repository=%s&package=%s&arch=%s&searchbox=true' "
                  "style=\"color:black\" target='ovelyn'>%s</a></b> %s-%s - %s<br>",
-                 trusted(searchPrefix(ct)), attr(ct->tag), attr(rows.text(name)), attr(where.arch),
-                 html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
-                 html(rows.text(summary)));
+                 attr(searchPrefix(ct)), attr(ct->tag), attr(linkValue(rows.text(name))),
+                 attr(where.arch), html(rows.text(name)), html(rows.text(version)),
+                 html(rows.text(release)), html(rows.text(summary)));
             continue;
         }
         emit("<b>%s</b> %s-%s<br>%s", html(rows.text(name)), html(rows.text(version)),
@@ -162,7 +173,8 @@ int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
         emit("&nbsp;<div style='display:inline;background-color:lightblue;font-weight:strong'>"
              "&nbsp;<a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")' "
              "style=\"color:black\">%s</a>&nbsp;</div>",
-             jsattr(ct->tag), jsattr(rows.text(name)), jsattr(where.arch), tr("Details"));
+             jsattr(ct->tag), jsattr(linkValue(rows.text(name))), jsattr(where.arch),
+             tr("Details"));
         emit("</div><br>");
     }
     return count;
@@ -207,13 +219,13 @@ int printProvides(const ArchSearch& where, const SearchText& text, OtherResultsS
         if (query_compact)
             emit("<a href='%s?repository=%s&package=%s&arch=%s&searchbox=true' "
                  "style=\"color:black\" target='ovelyn'>%s</a> (%s-%s) %s %s<br>",
-                 trusted(searchPrefix(ct)), attr(ct->tag), attr(rows.text(name)), attr(where.arch),
-                 html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
-                 tr("provides"), html(rows.text(capability)));
+                 attr(searchPrefix(ct)), attr(ct->tag), attr(linkValue(rows.text(name))),
+                 attr(where.arch), html(rows.text(name)), html(rows.text(version)),
+                 html(rows.text(release)), tr("provides"), html(rows.text(capability)));
         else
             emit("<a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")' "
                  "style=\"color:black;background-color:lightblue\">%s</a> (%s-%s) %s %s<br>",
-                 jsattr(ct->tag), jsattr(rows.text(name)), jsattr(where.arch),
+                 jsattr(ct->tag), jsattr(linkValue(rows.text(name))), jsattr(where.arch),
                  html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
                  tr("provides"), html(rows.text(capability)));
     }
@@ -234,6 +246,7 @@ void printFileKind(int flags) {
 // (opened for this list only; skipped silently when it does not open). Returns the rows printed.
 int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSection& section) {
     Connection files(openReadOnly(fileListDatabaseName(where.ct, where.arch)));
+    budget.watch(files.get());
     Statement rows = prepareSearch(files.get(), search_sql::FILES, text);
     const char* rel = "packages_files_rel";
     const int name = rows.column("name", rel), version = rows.column("version", rel),
@@ -247,8 +260,8 @@ int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSect
         section.addRow();
         emit("<a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")' "
              "style=\"color:black;background-color:lightblue\">%s</a> (%s-%s)",
-             jsattr(ct->tag), jsattr(rows.text(name)), jsattr(where.arch), html(rows.text(name)),
-             html(rows.text(version)), html(rows.text(release)));
+             jsattr(ct->tag), jsattr(linkValue(rows.text(name))), jsattr(where.arch),
+             html(rows.text(name)), html(rows.text(version)), html(rows.text(release)));
         printFileKind(rows.integer(flags));
         char path[DB_BUFFER_SIZE];
         if (paths.resolve(rows.integer(idFile), path))
@@ -303,7 +316,7 @@ int printSourcePackages(configTag* ct, const SearchText& text) {
         if (query_compact) {
             emit("<b><a href='%s?repository=%s&package=%s&searchbox=true' style=\"color:black\" "
                  "target='ovelyn'>%s</a></b> %s-%s - %s<br>",
-                 trusted(searchPrefix(ct)), attr(ct->tag), attr(rows.text(name)),
+                 attr(searchPrefix(ct)), attr(ct->tag), attr(linkValue(rows.text(name))),
                  html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
                  html(rows.text(summary)));
             continue;
@@ -315,7 +328,7 @@ int printSourcePackages(configTag* ct, const SearchText& text) {
         emit("<div style='display:inline;background-color:lightblue;font-weight:strong'>&nbsp;<a "
              "href=#reply onclick='ovelyn_request(\"repository=%s&package=%s\")' "
              "style=\"color:black\">Details</a>&nbsp;</div>",
-             jsattr(ct->tag), jsattr(rows.text(name)));
+             jsattr(ct->tag), jsattr(linkValue(rows.text(name))));
     }
     return count;
 }
@@ -377,20 +390,26 @@ void printQueryResponse() {
     openPageElement();
     const SearchText text = makeSearchText();
     PageCounts counts;
+    if (!isSearchWithinBounds(query)) budget.spendAll();
 
-    for (configTag** ct = query_repositories; *ct; ++ct) {
-        for (int slot = 0; slot < ARCHS_PER_REPOSITORY && (*ct)->arch[slot]; ++slot) {
+    for (configTag** ct = query_repositories; *ct && !budget.spent(); ++ct) {
+        for (int slot = 0; slot < ARCHS_PER_REPOSITORY && (*ct)->arch[slot] && !budget.spent();
+             ++slot) {
             if (find_query_arch((*ct)->arch[slot]) < 0) continue;
             searchArchitecture({*ct, slot, (*ct)->arch[slot]}, text, counts);
         }
     }
     if (search_sources) {
-        for (configTag** ct = query_repositories; *ct; ++ct) {
+        for (configTag** ct = query_repositories; *ct && !budget.spent(); ++ct) {
             const int localsourceresults = printSourcePackages(*ct, text);
             counts.numresults += localsourceresults;
             if (localsourceresults >= query_limit) counts.otherresults = 1;
         }
     }
+    // The lists end where the budget ran out (or never began, for a text beyond the limits).
+    if (budget.spent())
+        emit("<p>%s</p>", tr("The search was cut short: it would take too long. A more precise "
+                             "search text helps."));
 
     emit("<hr>");
     closePageElement();
@@ -400,7 +419,7 @@ void printQueryResponse() {
         printPageLinks(counts);
         emit("]]></querystatus>");
         emit("<title><![CDATA[%s '%s' :: %s]]></title>", tr("Search results for"), html(query),
-             trusted(firstconfigtag->configdefaults->distribution_name));
+             html(firstconfigtag->configdefaults->distribution_name));
     }
     closeBinaryConnections();
 }

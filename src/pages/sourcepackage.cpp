@@ -50,7 +50,8 @@ void printBuiltPackages(const configTag* ct, sqlite3_int64 sourceId) {
             const char* built = rows.text(name);
             emit(" <a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")'>"
                  "%s(%s)</a>",
-                 jsattr(ct->tag), jsattr(built), jsattr(arch), html(shownValue(built)), html(arch));
+                 jsattr(ct->tag), jsattr(linkValue(built)), jsattr(arch), html(shownValue(built)),
+                 html(arch));
         }
     }
 }

@@ -215,10 +215,10 @@ void printRow(const configTag* ct, const SourcePackage& source, const RowStatus&
     if (row.is_update)
         emit("<img class=\"ovelynimg14\" src=\"%s/pkgup.png\" title=\"%s\" width=\"14\" "
              "height=\"14\">&nbsp;",
-             trusted(defaults->url_dir), attr(row.updates.text()));
+             attr(defaults->url_dir), attr(row.updates.text()));
     else
         emit("<img class=\"ovelynimg14\" src=\"%s/pkg.png\" width=\"14\" height=\"14\">&nbsp;",
-             trusted(defaults->url_dir));
+             attr(defaults->url_dir));
 
     humanDate strdate;
     simpleTimeToTemplate(source.buildtime, source.buildtime < yearStart ? "%Y/%m/%d" : "%m/%d",
@@ -230,12 +230,12 @@ void printRow(const configTag* ct, const SourcePackage& source, const RowStatus&
 
     emit("<b><a href='%s?repository=%s&package=%s&searchbox=true' style=\"color:black\" "
          "target='ovelyn' title=\"%s\">%s</a></b> %s-%s",
-         trusted(defaults->url_search_prefix), attr(ct->tag), attr(source.name),
+         attr(defaults->url_search_prefix), attr(ct->tag), attr(linkValue(source.name)),
          attr(source.summary), html(source.name), html(source.version), html(source.release));
     if (!row.warning.empty())
         emit("<img class=\"ovelynimg14\" src=\"%s/warning-icon.png\" title=\"%s\" width=\"14\" "
              "height=\"14\">",
-             trusted(defaults->url_dir), attr(row.warning.text()));
+             attr(defaults->url_dir), attr(row.warning.text()));
     emit("<br>");
 }
 

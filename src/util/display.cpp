@@ -11,9 +11,11 @@
 #include "build_settings.h"
 #include "output.h"
 
+// The signs go out as entities (they look the same): a raw "<" would make the version that
+// follows it, text from a database, the start of an element.
 void printRPMFlags(int flags) {
-    if (flags & RPMSENSE_LESS_BIT) emit("<");
-    if (flags & RPMSENSE_GREATER_BIT) emit(">");
+    if (flags & RPMSENSE_LESS_BIT) emit("&lt;");
+    if (flags & RPMSENSE_GREATER_BIT) emit("&gt;");
     if (flags & RPMSENSE_EQUAL_BIT) emit("=");
 }
 

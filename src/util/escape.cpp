@@ -93,11 +93,26 @@ bool attributeEntity(std::string& out, char c) {
     return htmlEntity(out, c);
 }
 
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+bool isAsciiAlphanumeric(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 void appendHexEscape(std::string& out, unsigned char c) {
-    static constexpr char digits[] = "0123456789abcdef";
     out += "\\x";
-    out += digits[c >> 4];
-    out += digits[c & 15];
+    out += kHexDigits[c >> 4];
+    out += kHexDigits[c & 15];
+}
+
+void appendPercentEscape(std::string& out, unsigned char c) {
+    out += '%';
+    out += kHexDigits[c >> 4];
+    out += kHexDigits[c & 15];
 }
 
 } // namespace
@@ -157,19 +172,32 @@ void appendJsInAttribute(std::string& out, std::string_view text) {
 }
 
 void appendLinkText(std::string& out, std::string_view text) {
-    static constexpr char digits[] = "0123456789abcdef";
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                          (c >= '0' && c <= '9') || c == '%' || c == '&' || c == '=' || c == '+' ||
-                          c == '-' || c == '.' || c == '_' || c == '~';
-        if (keep) {
+        const bool keep = isAsciiAlphanumeric(c) || c == '%' || c == '=' || c == '+' || c == '-' ||
+                          c == '.' || c == '_' || c == '~';
+        if (c == '&') {
+            out += "&amp;"; // the pairs' separator, written for the attribute around the link
+        } else if (keep) {
             out += ch;
         } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
+            appendPercentEscape(out, c);
         }
+    }
+}
+
+void appendRequestValue(std::string& out, std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const bool startsEscape =
+            c == '%' && i + 2 < name.size() && isHexDigit(name[i + 1]) && isHexDigit(name[i + 2]);
+        const bool keep = isAsciiAlphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '+' ||
+                          c == '~' || c == '{' || c == '}' || c == '/' ||
+                          (c == '%' && !startsEscape);
+        if (keep)
+            out += static_cast<char>(c);
+        else
+            appendPercentEscape(out, c);
     }
 }
 

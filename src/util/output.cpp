@@ -55,6 +55,16 @@ void write(std::string_view bytes) {
 
 } // namespace output
 
+std::string linkValue(std::string_view name) {
+    std::string value;
+    escape::appendRequestValue(value, name);
+    return value;
+}
+
+std::string linkValue(const char* name) {
+    return linkValue(std::string_view(name ? name : ""));
+}
+
 output::Text<output::Context::Trusted> tr(const char* english) {
     return {gettext(english)};
 }

@@ -8,6 +8,7 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <ostream>
@@ -58,25 +59,26 @@ const std::string kFooI586Body =
     "<br>Specfile: <a href=\"http://show.orvale.example/devel//specs/foo.spec\" "
     "target=_blank>foo.spec</a>"
     "<br>Maintainer: Tilda Marrow<br>Build date: Tue Nov 14 2023"
-    "<br><br>Obsoletes: libfoo1<=1.0 foo-old"
+    "<br><br>Obsoletes: libfoo1&lt;=1.0 foo-old"
     "<br><br>Provides: foo=1.2-3 libfoo.so.1"
     "<br><br>Requires: libc.so.6 libfoo.so.1"
     "<br><br>Required in devel by:" +
-    jsLink("repository=devel&package=bar&arch=i586", "bar") + "(requires foo>=1)" +
+    jsLink("repository=devel&package=bar&arch=i586", "bar") + "(requires foo&gt;=1)" +
     jsLink("repository=devel&package=foo-devel&arch=i586", "foo-devel") + "(requires foo=1.2-3)" +
     jsLink("repository=devel&package=foo-tools&arch=i586", "foo-tools") +
     "<br><br>Required in devel-contrib by:" +
     jsLink("repository=devel-contrib&package=foo-gui&arch=i586", "foo-gui") +
-    "(requires foo>=1.0)"
+    "(requires foo&gt;=1.0)"
     "<br><br>Required in devel-games by:" +
-    jsLink("repository=devel-games&package=foogame&arch=i586", "foogame") + "(requires foo>0.5)" +
+    jsLink("repository=devel-games&package=foogame&arch=i586", "foogame") +
+    "(requires foo&gt;0.5)" +
     "<br><br>Build required in devel by:" + jsLink("repository=devel&package=bar", "bar") +
     "(requires foo=1.2)"
     "<br><br>Build required in devel-contrib by:" +
     jsLink("repository=devel-contrib&package=foo-gui", "foo-gui") +
     jsLink("repository=devel-contrib&package=foo-gui", "foo-gui") +
     "<br><br>Build required in devel-games by:" +
-    jsLink("repository=devel-games&package=foogame", "foogame") + "(requires foo>=1.1)" +
+    jsLink("repository=devel-games&package=foogame", "foogame") + "(requires foo&gt;=1.1)" +
     "<br><br>Files list:<br><table>" +
     fileRow("root", "root", "lrwxrwxrwx", "/usr/lib/libfoo.so.1") +
     fileRow("root", "root", "-rwxr-xr-x", "/usr/lib/libfoo.so.1.2") +
@@ -112,6 +114,39 @@ TEST_F(BinaryPackagePage, WritesEverySectionInOrderInTheXmlEnvelope) {
     EXPECT_EQ(reply.body, xmlPage(kFooI586Body, "foo - The foo library"));
     EXPECT_TRUE(isWellFormedXml(reply.body));
     EXPECT_EQ(reply.err, "");
+}
+
+// A name from a database is percent-encoded in the links (and '%' written as \x25 for the
+// script string), so that following the link asks for that name and for nothing else.
+TEST_F(BinaryPackagePage, NamesInLinksKeepTheLinksKeys) {
+    runSql(dir, "devel-i586.db",
+           "INSERT INTO packages (id, name, version, release, summary, id_source) VALUES "
+           "(90, 'foo&repository=orvale3#', '1', '1', 'Odd name', 1);");
+    EXPECT_NE(bodyOf("repository=devel&package=foo&arch=i586")
+                  .find(link("repository=devel&package=foo\\x2526repository\\x253dorvale3"
+                             "\\x2523&arch=i586",
+                             "foo&amp;repository=orvale3#(i586)")),
+              std::string::npos);
+    const CgiResult followed =
+        request("repository=devel&package=foo%26repository%3dorvale3%23&arch=i586");
+    EXPECT_NE(followed.body.find("<title><![CDATA[foo&amp;repository=orvale3# - Odd name :: "),
+              std::string::npos)
+        << followed.body;
+}
+
+// While a writer holds the database locked, the page says on standard error that it could not
+// be read, instead of answering that the package does not exist.
+TEST_F(BinaryPackagePage, ALockedDatabaseIsReportedNotTakenForAMissingPackage) {
+    const std::string file = (dir.path() / "devel-i586.db").string();
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const CgiResult reply = request("repository=devel&package=foo&arch=i586");
+    sqlite3_close(writer);
+    EXPECT_EQ(reply.err, "ERROR: unable to read sqlite3 db " + file +
+                             ": database is locked\nERROR: unable to open sqlite3 db " + file +
+                             "\n");
+    EXPECT_EQ(reply.body.find("Package not found"), std::string::npos) << reply.body;
 }
 
 // Integer columns are read whole: a size of 4 GiB + 4 MiB and a build time after 2038 show as
@@ -333,8 +368,12 @@ TEST(BinaryPackageHostile, DatabaseTextIsEscapedAndTheReplyStaysWellFormed) {
         EXPECT_EQ(countOf(reply.body, "]]>"), countOf(reply.body, "<![CDATA[")) << reply.body;
         EXPECT_EQ(reply.body.find("href=\"javascript"), std::string::npos) << reply.body;
         EXPECT_EQ(reply.body.find("\"'"), std::string::npos) << reply.body;
-        // The capability that ends in "]]" before ">=" keeps its text as a character reference.
-        EXPECT_NE(reply.body.find(" cap]&#93;>=1]]&gt;"), std::string::npos) << reply.body;
+        // The signs are entities, so a capability ending in "]]" cannot end the CDATA section.
+        EXPECT_NE(reply.body.find(" cap]]&gt;=1]]&gt;"), std::string::npos) << reply.body;
+        // A version after a raw "<" would become an element with an event handler.
+        EXPECT_NE(reply.body.find(" q&quot;'q&lt;img/src/onerror=alert(1)//"), std::string::npos)
+            << reply.body;
+        EXPECT_EQ(reply.body.find("<img/src"), std::string::npos) << reply.body;
         EXPECT_NE(reply.body.find("&lt;script&gt;alert(&quot;sum&quot;)&lt;/script&gt;"),
                   std::string::npos)
             << reply.body;

@@ -113,6 +113,17 @@ TEST_F(FileBrowser, WalksThePathDroppingMissingComponents) {
             << "path " << c.path;
 }
 
+// An empty component ("//") is skipped without a lookup, so a path of many slashes costs no
+// database work: even a row with an empty name is never taken for one.
+TEST_F(FileBrowser, EmptyComponentsAreSkippedWithoutALookup) {
+    runSql(dir, "devel-i586-files.db",
+           "INSERT INTO files (id, name, size, mtime, parent) VALUES (40, '', 0, 0, -1), "
+           "(41, '', 0, 0, 1);");
+    EXPECT_EQ(page("repository=devel&arch=i586&path=//usr//bin"), kUsrBinPage);
+    EXPECT_EQ(page("repository=devel&arch=i586&path=" + std::string(100000, '/') + "usr/bin"),
+              kUsrBinPage);
+}
+
 TEST_F(FileBrowser, ListsEveryProviderAndTakesOwnerFromTheFirstRow) {
     EXPECT_EQ(page("repository=devel&arch=i586&path=/etc"),
               kRoot + crumb("/etc", "etc") + "<table>" +
@@ -159,12 +170,30 @@ TEST_F(FileBrowser, HostileNamesAndPathAreEscaped) {
                         file("root", "root", "-rwxr-xr-x", "bash", "bash") +
                         owner("root", "root", "drwxr-xr-x") +
                         "<td width=50% style=\"font-family:courier\"><a href='" +
-                        request("/usr/bin/d\\x27\\x22\\x3c\\x3e]]\\x3e") +
+                        request("/usr/bin/d\\x2527\\x2522\\x253c\\x253e\\x255d\\x255d\\x253e") +
                         "'>d'&quot;&lt;&gt;]]&gt;</a></td>" + providers("filesystem") +
                         file("root", "root", "lrwxrwxrwx", "sh", "bash") +
                         file("u&lt;i&gt;]]&gt;", "root", "-rwxr-xr-x",
                              "x]]&gt;y&lt;script&gt;'&quot;", "p&quot;&lt;b&gt;'&amp;]]&gt;") +
                         file("root", "root", "-rwxr-xr-x", "zsh", "zsh") + "</table>");
+}
+
+// Names in the path links are percent-encoded (with '%' as \x25 for the script string), and
+// the path of a link leads back to the directory it names.
+TEST_F(FileBrowser, NamesInPathLinksKeepTheLinksKeys) {
+    runSql(dir, "devel-i586-files.db",
+           "INSERT INTO files (id, name, size, mtime, parent) VALUES "
+           "(30, 'a&arch=x86_64#', 0, 0, 1), (31, 'in side', 0, 0, 30);");
+    const std::string linked = "/usr/a\\x2526arch\\x253dx86_64\\x2523";
+    const std::string shown = "a&amp;arch=x86_64#";
+    EXPECT_NE(page("repository=devel&arch=i586&path=/usr")
+                  .find("<a href='" + request(linked) + "'>" + shown + "</a>"),
+              std::string::npos);
+    EXPECT_EQ(page("repository=devel&arch=i586&path=/usr/a%26arch%3dx86_64%23"),
+              kRoot + crumb("/usr", "usr") + crumb(linked, shown) +
+                  "<table><tr><td></td><td></td><td></td><td width=50% "
+                  "style=\"font-family:courier\"><a href='" +
+                  request(linked + "/in\\x2520side") + "'>in side</a></td><td></td></tr></table>");
 }
 
 } // namespace

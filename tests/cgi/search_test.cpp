@@ -4,6 +4,7 @@
 #include "build_settings.h"
 #include "cgi_runner.h"
 #include "fixture.h"
+#include "search_budget.h"
 #include "search_statements.h"
 #include "temp_dir.h"
 
@@ -294,7 +295,7 @@ TEST_F(SearchPage, StatusLineAndPageLinkWindows) {
         // A full source list counts as well.
         {"query=filler&search_sources=true&search_i586=false&limit=1",
          "1 result(s) shown." +
-             pageLinks("query=filler&search_sources=true&search_i586=false", 1, 1, 10, 1)},
+             pageLinks("query=filler&amp;search_sources=true&amp;search_i586=false", 1, 1, 10, 1)},
         // No rows can be shown with a limit of 0: no page to link to.
         {"query=gtk&limit=0", "0 result(s) shown."},
     };
@@ -307,12 +308,34 @@ TEST_F(SearchPage, StatusLineAndPageLinkWindows) {
 
 TEST_F(SearchPage, PageLinksCarryThePassThroughTextPercentEncoded) {
     const CgiResult r = search("query=filler&note=a'b<c>\"d e&limit=5&offset=5");
-    EXPECT_NE(r.body.find("onclick='ovelyn_request(\"query=filler&note=a%27b%3cc%3e%22d%20e&"
+    EXPECT_NE(r.body.find("onclick='ovelyn_request(\"query=filler&amp;note=a%27b%3cc%3e%22d%20e&"
                           "limit=5&offset=0\")'>1</a>&nbsp2&nbsp<a href=#reply "
-                          "onclick='ovelyn_request(\"query=filler&note=a%27b%3cc%3e%22d%20e&"
+                          "onclick='ovelyn_request(\"query=filler&amp;note=a%27b%3cc%3e%22d%20e&"
                           "limit=5&offset=10\")'>3</a>&nbsp"),
               std::string::npos)
         << r.body;
+    // A key that would read as the character reference "&quot" in the attribute stays text.
+    const CgiResult crafted =
+        search("query=filler&&quot.x=location=window.name+&quot.y=1&limit=5&offset=5");
+    EXPECT_NE(crafted.body.find("onclick='ovelyn_request(\"query=filler&amp;&amp;quot.x=location="
+                                "window.name+&amp;quot.y=1&limit=5&offset=0\")'>1</a>"),
+              std::string::npos)
+        << crafted.body;
+}
+
+// A search text beyond the limits (here 2,000 wildcards, which make every LIKE comparison slow)
+// lists nothing and says that the search was cut short; the rest of the page is as usual.
+TEST_F(SearchPage, ATextBeyondTheLimitsIsCutShortAndSaysSo) {
+    const std::string cut = "<p>The search was cut short: it would take too long. A more precise "
+                            "search text helps.</p><hr>]]></queryreply><querystatus><![CDATA[0 "
+                            "result(s) found.]]></querystatus>";
+    for (const std::string& text :
+         {"e" + std::string(2000, '_') + "Q", std::string(SEARCH_TEXT_MAX + 1, 'g'),
+          std::string("a b c d e f g h i j k l")}) {
+        const CgiResult r = search("query=" + text + "&search_sources=true&search_files=true");
+        EXPECT_EQ(r.body.rfind("<ovelyn><queryreply><![CDATA[" + cut, 0), 0u) << r.body;
+    }
+    EXPECT_EQ(search("query=gtk").body.find("cut short"), std::string::npos);
 }
 
 TEST_F(SearchPage, MissingDatabasesAreReportedAndTheOtherRepositoriesListed) {
@@ -369,8 +392,9 @@ TEST(SearchPageHostileText, StaysWellFormedAndEscaped) {
              std::string(
                  "href=\"http://download.orvale.example/devel/RPMS.i586/"
                  "x&quot;&#39;&lt;script&gt;]]&gt;-1]]&gt;&quot;-&lt;b&gt;&#39;1.i586.rpm\""),
-             std::string("ovelyn_request(\"repository=devel&package=x\\x22\\x27\\x3cscript\\x3e]]"
-                         "\\x3e&arch=i586\")"),
+             // The name is percent-encoded for the link, and its '%' hex-escaped for the script.
+             std::string("ovelyn_request(\"repository=devel&package=x\\x2522\\x2527\\x253cscript"
+                         "\\x253e\\x255d\\x255d\\x253e&arch=i586\")"),
              // Capability and file rows.
              std::string("provides cap'&quot;]]&gt;&lt;script&gt;<br>"),
              std::string("provides file /d&quot;]]&gt;&lt;script&gt;/f'&quot;&lt;script&gt;]]&gt;"

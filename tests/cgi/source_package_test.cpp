@@ -44,7 +44,7 @@ const std::string kFooBody =
     "<hr><br><b>Developers details:</b><br>Maintainer: Tilda Marrow<br>Build date: Tue Nov 14 2023"
     "<br><br>Source files: https://foo.example/foo-1.2.tar.gz foo-tools.conf"
     "<br><br>Patches: foo-1.2-fix-build.patch"
-    "<br><br>Build requirements: gcc zlib-devel>=1.2.11 make"
+    "<br><br>Build requirements: gcc zlib-devel&gt;=1.2.11 make"
     "<br><br>Changelog:<br>"
     "Tue Nov 14 2023 - Tilda Marrow (1.2-3)<br><pre>- update to 1.2\n- split out foo-tools</pre>"
     "Tue Mar 28 2023 - Ben Quarry (1.0-1)<br><pre>- first package</pre>";
@@ -190,7 +190,7 @@ TEST(SourcePackageHostile, DatabaseTextIsEscapedAndTheReplyStaysWellFormed) {
                                   "&lt;/script&gt;\n- it's &quot;quoted&quot;</pre>"),
                   std::string::npos)
             << reply.body;
-        EXPECT_NE(reply.body.find("<br><br>Build requirements: cap]&#93;>=1]]&gt; "
+        EXPECT_NE(reply.body.find("<br><br>Build requirements: cap]]&gt;=1]]&gt; "
                                   "&lt;script&gt;b&lt;/script&gt;<br>"),
                   std::string::npos)
             << reply.body;

@@ -174,7 +174,7 @@ TEST_F(LatestBuilds, MissingParentDatabaseLeavesThatParentOut) {
         << reply.body;
     EXPECT_NE(reply.err.find("ERROR: unable to exec statement for ATTACH DATABASE '" +
                              (dir.path() / "orvale3-sources.db").string() +
-                             "' as 'orvale3_sources': "),
+                             "' as \"orvale3_sources\": "),
               std::string::npos)
         << reply.err;
 }
@@ -224,7 +224,7 @@ TEST_F(LatestBuilds, HostileDatabaseTextIsEscaped) {
                    "\nTue Nov 14 2023 - Mal &quot;&lt;b&gt;&quot; (2-1&#39;)\n"
                    "]]&gt;&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;&#39;\n") +
         dated("1970/01/01", "https://e&quot;&#39;&lt;&gt;.example") +
-        link("devel", "evil&#39;&quot;&lt;script&gt;]]&gt;",
+        link("devel", "evil%27%22%3cscript%3e%5d%5d%3e",
              "]]&gt;&lt;/queryreply&gt;&lt;script&gt;&#39;x&#39;&lt;/script&gt;",
              "evil'&quot;&lt;script&gt;]]&gt;", "2-1") +
         warningIcon("Has older version than upstream package in orvale3 "

@@ -16,4 +16,5 @@ void emptyPackagerRegistry(bool release) {
     firstpackager = nullptr;
     lastpackagerNext = &firstpackager;
     packagerListId = 0;
+    packagerByName.clear(); // its texts are the names and aliases just freed
 }

@@ -1,7 +1,8 @@
 // Fuzzer of the request parser and the URL codec. The input is a query string: the codec must
 // give it back through an encode and decode round trip, and the parser must leave the request
-// variables in their documented ranges, texts taken raw pointing into the query string, and the
-// repositories to search chosen by their groups from the registry.
+// variables in their documented ranges, texts taken raw pointing into the query string, names
+// decoded so that the links' encoding reads them back the same, and the repositories to search
+// chosen by their groups from the registry.
 #include <sanitizer/lsan_interface.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "allocation_scope.h"
+#include "escape.h"
 #include "fuzz_check.h"
 #include "input_file.h"
 #include "request.h"
@@ -96,6 +98,18 @@ bool isRawPiece(const char* value, const char* defaultValue, const std::vector<c
            (value >= data.data() && value + std::strlen(value) < data.data() + data.size());
 }
 
+// A name the parser decodes ("package", "path") is null, the default, or a new text no longer
+// than the query string that the links' encoding and the parser's decoding give back unchanged.
+bool isDecodedName(const char* value, const char* defaultValue, const std::vector<char>& data) {
+    if (!value || value == defaultValue) return true;
+    std::string link;
+    escape::appendRequestValue(link, value);
+    char* again = url_decode_name(link.c_str());
+    const bool same = again && std::strcmp(again, value) == 0;
+    std::free(again);
+    return same && std::strlen(value) < data.size();
+}
+
 bool beginsWith(const char* text, const char* word) {
     return std::strncmp(text, word, std::strlen(word)) == 0;
 }
@@ -128,10 +142,10 @@ void checkRequest(const std::vector<char>& data) {
         FUZZ_CHECK(isFlag(flag));
     FUZZ_CHECK(std::memchr(query_next, '\0', sizeof query_next));
 
-    FUZZ_CHECK(isRawPiece(query_package, defaults->query_package, data));
+    FUZZ_CHECK(isDecodedName(query_package, defaults->query_package, data));
     FUZZ_CHECK(isRawPiece(query_repository, defaults->query_repository, data));
     FUZZ_CHECK(isRawPiece(query_arch, defaults->query_arch, data));
-    FUZZ_CHECK(isRawPiece(query_path, defaults->query_path, data));
+    FUZZ_CHECK(isDecodedName(query_path, defaults->query_path, data));
     FUZZ_CHECK(isRawPiece(lang, defaults->lang, data));
     FUZZ_CHECK(isRawPiece(reply_xmltag, defaults->reply_xmltag, data));
 

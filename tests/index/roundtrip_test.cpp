@@ -39,7 +39,7 @@ std::string pageDependency(const std::string& rpmLine) {
     std::istringstream words(rpmLine);
     std::string name, sign, version;
     words >> name >> sign >> version;
-    return html(name) + sign + version;
+    return html(name) + html(sign) + version;
 }
 
 // The entries of a dependency list ("Provides", ...) of a binary package page, sorted; empty

@@ -48,8 +48,9 @@ TEST(PackagerRegistry, FindsByNameOrAliasWithoutCreating) {
         getPackagerByName("Ann", 1);
         getPackagerByName("Ben", 1);
         Packager* c = getPackagerByName("Cara", 1);
-        c->alias[0] = strdup("cara");
-        c->alias[1] = strdup("Cara Stone <cara@example.org>");
+        ASSERT_TRUE(addPackagerAlias(c, strdup("cara")));
+        ASSERT_TRUE(addPackagerAlias(c, strdup("Cara Stone <cara@example.org>")));
+        EXPECT_STREQ(c->alias[1], "Cara Stone <cara@example.org>");
         EXPECT_EQ(getPackagerByName("Cara Stone <cara@example.org>", 1), c);
         EXPECT_EQ(getPackagerByName("cara", 0), c);
         EXPECT_EQ(getPackagerByName("Cara", 1), c);
@@ -65,7 +66,8 @@ TEST(PackagerRegistry, ComparesExactlyTheFiveAliasesOfAFullPackager) {
         Packager* full = getPackagerByName("Full", 1);
         Packager* next = getPackagerByName("Next", 1);
         for (int i = 0; i < PACKAGER_ALIASES; ++i)
-            full->alias[i] = strdup(("f" + std::to_string(i)).c_str());
+            ASSERT_TRUE(addPackagerAlias(full, strdup(("f" + std::to_string(i)).c_str())));
+        EXPECT_FALSE(addPackagerAlias(full, strdup("f5")));
         EXPECT_EQ(getPackagerByName("f4", 0), full);
         EXPECT_EQ(getPackagerByName("Next", 0), next);
         EXPECT_EQ(getPackagerByName("f5", 0), nullptr);
@@ -76,9 +78,16 @@ TEST(PackagerRegistry, FirstMatchInListOrderWins) {
     expectInChild([] {
         Packager* a = getPackagerByName("Ann", 1);
         Packager* b = getPackagerByName("Ben", 1);
-        a->alias[0] = strdup("shared");
-        b->alias[0] = strdup("shared");
+        addPackagerAlias(a, strdup("shared"));
+        addPackagerAlias(b, strdup("shared"));
         EXPECT_EQ(getPackagerByName("shared", 0), a);
+        // Also when the later packager took the alias first, and when an alias of an earlier
+        // packager is the name of a later one.
+        addPackagerAlias(b, strdup("both"));
+        addPackagerAlias(a, strdup("both"));
+        EXPECT_EQ(getPackagerByName("both", 0), a);
+        addPackagerAlias(a, strdup("Ben"));
+        EXPECT_EQ(getPackagerByName("Ben", 0), a);
     });
 }
 

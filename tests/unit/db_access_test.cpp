@@ -39,6 +39,14 @@ class Repository {
     configTag ct_{};
 };
 
+// `text` with each ' doubled, for an SQL string literal of a fixture.
+std::string sqlTextOf(const std::string& text) {
+    std::string doubled;
+    for (char c : text)
+        doubled += c == '\'' ? std::string("''") : std::string(1, c);
+    return doubled;
+}
+
 std::string slashed(const TempDir& dir) {
     return dir.path().string() + "/";
 }
@@ -156,6 +164,77 @@ TEST_F(BasicDistribution, AMissingFileIsNotCreatedAndItsFullNameReported) {
     EXPECT_FALSE(std::filesystem::exists(slashed(dir) + "nothing.db"));
 }
 
+// A writer holding its lock: the file opens, but its schema cannot be read. The open reports that
+// (with the library's reason) instead of handing out a connection on which every statement
+// fails to prepare.
+TEST_F(BasicDistribution, ALockedDatabaseIsReportedWhenItOpens) {
+    const std::string file = binaryDatabaseName(devel.get(), "i586");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
+    Connection writing(writer);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    CaptureStderr();
+    EXPECT_EQ(openRepositoryDatabase(devel.get(), "i586"), nullptr);
+    EXPECT_EQ(GetCapturedStderr(), "ERROR: unable to read sqlite3 db " + file +
+                                       ": database is locked\n"
+                                       "ERROR: unable to open sqlite3 db " +
+                                       file + "\n");
+    ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    Connection reader(openRepositoryDatabase(devel.get(), "i586"));
+    EXPECT_TRUE(reader);
+}
+
+// A database in WAL mode at rest (no write-ahead log beside it) is read without creating the
+// log or its shared-memory file; the one being written (log and shared memory present) is read
+// through them, and one with a log but no shared memory is refused with a message.
+TEST_F(BasicDistribution, AWalDatabaseIsReadWithoutCreatingFilesBesideIt) {
+    const std::string file = sourceDatabaseName(devel.get());
+    {
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
+        Connection writing(writer);
+        ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    ASSERT_FALSE(std::filesystem::exists(file + "-wal"));
+    CaptureStderr();
+    {
+        Connection sources(openRepositoryDatabase(devel.get(), nullptr));
+        ASSERT_TRUE(sources);
+        Statement source(sources.get(), "SELECT name FROM sources WHERE id=3");
+        ASSERT_TRUE(source.step());
+        EXPECT_STREQ(source.text(0), "nano");
+        Connection attached(openRepositoryDatabase(orvale3.get(), nullptr));
+        attachRepositoryDatabases(devel.get(), attached.get(), "i586", 1);
+    }
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(file + "-shm"));
+
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
+    Connection writing(writer);
+    ASSERT_EQ(sqlite3_exec(writer, "UPDATE sources SET name='nano2' WHERE id=3", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(std::filesystem::exists(file + "-shm"));
+    {
+        Connection sources(openRepositoryDatabase(devel.get(), nullptr));
+        Statement source(sources.get(), "SELECT name FROM sources WHERE id=3");
+        ASSERT_TRUE(source.step());
+        EXPECT_STREQ(source.text(0), "nano2"); // the committed change, still in the log
+    }
+    const std::string copy = slashed(dir) + "copy-sources.db";
+    std::filesystem::copy_file(file, copy);
+    std::filesystem::copy_file(file + "-wal", copy + "-wal");
+    CaptureStderr();
+    EXPECT_EQ(openReadOnly(copy), nullptr);
+    EXPECT_EQ(GetCapturedStderr(), "ERROR: unable to read sqlite3 db " + copy +
+                                       ": its write-ahead log has no shared-memory file beside "
+                                       "it\n");
+    EXPECT_FALSE(std::filesystem::exists(copy + "-shm"));
+}
+
 TEST_F(BasicDistribution, FileNamesAreCutAt4095Characters) {
     Repository deep{"devel", slashed(dir) + std::string(5000, 'd') + "/"};
     EXPECT_EQ(binaryDatabaseName(deep.get(), "i586"),
@@ -197,7 +276,7 @@ TEST_F(BasicDistribution, AChainGoesOnPastAParentThatFailsToAttach) {
     attachCtDatabases(child.get(), db.get(), nullptr);
     const std::string err = GetCapturedStderr();
     EXPECT_EQ(err.rfind("ERROR: unable to exec statement for ATTACH DATABASE '" + slashed(dir) +
-                            "gone-sources.db' as 'gone_sources': unable to open database",
+                            "gone-sources.db' as \"gone_sources\": unable to open database",
                         0),
               0u)
         << err;
@@ -212,7 +291,7 @@ TEST_F(BasicDistribution, TheSourcesAttachEvenWhenTheArchitectureFileIsMissing) 
     attachRepositoryDatabases(orvale3.get(), db.get(), "arm", 1);
     const std::string err = GetCapturedStderr();
     EXPECT_EQ(err.rfind("ERROR: unable to exec statement for ATTACH DATABASE '" + slashed(dir) +
-                            "orvale3-arm.db' as 'orvale3_arm': ",
+                            "orvale3-arm.db' as \"orvale3_arm\": ",
                         0),
               0u)
         << err;
@@ -230,7 +309,7 @@ TEST_F(BasicDistribution, AttachingAnAliasInUseIsReportedAndKeepsTheFirst) {
     attachRepositoryDatabases(orvale3.get(), db.get(), "i586", 0);
     EXPECT_EQ(GetCapturedStderr(), "ERROR: unable to exec statement for ATTACH DATABASE '" +
                                        slashed(dir) +
-                                       "orvale3-i586.db' as 'orvale3_i586': database "
+                                       "orvale3-i586.db' as \"orvale3_i586\": database "
                                        "orvale3_i586 is already in use\n");
     EXPECT_EQ(attachedAliases(db.get()), std::vector<std::string>{"orvale3_i586"});
 }
@@ -247,38 +326,47 @@ TEST_F(BasicDistribution, DetachRemovesBothAliasesAndReportsOnesNotAttached) {
     CaptureStderr();
     detachRepositoryDatabases(orvale3.get(), db.get(), "i586", 1);
     EXPECT_EQ(GetCapturedStderr(), "ERROR: unable to exec statement for DETACH DATABASE "
-                                   "'orvale3_i586': no such database: orvale3_i586\n");
+                                   "\"orvale3_i586\": no such database: orvale3_i586\n");
     EXPECT_EQ(attachedAliases(db.get()), std::vector<std::string>{"orvale3_x86_64"});
 }
 
-TEST(AttachQuoting, AQuoteInTheDirectoryOrTagStaysInsideTheLiteral) {
+// The file name is bound as a parameter and the aliases are quoted as identifiers, so quotes of
+// either kind in the directory or the tag reach neither the statement nor the alias's end.
+TEST(AttachQuoting, QuotesInTheDirectoryOrTagStayInTheNames) {
     TempDir dir;
-    const std::string quoted = dir.path().string() + "/it's/";
+    const std::string quoted = dir.path().string() + "/it's \"here\"/";
     std::filesystem::create_directories(quoted);
-    for (const char* tag : {"devel", "o'neil"}) {
-        writeDatabase(dir, std::string("it's/") + tag + "-i586.db",
-                      "INSERT INTO packages (id, name) VALUES (1, 'bash');");
-        writeDatabase(dir, std::string("it's/") + tag + "-sources.db", "");
+    const std::vector<std::string> tags = {"devel", "o'neil", "say\"what", "a'b\"c"};
+    for (const std::string& tag : tags) {
+        writeDatabase(dir, "it's \"here\"/" + tag + "-i586.db",
+                      "INSERT INTO packages (id, name) VALUES (1, 'bash-" + sqlTextOf(tag) + "');");
+        writeDatabase(dir, "it's \"here\"/" + tag + "-sources.db", "");
     }
-    Repository devel{"devel", quoted};
-    Repository oneil{"o'neil", quoted};
+    Repository devel{tags[0], quoted};
     Connection db(openRepositoryDatabase(devel.get(), "i586"));
     ASSERT_TRUE(db);
-    CaptureStderr();
-    attachRepositoryDatabases(devel.get(), db.get(), "i586", 1);
-    attachRepositoryDatabases(oneil.get(), db.get(), "i586", 1);
-    EXPECT_EQ(GetCapturedStderr(), "");
-    EXPECT_EQ(
-        attachedAliases(db.get()),
-        (std::vector<std::string>{"devel_i586", "devel_sources", "o'neil_i586", "o'neil_sources"}));
-    {
-        Statement row(db.get(),
-                      "SELECT name FROM " + binaryAlias(oneil.get(), "i586") + ".packages");
-        ASSERT_TRUE(row.step());
-        EXPECT_STREQ(row.text(0), "bash");
-    } // a statement still running would keep the database locked against the detach
-    detachRepositoryDatabases(oneil.get(), db.get(), "i586", 1);
-    EXPECT_EQ(attachedAliases(db.get()), (std::vector<std::string>{"devel_i586", "devel_sources"}));
+    for (const std::string& tag : tags) {
+        SCOPED_TRACE(tag);
+        Repository r{tag, quoted};
+        CaptureStderr();
+        attachRepositoryDatabases(r.get(), db.get(), "i586", 1);
+        EXPECT_EQ(GetCapturedStderr(), "");
+        EXPECT_EQ(attachedAliases(db.get()),
+                  (std::vector<std::string>{tag + "_i586", tag + "_sources"}));
+        {
+            Statement row(db.get(), "SELECT name FROM " + binaryAlias(r.get(), "i586") +
+                                        ".packages, " + sourceAlias(r.get()) + ".sources_source");
+            Statement name(db.get(),
+                           "SELECT name FROM " + binaryAlias(r.get(), "i586") + ".packages");
+            ASSERT_TRUE(row);
+            ASSERT_TRUE(name.step());
+            EXPECT_EQ(std::string(name.text(0)), "bash-" + tag);
+        } // a statement still running would keep the database locked against the detach
+        CaptureStderr();
+        detachRepositoryDatabases(r.get(), db.get(), "i586", 1);
+        EXPECT_EQ(GetCapturedStderr(), "");
+        EXPECT_TRUE(attachedAliases(db.get()).empty());
+    }
 }
 
 TEST_F(BasicDistribution, FilePathsOfTheFixtureTree) {
@@ -313,6 +401,31 @@ TEST(FilePath, BrokenTreesGiveNoPath) {
     }
     Connection bare(openReadOnly((dir.path() / "bare-i586-files.db").string()));
     EXPECT_EQ(resolveFilePath(bare.get(), 1, buffer), nullptr);
+}
+
+// The database work of one resolve, in virtual machine steps of the library.
+int stepsToResolve(sqlite3* db, long id) {
+    int steps = 0;
+    sqlite3_progress_handler(
+        db, 1, [](void* counter) { return ++*static_cast<int*>(counter), 0; }, &steps);
+    char buffer[DB_BUFFER_SIZE];
+    resolveFilePath(db, id, buffer);
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    return steps;
+}
+
+// A cycle in the parent links ends the walk when an id comes round again: it costs no more than
+// the walk of a path as long as the cycle.
+TEST(FilePath, ACycleEndsAtItsFirstRepetition) {
+    TempDir dir;
+    writeDatabase(dir, "t-i586-files.db",
+                  "INSERT INTO files (id, name, parent) VALUES"
+                  " (1, 'a', 2), (2, 'b', 1), (3, 'self', 3),"
+                  " (4, 'top', -1), (5, 'under', 4), (6, 'leaf', 5);");
+    Connection db(openReadOnly((dir.path() / "t-i586-files.db").string()));
+    const int threeLevels = stepsToResolve(db.get(), 6);
+    EXPECT_LE(stepsToResolve(db.get(), 1), threeLevels);
+    EXPECT_LE(stepsToResolve(db.get(), 3), threeLevels);
 }
 
 TEST(FilePath, OneResolverGivesEachPathAfterFailedWalks) {

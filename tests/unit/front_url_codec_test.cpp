@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "escape.h"
 #include "request.h"
 
 namespace {
@@ -16,6 +19,11 @@ struct Freer {
 
 std::string decoded(const char* text) {
     std::unique_ptr<char, Freer> out(url_decode(text));
+    return out.get();
+}
+
+std::string decodedName(const char* text) {
+    std::unique_ptr<char, Freer> out(url_decode_name(text));
     return out.get();
 }
 
@@ -74,6 +82,41 @@ TEST(UrlCodec, EncodingEveryByteDecodesBack) {
     const std::string once = encoded(all.c_str());
     EXPECT_LE(once.size(), all.size() * 3);
     EXPECT_EQ(decoded(once.c_str()), all);
+}
+
+// Names in links: only '%' and two hexadecimal digits are an escape; '+' is a character of
+// package names, and any other '%' stays.
+TEST(UrlDecodeName, Cases) {
+    const CodecCase cases[] = {
+        {"bash%26repository%3Dorvale3%23", "bash&repository=orvale3#"},
+        {"gtk+-2.0", "gtk+-2.0"},
+        {"/usr/lib/a%20b", "/usr/lib/a b"},
+        {"50%", "50%"},
+        {"%{name}%zz%4", "%{name}%zz%4"},
+        {"a%2541b", "a%41b"},
+        {"", ""},
+    };
+    for (const CodecCase& c : cases)
+        EXPECT_EQ(decodedName(c.input), c.expected) << c.input;
+    EXPECT_EQ(decodedName(nullptr), "");
+}
+
+TEST(UrlDecodeName, ReadsBackEveryNameAsLinksWriteIt) {
+    std::vector<std::string> names = {"bash&repository=orvale3#", "a%41b", "%", "%%4", "+ +"};
+    std::mt19937 random(13);
+    for (int i = 0; i < 2000; ++i) {
+        std::string name;
+        const int length = static_cast<int>(random() % 12);
+        for (int j = 0; j < length; ++j)
+            name += "%4aZ+&=#/ \xff\x01"[random() % 12];
+        names.push_back(name);
+    }
+    for (const std::string& name : names) {
+        std::string value;
+        escape::appendRequestValue(value, name);
+        EXPECT_EQ(decodedName(value.c_str()), name) << value;
+        EXPECT_EQ(value.find_first_of("&=#"), std::string::npos) << value;
+    }
 }
 
 TEST(HexDigits, FromAndTo) {

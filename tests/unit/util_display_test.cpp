@@ -23,19 +23,21 @@ std::string printed(const std::function<void()>& print) {
     return testing::internal::GetCapturedStdout();
 }
 
+// The signs go out as entities: a raw "<" before a version from a database would open an
+// element there.
 TEST(PrintRPMFlags, WritesTheSetComparisonSignsInFixedOrder) {
     const struct {
         int flags;
         const char* signs;
     } cases[] = {
         {0, ""},
-        {RPMSENSE_LESS_BIT | RPMSENSE_GREATER_BIT | RPMSENSE_EQUAL_BIT, "<>="},
-        {RPMSENSE_LESS_BIT | RPMSENSE_EQUAL_BIT, "<="},
-        {RPMSENSE_GREATER_BIT | RPMSENSE_EQUAL_BIT, ">="},
+        {RPMSENSE_LESS_BIT | RPMSENSE_GREATER_BIT | RPMSENSE_EQUAL_BIT, "&lt;&gt;="},
+        {RPMSENSE_LESS_BIT | RPMSENSE_EQUAL_BIT, "&lt;="},
+        {RPMSENSE_GREATER_BIT | RPMSENSE_EQUAL_BIT, "&gt;="},
         {RPMSENSE_EQUAL_BIT, "="},
-        {RPMSENSE_LESS_BIT | RPMSENSE_GREATER_BIT, "<>"},
+        {RPMSENSE_LESS_BIT | RPMSENSE_GREATER_BIT, "&lt;&gt;"},
         {~(RPMSENSE_LESS_BIT | RPMSENSE_GREATER_BIT | RPMSENSE_EQUAL_BIT), ""},
-        {0x1000 | RPMSENSE_GREATER_BIT, ">"},
+        {0x1000 | RPMSENSE_GREATER_BIT, "&gt;"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(printed([&] { printRPMFlags(c.flags); }), c.signs) << c.flags;

@@ -18,7 +18,7 @@ const EscapeCase kCases[] = {
     {"gtk2-devel 1.0_beta", "gtk2-devel 1.0_beta", "gtk2-devel 1.0_beta", "gtk2-devel 1.0_beta",
      "gtk2-devel%201.0_beta"},
     {"a<b>&\"c'", "a&lt;b&gt;&amp;&quot;c'", "a&lt;b&gt;&amp;&quot;c&#39;",
-     "a\\x3cb\\x3e\\x26\\x22c\\x27", "a%3cb%3e&%22c%27"},
+     "a\\x3cb\\x3e\\x26\\x22c\\x27", "a%3cb%3e&amp;%22c%27"},
     {"]]>", "]]&gt;", "]]&gt;", "]]\\x3e", "%5d%5d%3e"},
     {"back\\slash\nline", "back\\slash\nline", "back\\slash\nline", "back\\x5cslash\\x0aline",
      "back%5cslash%0aline"},
@@ -43,7 +43,38 @@ TEST(Escape, EachContextEscapesItsSpecialCharacters) {
 TEST(Escape, LinkTextKeepsQueryStructure) {
     std::string link;
     escape::appendLinkText(link, "query=gtk%2B+theme&search_devel=false");
-    EXPECT_EQ(link, "query=gtk%2B+theme&search_devel=false");
+    EXPECT_EQ(link, "query=gtk%2B+theme&amp;search_devel=false");
+}
+
+// A raw "&quot" in an attribute is a character reference even without its ';': a key such as
+// "&quot.x" would end the script string that the link's onclick attribute holds.
+TEST(Escape, LinkTextWritesEveryAmpersandAsAnEntity) {
+    std::string link;
+    escape::appendLinkText(link, "query=e&&quot.x=location=window.name+&quot.y=1");
+    EXPECT_EQ(link, "query=e&amp;&amp;quot.x=location=window.name+&amp;quot.y=1");
+}
+
+// A name from a database as a request value in a link: nothing in it can end the value or start
+// another key, and names of the characters RPM allows stay as they are.
+TEST(Escape, RequestValueKeepsTheLinksKeys) {
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"bash&repository=orvale3#", "bash%26repository%3dorvale3%23"},
+        {"gtk+-2.0_x.y~{z}", "gtk+-2.0_x.y~{z}"},
+        {"/usr/lib/a b", "/usr/lib/a%20b"},
+        {"caf\xC3\xA9'\"<>", "caf%c3%a9%27%22%3c%3e"},
+        // A '%' is written as an escape only where the parser would read one.
+        {"50%", "50%"},
+        {"%{name}%x", "%{name}%x"},
+        {"a%41b%4", "a%2541b%4"},
+    };
+    for (const auto& c : cases) {
+        std::string value;
+        escape::appendRequestValue(value, c.name);
+        EXPECT_EQ(value, c.value) << c.name;
+    }
 }
 
 TEST(Escape, HtmlWithBreaksTurnsLineFeedsIntoBreaks) {
@@ -60,13 +91,13 @@ TEST(Escape, ControlBytesAndInvalidUtf8BecomeReplacementCharacters) {
         {"tab\tcr\rlf\n", "tab\tcr\rlf\n"},
         {std::string("nul\0x", 5), "nul" + fffd + "x"},
         {"bell\x07", "bell" + fffd},
-        {"caf\xC3\xA9", "caf\xC3\xA9"},                   // valid two-byte sequence
-        {"\xE2\x82\xAC euro", "\xE2\x82\xAC euro"},       // valid three-byte sequence
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},         // valid four-byte sequence
-        {"lone\xC3", "lone" + fffd},                      // truncated sequence
-        {"\xC0\xAF", fffd + fffd},                        // overlong
-        {"\xED\xA0\x80", fffd + fffd + fffd},             // surrogate
-        {"\xEF\xBF\xBE", fffd + fffd + fffd},             // U+FFFE is no XML character
+        {"caf\xC3\xA9", "caf\xC3\xA9"},             // valid two-byte sequence
+        {"\xE2\x82\xAC euro", "\xE2\x82\xAC euro"}, // valid three-byte sequence
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},   // valid four-byte sequence
+        {"lone\xC3", "lone" + fffd},                // truncated sequence
+        {"\xC0\xAF", fffd + fffd},                  // overlong
+        {"\xED\xA0\x80", fffd + fffd + fffd},       // surrogate
+        {"\xEF\xBF\xBE", fffd + fffd + fffd},       // U+FFFE is no XML character
         {"\xFF\xFE", fffd + fffd},
     };
     for (const auto& c : cases) {
@@ -92,4 +123,4 @@ TEST(Output, WrappersEscapeAndNullPrintsEmpty) {
     EXPECT_EQ(out, "&lt;x&gt;<ok>42");
 }
 
-}  // namespace
+} // namespace
