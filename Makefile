@@ -14,7 +14,7 @@ DEMO_SITE   = $(abspath $(DEMO_BUILD))/site
 
 DEB_PACKAGES = g++ cmake make pkg-config libsqlite3-dev librpm-dev zlib1g-dev libiberty-dev \
                gettext libgtest-dev googletest rpm libxml2-dev sqlite3 hyperfine locales \
-               gpg gpg-agent gpgconf \
+               gpg gpg-agent gpgconf patch cpio time createrepo-c \
                lighttpd chromium nodejs
 # npm comes with some builds of nodejs, whose package then conflicts with Debian's npm: it is
 # installed only when the command is missing.
