@@ -26,7 +26,9 @@ CREATE TABLE packages (
     description TEXT,                 -- may hold line feeds
     groupdescr  TEXT,                 -- "/"-separated group path, e.g. "Applications/Editors"
     size        INTEGER,              -- bytes, as the package header records it
-    id_source   INTEGER               -- sources.id in the same repository's sources database
+    id_source   INTEGER,              -- sources.id in the same repository's sources database
+    filename    TEXT                  -- the package file in RPMS.<arch>/; pages that find none
+                                      -- link <name>-<version>-<release>.<arch>.rpm
 );
 CREATE TABLE provided (               -- one row per capability name
     id   INTEGER PRIMARY KEY,
@@ -73,7 +75,9 @@ CREATE TABLE sources (
     groupdescr  TEXT,
     size        INTEGER,
     buildtime   INTEGER,
-    id_packager INTEGER               -- packagers.id of the maintainer
+    id_packager INTEGER,              -- packagers.id of the maintainer
+    filename    TEXT                  -- the package file in SRPMS.base/; pages that find none
+                                      -- link <name>-<version>-<release>.src.rpm
 );
 CREATE TABLE packagers (              -- maintainers and changelog authors
     id   INTEGER PRIMARY KEY,

@@ -108,7 +108,8 @@ struct headerSourceList {
     warningList* firstwarning;
     headerSourceList* updatingparent; // the package of a later level that replaced this one
     rebuildList* firstrebuild;
-    long id; // 1, 2, 3 ... over the process
+    long id;        // 1, 2, 3 ... over the process
+    char* filename; // the package file's name in its directory
 };
 
 // One binary package of an architecture.
@@ -145,8 +146,9 @@ struct headerList {
     headerList* next;
     headerList* nextbrother; // next package of this architecture from the same source
     headerSourceList* sourceheader;
-    int obsoleted; // not filled by this library
-    long id;       // not filled by this library
+    int obsoleted;  // not filled by this library
+    long id;        // not filled by this library
+    char* filename; // the package file's name in its directory
 };
 
 // Counts of a repository's own packages (those of its own chain level).
@@ -221,6 +223,11 @@ warningList* addWarning(headerSourceList* pkg, const char* text);
 // As addWarning, for the pair (sourceheader, provider) among the rebuild notes.
 rebuildList* addRebuild(headerSourceList* pkg, headerSourceList* sourceheader,
                         headerList* provider);
+
+// Called once for each package file a list build has handled, read or left out: with the
+// repository and the architecture slot, or -1 for the source list. Null when nobody listens;
+// set it before a build starts. Architectures built in parallel call it from their threads.
+extern void (*packageFileHandled)(const configTag* ct, int arch);
 
 // Binary package list.
 

@@ -1,8 +1,10 @@
-// Pieces the binary and source package pages write alike: the placeholder for absent values, the
-// home page address, and a dependency with its comparison signs.
+// Pieces the package pages and the search write alike: the placeholder for absent values, the
+// home page address, a dependency with its comparison signs, and the download links.
 #pragma once
 
 #include <string_view>
+
+struct configTag;
 
 // `value`, or the translated placeholder for a value the databases do not hold (SQL NULL, a
 // missing row, an unresolvable path). The text lives until the process ends.
@@ -16,3 +18,15 @@ void printHomepage(const char* url);
 // Writes a dependency: its name, then, when `version` is not empty, the comparison signs of
 // `flags` and the version.
 void printDependency(std::string_view name, int flags, const char* version);
+
+// Writes the download box of a binary package of `arch`: a link into the repository's
+// "RPMS.<arch>/" folder to `file`, the package file name the database stores, or (for a
+// database without that column, where `file` is null) to the name built from the package's name,
+// version, release and `arch`.
+void printBinaryDownload(const configTag* ct, const char* arch, const char* file, const char* name,
+                         const char* version, const char* release);
+
+// Writes the download box of a source package: a link into "SRPMS.base/" to the stored `file`,
+// or without one to the name built from name, version and release.
+void printSourceDownload(const configTag* ct, const char* file, const char* name,
+                         const char* version, const char* release);

@@ -113,6 +113,7 @@ int addToHeaderList(configTag* ct, const char* scanpath, const char* scantag,
         failed = readBinaryPackage(build, ts.get(),
                                    joined(scan.dir, entry.c_str(), PATH_MAX_LENGTH).c_str(),
                                    entry.c_str(), static_cast<int>(taken), scan.tag);
+        if (packageFileHandled) packageFileHandled(ct, arch);
     }
     if (failed) return 1;
     createProvidedListIndex(ct->providedlist_idx[arch], arch);

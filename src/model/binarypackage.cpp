@@ -226,6 +226,7 @@ int readBinaryPackage(BinaryListBuild& build, rpmts ts, const char* path, const 
     if (pkg) {
         *pkg = read;
         pkg->altrepository = level;
+        pkg->filename = xstrdup(entryname);
         linkPackage(build, pkg, source);
     }
     const bool added = pkg && registerProvides(build, pkg) && makeRequires(pkg, lists) &&

@@ -13,6 +13,7 @@
 #include "rpmfunctions.h"
 
 long sourceid = 0;
+void (*packageFileHandled)(const configTag* ct, int arch) = nullptr;
 
 namespace {
 
@@ -142,6 +143,7 @@ int addToSourceHeaderList(headerSourceList** headersourcelist, configTag* ct, in
     while (*levelZeroEnd)
         levelZeroEnd = &(*levelZeroEnd)->next;
     for (int i = 0; i < listing.size(); i++) {
+        if (packageFileHandled) packageFileHandled(ct, -1);
         if (samePackageName(listing.name(i), listing.name(i + 1))) {
             logmsg(LOGMSG_WARNING, "skipping old SRPM package %s", listing.at(i));
             i++;
@@ -159,6 +161,7 @@ int addToSourceHeaderList(headerSourceList** headersourcelist, configTag* ct, in
         const HeaderHandle header(h);
         headerSourceList* pkg = makeSourcePackage(h, level, mode);
         if (!pkg) return 1;
+        pkg->filename = xstrdup(listing.at(i));
         if (level == 0) {
             *levelZeroEnd = pkg;
             levelZeroEnd = &pkg->next;

@@ -297,10 +297,8 @@ void printPackageData() {
         emit("<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s"
              "</div><br>",
              htmlBreaks(shownValue(package.text(package.column("description")))));
-        emit("<div style='display:inline;background-color:green'>&nbsp;<a "
-             "href=\"%s%s/RPMS.%s/%s-%s-%s.%s.rpm\" style=\"color:white\">%s</a>&nbsp;</div>",
-             trusted(ct->download_prefix), trusted(ct->download_dir), attr(arch), attr(packageName),
-             attr(version), attr(release), attr(arch), tr("Download"));
+        printBinaryDownload(ct, arch, package.text(package.column("filename")), packageName.c_str(),
+                            version, release);
 
         emit("<hr><br><b>%s:</b>", tr("Developers details"));
         emit("<br>%s:", tr("Source package"));

@@ -3,6 +3,7 @@
 
 #include "functions.h"
 #include "output.h"
+#include "tarnwick.h"
 
 std::string_view shownValue(const char* value) {
     return value ? value : tr("(unknown)").text;
@@ -46,4 +47,31 @@ void printDependency(std::string_view name, int flags, const char* version) {
         emit("%s", html(name));
     printRPMFlags(flags);
     emit("%s", html(version));
+}
+
+void printBinaryDownload(const configTag* ct, const char* arch, const char* file, const char* name,
+                         const char* version, const char* release) {
+    if (file)
+        emit("<div style='display:inline;background-color:green'>&nbsp;<a "
+             "href=\"%s%s/RPMS.%s/%s\" style=\"color:white\">%s</a>&nbsp;</div>",
+             trusted(ct->download_prefix), trusted(ct->download_dir), attr(arch), attr(file),
+             tr("Download"));
+    else
+        emit("<div style='display:inline;background-color:green'>&nbsp;<a "
+             "href=\"%s%s/RPMS.%s/%s-%s-%s.%s.rpm\" style=\"color:white\">%s</a>&nbsp;</div>",
+             trusted(ct->download_prefix), trusted(ct->download_dir), attr(arch), attr(name),
+             attr(version), attr(release), attr(arch), tr("Download"));
+}
+
+void printSourceDownload(const configTag* ct, const char* file, const char* name,
+                         const char* version, const char* release) {
+    if (file)
+        emit("<div style='display:inline;background-color:red'>&nbsp;<a "
+             "href=\"%s%s/SRPMS.base/%s\" style=\"color:white\">%s</a>&nbsp;</div>",
+             trusted(ct->download_prefix), trusted(ct->download_dir), attr(file), tr("Download"));
+    else
+        emit("<div style='display:inline;background-color:red'>&nbsp;<a "
+             "href=\"%s%s/SRPMS.base/%s-%s-%s.src.rpm\" style=\"color:white\">%s</a>&nbsp;</div>",
+             trusted(ct->download_prefix), trusted(ct->download_dir), attr(name), attr(version),
+             attr(release), tr("Download"));
 }

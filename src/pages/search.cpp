@@ -13,6 +13,7 @@
 #include "database.h"
 #include "functions.h"
 #include "output.h"
+#include "package_details.h"
 #include "page_frame.h"
 #include "pages.h"
 #include "request.h"
@@ -136,7 +137,7 @@ int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
     const int name = rows.column("name"), version = rows.column("version"),
               release = rows.column("release"), summary = rows.column("summary"),
               description = rows.column("description"), group = rows.column("groupdescr"),
-              idSource = rows.column("id_source");
+              idSource = rows.column("id_source"), fileName = rows.column("filename");
     SourceHead head(where.ct->db[SOURCE_DB_SLOT]);
     const configTag* ct = where.ct;
     int count = 0;
@@ -156,11 +157,8 @@ int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
         emit("<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>"
              "%s</div>",
              html(rows.text(description)));
-        emit("<div style='display:inline;background-color:green'>&nbsp;<a "
-             "href=\"%s%s/RPMS.%s/%s-%s-%s.%s.rpm\" style=\"color:white\">%s</a>&nbsp;</div>",
-             trusted(ct->download_prefix), trusted(ct->download_dir), attr(where.arch),
-             attr(rows.text(name)), attr(rows.text(version)), attr(rows.text(release)),
-             attr(where.arch), tr("Download"));
+        printBinaryDownload(ct, where.arch, rows.text(fileName), rows.text(name),
+                            rows.text(version), rows.text(release));
         emit("&nbsp;<div style='display:inline;background-color:lightblue;font-weight:strong'>"
              "&nbsp;<a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")' "
              "style=\"color:black\">%s</a>&nbsp;</div>",

@@ -129,11 +129,9 @@ void printSourcePackageData() {
              "</div><br>",
              htmlBreaks(shownValue(source.text(source.column("description")))));
         const char* name = source.text(source.column("name"));
-        emit("<div style='display:inline;background-color:red'>&nbsp;<a "
-             "href=\"%s%s/SRPMS.base/%s-%s-%s.src.rpm\" style=\"color:white\">%s</a>&nbsp;</div>",
-             trusted(ct->download_prefix), trusted(ct->download_dir), attr(name),
-             attr(source.text(source.column("version"))),
-             attr(source.text(source.column("release"))), tr("Download"));
+        printSourceDownload(ct, source.text(source.column("filename")), name,
+                            source.text(source.column("version")),
+                            source.text(source.column("release")));
 
         emit("<hr><br><b>%s:</b>", tr("Developers details"));
         emit("<br>%s: %s", tr("Maintainer"),

@@ -1,0 +1,108 @@
+// Reading the command line, one option table row at a time.
+#include "command_line.h"
+
+#include <cstdlib>
+
+const char* const USAGE_TEXT =
+    "Usage: ovelyn-index [--config FILE] [--jobs N] [--verbose] [TAG...]\n"
+    "Writes the databases and spec files of the configured repositories (all of them, parents\n"
+    "before children, when no TAG is given) from their package directories.\n"
+    "\n"
+    "  --config FILE  the configuration file (default: %s)\n"
+    "  --jobs N       read and write at most N parts at once (default: the number of cores)\n"
+    "  --verbose      also write the repository model library's debug messages\n"
+    "  --help         show this text and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "Exit status: 0 when every repository was written, 1 when one failed (the others are\n"
+    "still written), 2 for a usage error.\n";
+
+namespace {
+
+// A positive number of tasks, or 0 for anything else.
+int jobCount(const std::string& text) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || value < 1 || value > 1024) return 0;
+    return static_cast<int>(value);
+}
+
+struct Option {
+    const char* name;
+    bool takesValue;
+    // Applies the option; an error text when its value is not acceptable.
+    std::string (*apply)(CommandLine& line, const std::string& value);
+};
+
+const Option OPTIONS[] = {
+    {"--config", true,
+     [](CommandLine& line, const std::string& value) {
+         line.options.configFile = value;
+         return std::string(value.empty() ? "--config needs a file name" : "");
+     }},
+    {"--jobs", true,
+     [](CommandLine& line, const std::string& value) {
+         line.options.jobs = jobCount(value);
+         return line.options.jobs ? std::string()
+                                  : "--jobs needs a number from 1 to 1024, not '" + value + "'";
+     }},
+    {"--verbose", false,
+     [](CommandLine& line, const std::string&) {
+         line.options.verbose = true;
+         return std::string();
+     }},
+    {"--help", false,
+     [](CommandLine& line, const std::string&) {
+         line.action = CommandLine::Action::Help;
+         return std::string();
+     }},
+    {"--version", false,
+     [](CommandLine& line, const std::string&) {
+         line.action = CommandLine::Action::Version;
+         return std::string();
+     }},
+};
+
+CommandLine usageError(const std::string& error) {
+    CommandLine line;
+    line.action = CommandLine::Action::UsageError;
+    line.error = error;
+    return line;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                             const std::string& defaultConfig, int defaultJobs) {
+    CommandLine line;
+    line.options.configFile = defaultConfig;
+    line.options.jobs = defaultJobs > 0 ? defaultJobs : 1;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); i++) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-') {
+            line.options.tags.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::string name = argument.substr(0, argument.find('='));
+        const Option* option = nullptr;
+        for (const Option& candidate : OPTIONS)
+            if (name == candidate.name) option = &candidate;
+        if (!option) return usageError("unknown option '" + argument + "'");
+        std::string value;
+        if (name.size() < argument.size()) {
+            if (!option->takesValue) return usageError(name + " takes no value");
+            value = argument.substr(name.size() + 1);
+        } else if (option->takesValue) {
+            if (i + 1 == arguments.size()) return usageError(name + " needs a value");
+            value = arguments[++i];
+        }
+        const std::string error = option->apply(line, value);
+        if (!error.empty()) return usageError(error);
+    }
+    return line;
+}

@@ -1,0 +1,61 @@
+// One repository database being written: created afresh under a temporary name beside the file
+// it will replace, filled inside one transaction through prepared inserts, indexed at the end,
+// checked, and flushed to disk. Putting it into place is the caller's (see replacement.h).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+class DatabaseFile;
+
+// One prepared INSERT of a DatabaseFile. Values are bound left to right; run() inserts the row
+// and starts the next. A failure is recorded in the file, and later rows are then skipped.
+class Insert {
+  public:
+    Insert(DatabaseFile& file, const char* sql);
+    ~Insert();
+    Insert(const Insert&) = delete;
+    Insert& operator=(const Insert&) = delete;
+
+    Insert& text(const char* value); // null binds SQL NULL
+    Insert& integer(long long value);
+    Insert& null();
+    void run();
+
+  private:
+    DatabaseFile& file_;
+    sqlite3_stmt* stmt_ = nullptr;
+    int next_ = 1; // the parameter the next value binds
+};
+
+class DatabaseFile {
+  public:
+    // Creates `temporaryPath` (removing a file of that name first) with the tables of the schema
+    // section `kind` and opens the transaction the rows go into.
+    DatabaseFile(std::string temporaryPath, const std::string& kind);
+    // Closes the connection; removes the temporary file unless finish() succeeded.
+    ~DatabaseFile();
+    DatabaseFile(const DatabaseFile&) = delete;
+    DatabaseFile& operator=(const DatabaseFile&) = delete;
+
+    // Creates the indexes, commits, runs PRAGMA quick_check, closes the file and flushes it to
+    // disk. False (with error()) when any step, or any insert before, failed.
+    bool finish();
+
+    bool failed() const { return !error_.empty(); }
+    // What went wrong first: the file name and the database library's message.
+    const std::string& error() const { return error_; }
+    const std::string& path() const { return path_; }
+
+  private:
+    friend class Insert;
+    void fail(const std::string& what);
+    bool execute(const std::string& sql);
+
+    std::string path_;
+    std::string kind_;
+    sqlite3* db_ = nullptr;
+    std::string error_;
+    bool finished_ = false;
+};

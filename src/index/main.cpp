@@ -1,0 +1,63 @@
+// ovelyn-index: writes the repository databases the CGI reads, and the spec files beside them,
+// from the distribution's package directories. See command_line.h for its command line.
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "command_line.h"
+#include "log.h"
+#include "repository_index.h"
+#include "repository_selection.h"
+#include "rpmfunctions.h"
+#include "tarnwick.h"
+
+namespace {
+
+constexpr int EXIT_WRITTEN = 0;
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+int usageError(const std::string& error) {
+    std::fprintf(stderr, "ovelyn-index: %s\n", error.c_str());
+    std::fprintf(stderr, "Try 'ovelyn-index --help' for more information.\n");
+    return EXIT_USAGE;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine line =
+        parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), OVELYN_CONFIG_FILE,
+                         static_cast<int>(std::thread::hardware_concurrency()));
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::printf(USAGE_TEXT, OVELYN_CONFIG_FILE);
+        return EXIT_WRITTEN;
+    case CommandLine::Action::Version:
+        std::printf("ovelyn-index %s\n", OVELYN_VERSION);
+        return EXIT_WRITTEN;
+    case CommandLine::Action::UsageError:
+        return usageError(line.error);
+    case CommandLine::Action::Index:
+        break;
+    }
+    const IndexOptions& options = line.options;
+    configTag* first = read_configuration(options.configFile.c_str());
+    if (!first) {
+        std::fprintf(stderr, "ovelyn-index: cannot read the configuration file %s\n",
+                     options.configFile.c_str());
+        return EXIT_FAILED;
+    }
+    std::string unknown;
+    const std::vector<configTag*> repositories = selectRepositories(first, options.tags, unknown);
+    if (!unknown.empty())
+        return usageError("no repository '" + unknown + "' in " + options.configFile);
+
+    rpminit();
+    log_debug_set(options.verbose ? 1 : 0);
+    int status = EXIT_WRITTEN;
+    for (configTag* ct : repositories)
+        if (!indexRepository(ct, options.jobs)) status = EXIT_FAILED;
+    return status;
+}

@@ -1,0 +1,173 @@
+// The steps of writing one repository, in the order they run.
+#include "repository_index.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "database.h"
+#include "database_writers.h"
+#include "headerlist.h"
+#include "log.h"
+#include "progress.h"
+#include "replacement.h"
+#include "spec_files.h"
+#include "task_pool.h"
+
+namespace {
+
+constexpr int WITH_CHANGELOGS = 1; // the model's mode bit that reads changelogs
+constexpr int OWN_DIRECTORIES = 0; // not incremental: the repository's own directories only
+
+// What the tasks of one repository share.
+struct RepositoryWrite {
+    explicit RepositoryWrite(configTag* repository) : ct(repository), progress(repository) {}
+
+    configTag* ct;
+    Progress progress;
+    std::mutex lock; // guards the members below
+    Replacement databases;
+    std::map<const headerSourceList*, std::string> specs;
+    bool failed = false;
+
+    void fail(const std::string& why) {
+        logmsg(LOGMSG_ERROR, "%s: %s", ct->tag, why.c_str());
+        std::lock_guard<std::mutex> hold(lock);
+        failed = true;
+    }
+};
+
+// Writes the database `finalPath` of schema section `kind` under its temporary name with
+// `fill`, and queues it for replacement.
+template <class Fill>
+void writeDatabase(RepositoryWrite& w, const std::string& finalPath, const char* kind, Fill fill) {
+    const std::string temporary = temporaryName(finalPath);
+    {
+        DatabaseFile file(temporary, kind);
+        fill(file);
+        if (!file.finish()) {
+            w.fail("cannot write " + file.error());
+            return;
+        }
+    }
+    std::lock_guard<std::mutex> hold(w.lock);
+    w.databases.add(temporary, finalPath);
+}
+
+// The source list. A repository without a source directory has no source packages: that is
+// said, and its binary packages are left to the model (which leaves out those without one).
+bool buildSourceList(RepositoryWrite& w) {
+    configTag* ct = w.ct;
+    struct stat status;
+    if (stat(ct->repository_source_dir, &status) != 0 && errno == ENOENT) {
+        logmsg(LOGMSG_WARNING, "%s: no source package directory %s", ct->tag,
+               ct->repository_source_dir);
+        return true;
+    }
+    w.progress.start(-1);
+    const bool built = generateSourceHeaderList(ct, WITH_CHANGELOGS, OWN_DIRECTORIES) == 0;
+    w.progress.finish(-1);
+    if (!built)
+        w.fail(std::string("cannot read the source packages in ") + ct->repository_source_dir);
+    return built;
+}
+
+// One architecture: its binary list, then (as two more tasks) its two databases.
+void buildArchitecture(RepositoryWrite& w, TaskPool& pool, int arch) {
+    configTag* ct = w.ct;
+    w.progress.start(arch);
+    const bool built = generateHeaderList(ct, arch, OWN_DIRECTORIES) == 0;
+    w.progress.finish(arch);
+    if (!built) {
+        w.fail(std::string("cannot read the packages in ") + ct->repository_dir + "RPMS." +
+               ct->arch[arch] + "/");
+        return;
+    }
+    pool.add([&w, arch] {
+        writeDatabase(w, binaryDatabaseName(w.ct, w.ct->arch[arch]), "binary",
+                      [&](DatabaseFile& file) { writeBinaryDatabase(file, w.ct, arch); });
+    });
+    pool.add([&w, arch] {
+        writeDatabase(w, fileListDatabaseName(w.ct, w.ct->arch[arch]), "files",
+                      [&](DatabaseFile& file) { writeFileListDatabase(file, w.ct, arch); });
+    });
+}
+
+// The spec file of one source package, kept for staging; a package without one is skipped with
+// a warning.
+void readSpec(RepositoryWrite& w, const headerSourceList* source) {
+    const std::string path = std::string(w.ct->repository_source_dir) + source->filename;
+    std::string error;
+    std::optional<std::string> content = readSpecFile(path, error);
+    if (!content) {
+        logmsg(LOGMSG_WARNING, "%s: no spec file taken from %s%s%s", w.ct->tag, path.c_str(),
+               error.empty() ? "" : ": ", error.c_str());
+        return;
+    }
+    std::lock_guard<std::mutex> hold(w.lock);
+    w.specs.emplace(source, std::move(*content));
+}
+
+// Runs the model's architectures, the source database and the spec file reading on `jobs`
+// threads.
+void writeAll(RepositoryWrite& w, int jobs) {
+    TaskPool pool(jobs);
+    configTag* ct = w.ct;
+    for (int arch = 0; arch < ARCHS_PER_REPOSITORY && ct->arch[arch] && *ct->arch[arch]; arch++)
+        pool.add([&w, &pool, arch] { buildArchitecture(w, pool, arch); });
+    pool.add([&w] {
+        writeDatabase(w, sourceDatabaseName(w.ct), "sources",
+                      [&](DatabaseFile& file) { writeSourceDatabase(file, w.ct); });
+    });
+    for (const headerSourceList* source = ct->headersourcelist; source; source = source->next)
+        if (source->filename) pool.add([&w, source] { readSpec(w, source); });
+    pool.wait();
+}
+
+// Stages every spec file read under the names of the packages built from its source. Where two
+// source packages give one name (two builds of a package), the later one in the list wins.
+bool stageSpecs(RepositoryWrite& w, Replacement& specs) {
+    std::map<std::string, const std::string*> contentByName;
+    for (const headerSourceList* source = w.ct->headersourcelist; source; source = source->next) {
+        const auto read = w.specs.find(source);
+        if (read == w.specs.end()) continue;
+        for (const std::string& name : specFileNames(w.ct, source))
+            contentByName[name] = &read->second;
+    }
+    std::string error;
+    for (const auto& [name, content] : contentByName)
+        if (!stageSpecFile(w.ct, name, *content, specs, error)) {
+            w.fail(error);
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
+bool indexRepository(configTag* ct, int jobs) {
+    const RepositoryLock lock(ct);
+    if (!lock.held()) {
+        logmsg(LOGMSG_ERROR, "%s: %s", ct->tag, lock.error().c_str());
+        return false;
+    }
+    removeLeftTemporaries(ct);
+    RepositoryWrite w(ct);
+    if (!buildSourceList(w)) return false;
+    writeAll(w, jobs);
+    Replacement specs;
+    if (w.failed || !stageSpecs(w, specs)) {
+        removeLeftTemporaries(ct);
+        return false;
+    }
+    std::string error;
+    const bool replaced = specs.commit(error) && w.databases.commit(error);
+    removeLeftTemporaries(ct);
+    if (!replaced) w.fail(error);
+    return replaced;
+}

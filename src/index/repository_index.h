@@ -1,0 +1,13 @@
+// Writing one repository: the model built from its package directories, then its databases and
+// spec files written and put into place together.
+#pragma once
+
+struct configTag;
+
+// Builds the model of `ct` from its own directories (the source list, then the architectures,
+// at most `jobs` tasks at once) and writes its source package database, the binary package and
+// file-list databases of each architecture and the spec files. True when everything was written
+// and put into place. False when anything failed, each reason logged as an error: none of the
+// repository's files is then replaced and no temporary file is left. Takes the repository's lock
+// for the whole time.
+bool indexRepository(configTag* ct, int jobs);
