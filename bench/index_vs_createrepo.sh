@@ -66,15 +66,16 @@ REPOSITORY_SOURCE_DIR = $1/SRPMS/
 CONF
 }
 
-# run LOG COMMAND...: runs COMMAND, its output discarded, and appends "seconds kilobytes" to LOG.
+# run LOG COMMAND...: runs COMMAND, its output discarded, and appends "seconds kilobytes
+# cpu-seconds" to LOG (wall time, peak memory, user and system time together).
 run() {
     local log=$1
     shift
-    /usr/bin/time -f '%e %M' -o "$log.last" "$@" >/dev/null 2>"$log.err" || {
+    /usr/bin/time -f '%e %M %U %S' -o "$log.last" "$@" >/dev/null 2>"$log.err" || {
         echo "failed: $* (see $log.err)" >&2
         exit 1
     }
-    cat "$log.last" >>"$log"
+    awk '{ print $1, $2, $3 + $4 }' "$log.last" >>"$log"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -98,9 +99,11 @@ for repo in empty files1 files40; do
     done
 done
 
-# Measured medians: time (s) and peak memory (kB) of program $2 at $3 workers on repository $1.
+# Measured medians of program $2 at $3 workers on repository $1: wall time (s), peak memory
+# (kB), processor time (s).
 seconds() { awk '{ print $1 }' "$RESULTS/$1-$2-$3" | median; }
 kilobytes() { awk '{ print $2 }' "$RESULTS/$1-$2-$3" | median; }
+cpu_seconds() { awk '{ print $3 }' "$RESULTS/$1-$2-$3" | median; }
 # Packages and files of repository $1, as ovelyn-index wrote them.
 packages() {
     local dir=$BENCH/$1/repo total
@@ -137,41 +140,56 @@ extrapolate() {
         }'
 }
 
-printf '%-8s %-7s %-13s %9s %9s %7s %11s %11s\n' repo workers program seconds "peak MB" ratio \
-    "20k/50k s" "20k/50k MB"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+megabytes() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
+
+echo "Medians of $ROUNDS runs each: wall time, processor time (user + system), peak memory;"
+echo "ratios ovelyn-index / createrepo_c at equal workers (target for wall time: $TARGET_RATIO)."
+printf '%-8s %-8s %-13s %8s %8s %8s %7s %7s\n' repo workers program "wall s" "cpu s" "peak MB" \
+    "wall x" "cpu x"
 for n in $workers; do
     for repo in files1 files40; do
         for program in index createrepo; do
-            t=$(seconds "$repo" "$program" "$n")
-            m=$(kilobytes "$repo" "$program" "$n")
-            ratio=-
-            if [ "$program" = index ]; then
-                ratio=$(awk -v a="$t" -v b="$(seconds "$repo" createrepo "$n")" \
-                            'BEGIN { printf "%.2f", a / b }')
-            fi
-            name=ovelyn-index
-            [ "$program" = createrepo ] && name=createrepo_c
-            big_t=$(extrapolate "$(seconds empty "$program" "$n")" "$(seconds files1 "$program" "$n")" \
-                                "$(seconds files40 "$program" "$n")")
-            big_m=$(extrapolate "$(kilobytes empty "$program" "$n")" \
-                                "$(kilobytes files1 "$program" "$n")" \
-                                "$(kilobytes files40 "$program" "$n")")
-            if [ "$repo" = files40 ]; then
-                printf '%-8s %-7s %-13s %9.2f %9.1f %7s %11.0f %11.0f\n' "$repo" "$n" "$name" "$t" \
-                    "$(awk -v k="$m" 'BEGIN { print k / 1024 }')" "$ratio" "$big_t" \
-                    "$(awk -v k="$big_m" 'BEGIN { print k / 1024 }')"
+            name=ovelyn-index wall=- cpu=-
+            if [ "$program" = createrepo ]; then
+                name=createrepo_c
             else
-                printf '%-8s %-7s %-13s %9.2f %9.1f %7s\n' "$repo" "$n" "$name" "$t" \
-                    "$(awk -v k="$m" 'BEGIN { print k / 1024 }')" "$ratio"
+                wall=$(ratio "$(seconds "$repo" index "$n")" "$(seconds "$repo" createrepo "$n")")
+                cpu=$(ratio "$(cpu_seconds "$repo" index "$n")" \
+                            "$(cpu_seconds "$repo" createrepo "$n")")
             fi
+            printf '%-8s %-8s %-13s %8.2f %8.2f %8s %7s %7s\n' "$repo" "$n" "$name" \
+                "$(seconds "$repo" "$program" "$n")" "$(cpu_seconds "$repo" "$program" "$n")" \
+                "$(megabytes "$(kilobytes "$repo" "$program" "$n")")" "$wall" "$cpu"
         done
     done
+done
+echo
+for n in $workers; do
     for repo in files1 files40; do
-        awk -v a="$(seconds "$repo" index "$n")" -v b="$(seconds "$repo" createrepo "$n")" \
-            -v target="$TARGET_RATIO" -v repo="$repo" -v n="$n" 'BEGIN {
-                r = a / b
-                printf "  %s, %s worker(s): ovelyn-index %.2fx createrepo_c (target %.1fx): %s\n",
-                       repo, n, r, target, r <= target ? "ok" : "OVER"
-            }'
+        r=$(ratio "$(seconds "$repo" index "$n")" "$(seconds "$repo" createrepo "$n")")
+        verdict=$(awk -v r="$r" -v t="$TARGET_RATIO" 'BEGIN { print (r <= t ? "ok" : "OVER") }')
+        echo "$repo, $n worker(s): ovelyn-index ${r}x createrepo_c (target ${TARGET_RATIO}x): $verdict"
+    done
+done
+
+echo
+echo "Extrapolated to $TARGET_PACKAGES packages (20,000 source, 50,000 binary per architecture)"
+echo "and $TARGET_FILES files (fixed part from the empty repository, per package and per file"
+echo "from files1 and files40):"
+printf '%-8s %-13s %10s %10s %10s\n' workers program "wall s" "cpu s" "peak MB"
+for n in $workers; do
+    for program in index createrepo; do
+        name=ovelyn-index
+        [ "$program" = createrepo ] && name=createrepo_c
+        wall=$(extrapolate "$(seconds empty "$program" "$n")" "$(seconds files1 "$program" "$n")" \
+                           "$(seconds files40 "$program" "$n")")
+        cpu=$(extrapolate "$(cpu_seconds empty "$program" "$n")" \
+                          "$(cpu_seconds files1 "$program" "$n")" \
+                          "$(cpu_seconds files40 "$program" "$n")")
+        memory=$(extrapolate "$(kilobytes empty "$program" "$n")" \
+                             "$(kilobytes files1 "$program" "$n")" \
+                             "$(kilobytes files40 "$program" "$n")")
+        printf '%-8s %-13s %10.0f %10.0f %10s\n' "$n" "$name" "$wall" "$cpu" "$(megabytes "$memory")"
     done
 done
