@@ -127,6 +127,7 @@ prepare() {
 build_one() {
     local dir=$1 built archs
     read -r built archs <"$dir/build"
+    # One thread per rpmbuild: the builds run side by side.
     if ! SOURCE_DATE_EPOCH=$built rpmbuild -ba --nodeps --target "$archs" \
         --define "_smp_build_ncpus 1" \
         --define "_topdir $dir" --define "_sourcedir $dir/SOURCES" \
@@ -150,6 +151,11 @@ plan=$(prepare)
 awk '{ print $1 }' <<<"$plan" | sort -u | while read -r digest; do
     [ -f "$cache/$digest/done" ] || echo "$cache/$digest"
 done | xargs -r -P "${JOBS:-$(nproc)}" -I{} bash -c 'build_one "$1"' _ {}
+
+# Builds no longer in the list leave the cache.
+for dir in "$cache"/*/; do
+    grep -q "^$(basename "$dir") " <<<"$plan" || rm -rf "$dir"
+done
 
 rm -rf "${repodb:?}"/*/SRPMS.base "${repodb:?}"/*/RPMS.*
 while read -r digest repo archs; do
