@@ -21,14 +21,10 @@
 
 #include "headerlist.h"
 #include "replacement.h"
+#include "rpm_holders.h"
 #include "rpmfunctions.h"
 
 namespace {
-
-struct StreamClose {
-    void operator()(FD_t fd) const { Fclose(fd); }
-};
-using Stream = std::unique_ptr<std::remove_pointer_t<FD_t>, StreamClose>;
 
 struct FilesRelease {
     void operator()(rpmfiles files) const { rpmfilesFree(files); }
@@ -73,7 +69,7 @@ bool isSpecFile(rpmfi fi) {
 
 std::optional<std::string> readSpecFile(const std::string& path, std::string& error) {
     error.clear();
-    Stream fd(Fopen(path.c_str(), "r.ufdio"));
+    RpmStream fd(Fopen(path.c_str(), "r.ufdio"));
     if (!fd || Ferror(fd.get())) {
         error = std::string("cannot open it: ") + std::strerror(errno);
         return std::nullopt;
