@@ -57,7 +57,8 @@ check: test test-server test-asan
 # databases written by ovelyn-index.
 demo-site: deps
 	cmake -S . -B $(DEMO_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVELYN_TESTS=OFF \
-	      -DOVELYN_CONFIG_FILE=$(DEMO_SITE)/tarnwick.conf -DOVELYN_FAVICON_URL=/favicon/ $(CMAKE_ARGS)
+	      -DOVELYN_CONFIG_FILE=$(DEMO_SITE)/tarnwick.conf -DOVELYN_FAVICON_URL=/favicon/ \
+	      -DOVELYN_LOCALE_DIR=$(DEMO_SITE)/share/locale $(CMAKE_ARGS)
 	cmake --build $(DEMO_BUILD) -j$(JOBS) --target ovelyn ovelyn-index
 	JOBS=$(JOBS) demo/build-site.sh $(DEMO_SITE) $(DEMO_BUILD)/src/ovelyn $(DEMO_BUILD)/src/ovelyn-index
 

@@ -41,4 +41,19 @@ cp "$source_dir"/web/*.html "$source_dir"/web/*.js "$source_dir"/web/*.css "$sit
 node "$source_dir/web/icons/make-icons.js" "$source_dir/web/icons" "$site/htdocs/images"
 cp "$cgi" "$site/htdocs/cgi-bin/ovelyn"
 
+# The message catalogues, where the CGI was built to look for them
+# (OVELYN_LOCALE_DIR=SITE_DIR/share/locale), and the locales that the page's language choice
+# names (data-locale="xx_YY.UTF-8" in web/index.html), for the CGI through LOCPATH
+# (demo/lighttpd.conf.in). localedef needs the package locales.
+rm -rf "$site/share/locale" "$site/locale"
+mkdir -p "$site/locale"
+for po in "$source_dir"/po/*.po; do
+    language=$(basename "$po" .po)
+    mkdir -p "$site/share/locale/$language/LC_MESSAGES"
+    msgfmt --check -o "$site/share/locale/$language/LC_MESSAGES/tarnwick.mo" "$po"
+done
+for locale in $(sed -n 's/.*data-locale="\([A-Za-z_]*\)\.UTF-8".*/\1/p' "$source_dir/web/index.html"); do
+    localedef -i "$locale" -f UTF-8 "$site/locale/$locale.UTF-8"
+done
+
 echo "demo site built in $site"

@@ -8,8 +8,10 @@
 
 namespace {
 
-// The script call of every control: a new search from the state of all controls.
-constexpr const char* SEARCH_CALL = "ovelyn_request('query='+getElementById('query').value"
+// The script call of every control: a new search from the state of all controls. The field's
+// text is percent-encoded, so that "+", "&", "%" and "#" reach the program as typed.
+constexpr const char* SEARCH_CALL = "ovelyn_request('query='+encodeURIComponent("
+                                    "getElementById('query').value)"
                                     "+'&search_devel='+getElementById('search_devel').checked"
                                     "+'&search_orvale3='+getElementById('search_orvale3').checked"
                                     "+'&search_orvale2='+getElementById('search_orvale2').checked"

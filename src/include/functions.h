@@ -28,7 +28,8 @@ char* expandFileFlags(long flags, char* buffer);
 // characters.
 char* simpleTimeToTemplate(long calendartime, const char* tmpl, humanDate* strdate);
 
-// simpleTimeToTemplate with "%a %h %d %Y", such as "Tue Mar 05 2013".
+// simpleTimeToTemplate with "%a %h %d %Y", such as "Tue Mar 05 2013"; with "%x", the
+// locale's numeric date, when that does not fit.
 char* simpleTimeToHuman(long calendartime, humanDate* strdate);
 
 // Writes a size in B, KB, MB, GB or TB (units of 1024, two decimals above bytes) into `s` and

@@ -58,6 +58,16 @@ std::string payloadMode(Header h) {
     return std::string("r.") + (compressor ? compressor : "gzip");
 }
 
+// Whether the file `path` exists and holds exactly `content`.
+bool holds(const std::string& path, const std::string& content) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in || static_cast<std::size_t>(in.tellg()) != content.size()) return false;
+    std::string present(content.size(), '\0');
+    in.seekg(0);
+    return in.read(present.data(), static_cast<std::streamsize>(present.size())) &&
+           present == content;
+}
+
 bool isSpecFile(rpmfi fi) {
     if (rpmfiFFlags(fi) & RPMFILE_SPECFILE) return true;
     const char* name = rpmfiBN(fi);
@@ -127,6 +137,8 @@ bool stageSpecFile(const configTag* ct, const std::string& name, const std::stri
     // A name with "/" or ".." would reach outside the directory, as the pages know.
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
         return true;
+    const std::string final = std::string(ct->repository_dir) + "/specs/" + name + ".spec";
+    if (holds(final, content)) return true; // most runs change few spec files
     const std::string staging = specStagingDirectory(ct);
     std::error_code made;
     std::filesystem::create_directories(staging, made);
@@ -142,6 +154,6 @@ bool stageSpecFile(const configTag* ct, const std::string& name, const std::stri
         error = "cannot write " + temporary + ": " + std::strerror(errno);
         return false;
     }
-    replacement.add(temporary, std::string(ct->repository_dir) + "/specs/" + name + ".spec");
+    replacement.add(temporary, final);
     return true;
 }

@@ -21,7 +21,8 @@ std::optional<std::string> readSpecFile(const std::string& path, std::string& er
 std::vector<std::string> specFileNames(const configTag* ct, const headerSourceList* source);
 
 // Writes `content` as "<name>.spec" into the staging directory of `ct` and adds the file to
-// `replacement`, which puts it into "<repository_dir>/specs/". A name holding "/" or ".." is
-// left out. False (with `error`) when the file cannot be written.
+// `replacement`, which puts it into "<repository_dir>/specs/"; a spec file already there with
+// that content is left as it is. A name holding "/" or ".." is left out. False (with `error`)
+// when the file cannot be written.
 bool stageSpecFile(const configTag* ct, const std::string& name, const std::string& content,
                    Replacement& replacement, std::string& error);

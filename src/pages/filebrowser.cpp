@@ -29,8 +29,8 @@ constexpr long DIRECTORY_BIT = 0x4000;
 // owned by the request state until the process ends) and returns the id of the deepest
 // directory found, -1 for the root.
 int findFileIdFromPath(sqlite3* db, char** path) {
-    emit("[<a href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=/\")'>ROOT</a>]",
-         jsattr(query_repository), jsattr(query_arch));
+    emit("[<a href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=/\")'>%s</a>]",
+         jsattr(query_repository), jsattr(query_arch), tr("ROOT"));
     const std::string_view requested = *path ? *path : "";
     std::string linkpath;
     Statement lookup(db, "SELECT id FROM files WHERE parent=?1 AND name=?2");

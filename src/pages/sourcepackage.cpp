@@ -32,7 +32,7 @@ void printHead(const Statement& source) {
          html(shownValue(source.text(source.column("version")))),
          html(shownValue(source.text(source.column("release")))));
     printHomepage(homepage);
-    emit("<br>Size: %s", html(strsize));
+    emit("<br>%s: %s", tr("Size"), html(strsize));
 }
 
 // The binary packages built from source `sourceId`, per configured architecture in list order;

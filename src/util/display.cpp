@@ -77,8 +77,12 @@ char* simpleTimeToTemplate(long calendartime, const char* tmpl, humanDate* strda
     return text;
 }
 
+// Where the locale's weekday and month names make the date too long (French:
+// "mar. déc. 22 2026"), its numeric date ("22/12/2026") stands in for the empty text.
 char* simpleTimeToHuman(long calendartime, humanDate* strdate) {
-    return simpleTimeToTemplate(calendartime, "%a %h %d %Y", strdate);
+    if (*simpleTimeToTemplate(calendartime, "%a %h %d %Y", strdate) == '\0')
+        simpleTimeToTemplate(calendartime, "%x", strdate);
+    return *strdate;
 }
 
 char* humanSize(long long sbytes, sizeString* s) {

@@ -1,8 +1,10 @@
 // The embedding page of the demo site in headless Chromium, against lighttpd and the real CGI
 // on the sample distribution: search from the form, page links, binary and source package
-// pages, the latest builds with their icons, the file browser, and the page's error display.
+// pages, the latest builds with their icons, the file browser, and the page's error display;
+// the address of every view (Back, Forward, reload, a pasted address), search as you type,
+// the three languages, axe-core on every view, and every view on a phone's screen.
 // OVELYN_DEMO_SITE names the site built by demo/build-site.sh; a screenshot of every step goes
-// to OVELYN_SCREENSHOTS.
+// to OVELYN_SCREENSHOTS, with axe-core's findings in axe-results.json.
 "use strict";
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
@@ -23,7 +25,7 @@ let userDataDir;
 const offSiteRequests = [];
 const scriptErrors = [];
 // Requests of the error test that fail on purpose; the browser reports them on its console.
-const failingOnPurpose = /\/cgi-bin\/ovelyn\?query=(failing|unreachable)$/;
+const failingOnPurpose = /\/cgi-bin\/ovelyn\?query=(failing|unreachable)(&|$)/;
 
 function chromiumOnPath() {
   for (const dir of (process.env.PATH || "").split(path.delimiter)) {
@@ -36,18 +38,18 @@ function chromiumOnPath() {
   throw new Error("no chromium on PATH");
 }
 
-async function screenshot(name) {
-  await page.screenshot({ path: path.join(screenshotDir, `${name}.png`), fullPage: true });
+async function screenshot(name, on = page) {
+  await on.screenshot({ path: path.join(screenshotDir, `${name}.png`), fullPage: true });
 }
 
-// Runs `action` and waits until the reply of the CGI request it started is on the page, with
-// its images loaded (or failed).
-async function afterReply(action) {
-  const reply = page.waitForResponse((response) => response.url().includes("/cgi-bin/ovelyn"));
+// Runs `action` and waits until the reply of the CGI request it started is on the page `on`,
+// with its images loaded (or failed).
+async function afterReply(action, on = page) {
+  const reply = on.waitForResponse((response) => response.url().includes("/cgi-bin/ovelyn"));
   await action();
   await reply;
-  await page.waitForFunction(() => !document.body.hasAttribute("aria-busy") &&
-                                   [...document.images].every((image) => image.complete));
+  await on.waitForFunction(() => !document.body.hasAttribute("aria-busy") &&
+                                 [...document.images].every((image) => image.complete));
 }
 
 // Types `text` into the form's search field key by key, as a user does.
@@ -67,39 +69,49 @@ const develNames = async () =>
   (await packageRows()).filter((row) => row.repository === "devel").map((row) => row.name);
 const replyText = () => page.locator("#queryreply").innerText();
 
+// Only the demo server is ever asked; anything else is refused and reported. Script errors of
+// every page of `browserContext` are collected.
+async function watch(browserContext) {
+  await browserContext.route("**/*", (route) => {
+    const url = new URL(route.request().url());
+    if (url.hostname === "127.0.0.1") return route.continue();
+    offSiteRequests.push(url.href);
+    return route.abort();
+  });
+  browserContext.on("weberror", (error) => scriptErrors.push(error.error().message));
+  browserContext.on("console", (message) => {
+    if (message.type() !== "error") return;
+    if (message.text().startsWith("Failed to load resource") &&
+        failingOnPurpose.test(message.location().url)) return;
+    scriptErrors.push(message.text());
+  });
+}
+
+let browser; // for the contexts of other screens and languages
 before(async () => {
   fs.mkdirSync(screenshotDir, { recursive: true });
   server = await startDemoServer(siteDir);
   userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "ovelyn-chromium-"));
   const asRoot = process.getuid() === 0;
-  context = await chromium.launchPersistentContext(userDataDir, {
+  const launch = {
     executablePath: chromiumOnPath(),
     headless: true,
     chromiumSandbox: !asRoot,
     args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
            "--disable-background-networking", "--disable-component-update", "--disable-sync",
            ...(asRoot ? ["--no-sandbox"] : [])],
-    viewport: { width: 1100, height: 800 },
+  };
+  context = await chromium.launchPersistentContext(userDataDir, {
+    ...launch, viewport: { width: 1100, height: 800 }, locale: "en-US",
   });
-  // Only the demo server is ever asked; anything else is refused and reported.
-  await context.route("**/*", (route) => {
-    const url = new URL(route.request().url());
-    if (url.hostname === "127.0.0.1") return route.continue();
-    offSiteRequests.push(url.href);
-    return route.abort();
-  });
-  context.on("weberror", (error) => scriptErrors.push(error.error().message));
+  await watch(context);
   page = context.pages()[0] ?? (await context.newPage());
-  page.on("console", (message) => {
-    if (message.type() !== "error") return;
-    if (message.text().startsWith("Failed to load resource") &&
-        failingOnPurpose.test(message.location().url)) return;
-    scriptErrors.push(message.text());
-  });
+  browser = await chromium.launch(launch);
 });
 
 after(async () => {
   await context?.close();
+  await browser?.close();
   await server?.stop();
   if (userDataDir) fs.rmSync(userDataDir, { recursive: true, force: true });
 });
@@ -273,6 +285,342 @@ test("the title shows the query as typed, markup as text", async () => {
   assert.equal(await page.title(), `Search results for '<b>a&"b' :: Orvale`);
   assert.equal(await page.locator("#replytitle").innerText(), `Search results for '<b>a&"b' :: Orvale`);
   assert.equal(await page.locator("#replytitle b").count(), 0);
+});
+
+// ---- Addresses, typing, languages, accessibility and phones
+
+// The views of the site, each by the request its address carries.
+const VIEWS = [
+  { name: "form", request: "" },
+  { name: "search", request: "query=lib" },
+  { name: "package", request: "repository=devel&package=libreadline8&arch=i586" },
+  { name: "source", request: "repository=devel&package=readline" },
+  { name: "latest", request: "query=$latest$devel" },
+  { name: "files", request: "repository=devel&arch=x86_64&path=/usr/bin" },
+  { name: "not-found", request: "repository=devel&package=nosuchpackage&arch=i586" },
+];
+
+// Labels and a date of each language, as the pages show them.
+const LANGUAGES = {
+  en: { locale: "en_US.UTF-8", search: "Search", latest: "Latest builds", size: "Size:",
+        built: "Built packages:", provider: "Provider(s):", root: "ROOT", notFound: "There is no package",
+        buildDate: /Build date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d\d \d{4}/ },
+  de: { locale: "de_DE.UTF-8", search: "Suchen", latest: "Neueste Builds", size: "Größe:",
+        built: "Erstellte Pakete:", provider: "Anbieter:", root: "WURZEL", notFound: "Es gibt kein Paket",
+        buildDate: /Erstellungsdatum: (Mo|Di|Mi|Do|Fr|Sa|So) (Jan|Feb|Mär|Apr|Mai|Jun|Jul|Aug|Sep|Okt|Nov|Dez) \d\d \d{4}/ },
+  fr: { locale: "fr_FR.UTF-8", search: "Rechercher", latest: "Dernières constructions", size: "Taille:",
+        built: "Paquets construits:", provider: "Fourni par:", root: "RACINE", notFound: "Il n'y a pas de paquet",
+        buildDate: /Date de construction: \d\d\/\d\d\/\d{4}/ },
+};
+
+// English labels of the pages and the embedding page that no German or French view may show.
+const ENGLISH_LABELS = ["Size:", "Built packages:", "Related packages:", "Developers details:",
+  "Maintainer:", "Build date:", "Source files:", "Build requirements:", "Changelog:", "Provides:",
+  "Requires:", "Files list:", "Provider(s):", "result(s)", "Required in", "ROOT", "Latest builds",
+  "Browse files", "software packages", "Search results for", "There is no package"];
+const ENGLISH_CONTROLS = ["Search", "Download"]; // "Details" is German too
+
+const addressOf = (request, lang) => `${server.url}/?${[request, `lang=${lang}`].filter(Boolean).join("&")}`;
+
+async function openView(on, view, lang) {
+  await afterReply(() => on.goto(addressOf(view.request, lang)), on);
+}
+
+// What identifies a view on the page: its address, title and the reply's first line.
+const viewOf = async (on = page) => ({
+  address: new URL(on.url()).search,
+  title: await on.title(),
+  head: (await on.locator("#queryreply").innerText()).trim().split("\n")[0],
+});
+
+test("every view has its address: Back, Forward and reload show it again", async () => {
+  await afterReply(() => page.goto(`${server.url}/`));
+  const views = [];
+  const remember = async (expectedInAddress) => {
+    const view = await viewOf();
+    assert.ok(view.address.includes(expectedInAddress), `${view.address} lacks ${expectedInAddress}`);
+    assert.ok(view.address.endsWith("&lang=en"), view.address);
+    views.push(view);
+  };
+  await search("readline");
+  await remember("?query=readline&search_devel=true");
+  const row = page.locator("#queryreply div", { has: page.locator("b", { hasText: /^libreadline8$/ }) });
+  await afterReply(() => row.first().getByRole("link", { name: "Details" }).click());
+  await remember("?repository=devel&package=libreadline8&arch=i586");
+  await afterReply(() => page.locator("#queryreply a", { hasText: /^readline$/ }).click());
+  await remember("?repository=devel&package=readline&lang");
+  await afterReply(() => page.getByRole("link", { name: "Latest builds" }).click());
+  await remember("?query=$latest$devel");
+  await afterReply(() => page.getByRole("link", { name: "Browse files" }).click());
+  await remember("?repository=devel&arch=x86_64&path=/");
+  await afterReply(() => page.locator("#queryreply td a", { hasText: /^usr$/ }).click());
+  await remember("?repository=devel&arch=x86_64&path=/usr");
+  assert.equal(new Set(views.map((view) => view.address)).size, views.length, "one address per view");
+
+  for (let i = views.length - 2; i >= 0; --i) {
+    await afterReply(() => page.goBack());
+    assert.deepEqual(await viewOf(), views[i], `Back to view ${i}`);
+    await afterReply(() => page.reload());
+    assert.deepEqual(await viewOf(), views[i], `reload of view ${i}`);
+  }
+  assert.equal(await page.locator("#query").inputValue(), "readline", "the search's form is back");
+  for (let i = 1; i < views.length; ++i) {
+    await afterReply(() => page.goForward());
+    assert.deepEqual(await viewOf(), views[i], `Forward to view ${i}`);
+  }
+});
+
+test("a pasted address shows its view with the search form, in its language", async () => {
+  const tab = await context.newPage();
+  await openView(tab, VIEWS.find((view) => view.name === "package"), "de");
+  assert.equal(await tab.title(), "libreadline8 - The GNU readline library :: Orvale");
+  assert.match(await tab.locator("#queryreply").innerText(), /Stellt bereit:/);
+  assert.equal(await tab.locator("#queryform button").innerText(), "Suchen");
+  assert.equal(await tab.locator("html").getAttribute("lang"), "de");
+  // A link of the reply carries its own address, which opens the same view elsewhere.
+  const source = await tab.locator("#queryreply a", { hasText: /^readline$/ }).getAttribute("href");
+  assert.equal(source, "/?repository=devel&package=readline&lang=de");
+  await afterReply(() => tab.goto(`${server.url}${source}`), tab);
+  assert.equal(await tab.title(), "readline - A library for editing typed command lines :: Orvale");
+  await tab.close();
+});
+
+test("typed text is searched as typed, once per pause, and on Enter at once", async () => {
+  await afterReply(() => page.goto(`${server.url}/`));
+  const sent = [];
+  const listen = (request) => { if (request.url().includes("/cgi-bin/ovelyn")) sent.push(request.url()); };
+  page.on("request", listen);
+  try {
+    await search("readline");
+    assert.equal(sent.length, 1, sent.join("\n"));
+    assert.match(sent[0], /\?query=readline&search_devel=true&.*&lang=en_US\.UTF-8$/);
+
+    for (const [typed, encoded] of [["g++", "g%2B%2B"], ["c&d", "c%26d"], ["50%#", "50%25%23"]]) {
+      sent.length = 0;
+      await search(typed);
+      assert.equal(sent.length, 1, sent.join("\n"));
+      assert.ok(sent[0].includes(`?query=${encoded}&`), sent[0]);
+      assert.equal(await page.title(), `Search results for '${typed}' :: Orvale`);
+      assert.ok(new URL(page.url()).search.startsWith(`?query=${encoded}&`), page.url());
+      assert.equal(await page.locator("#query").inputValue(), typed);
+    }
+
+    // Enter does not wait for the pause.
+    const field = page.locator("#query");
+    await field.fill("");
+    sent.length = 0;
+    await afterReply(async () => {
+      await field.pressSequentially("bash");
+      await field.press("Enter");
+    });
+    await page.waitForTimeout(400);
+    assert.deepEqual(sent.map((url) => new URL(url).searchParams.get("query")), ["bash"]);
+  } finally {
+    page.off("request", listen);
+  }
+
+  // A reply that comes after the reply to a newer request is dropped.
+  await page.route("**/cgi-bin/ovelyn?query=slowreply*", async (route) => {
+    await new Promise((resolve) => setTimeout(resolve, 700));
+    await route.continue();
+  });
+  await page.evaluate(() => Promise.all([ovelyn_request("query=slowreply"), ovelyn_request("query=sed")]));
+  assert.equal(await page.title(), "Search results for 'sed' :: Orvale");
+  await page.unroute("**/cgi-bin/ovelyn?query=slowreply*");
+});
+
+test("each language shows its labels and dates and stays over three clicks", async () => {
+  await afterReply(() => page.goto(`${server.url}/`));
+  const select = page.locator("#ovelyn-language");
+  for (const [code, words] of Object.entries(LANGUAGES)) {
+    const asked = [];
+    const listen = (request) => { if (request.url().includes("/cgi-bin/ovelyn")) asked.push(request.url()); };
+    page.on("request", listen);
+    try {
+      await afterReply(() => select.selectOption(code));
+      assert.equal(await page.locator("#queryform button").innerText(), words.search);
+      assert.equal(await page.getByRole("navigation").first().locator("a").first().innerText(), words.latest);
+      await search("readline");
+      const row = page.locator("#queryreply div", { has: page.locator("b", { hasText: /^libreadline8$/ }) });
+      // Three clicks: the package, its source, the file browser.
+      await afterReply(() => row.first().locator("a[data-request]").click());
+      await afterReply(() => page.locator("#queryreply a", { hasText: /^readline$/ }).click());
+      const sourcePage = await replyText();
+      for (const label of [words.size, words.built]) assert.ok(sourcePage.includes(label), `${code}: ${label}`);
+      assert.match(sourcePage, words.buildDate);
+      await screenshot(`20-source-${code}`);
+      await afterReply(() => page.locator(".site-nav a").nth(1).click());
+      assert.equal((await replyText()).split("\n")[0].trim(), `[${words.root}]`);
+      await afterReply(() => page.locator("#queryreply td a", { hasText: /^etc$/ }).click());
+      assert.ok((await replyText()).includes(words.provider), `${code}: ${words.provider}`);
+      assert.ok(new URL(page.url()).search.endsWith(`&lang=${code}`), page.url());
+      assert.ok(asked.length >= 5);
+      for (const url of asked) assert.equal(new URL(url).searchParams.get("lang"), words.locale, url);
+    } finally {
+      page.off("request", listen);
+    }
+  }
+  await afterReply(() => select.selectOption("en"));
+});
+
+test("German and French views show no English label", async () => {
+  const tab = await context.newPage();
+  for (const code of ["de", "fr"]) {
+    for (const view of VIEWS) {
+      await openView(tab, view, code);
+      const text = await tab.locator("body").innerText();
+      for (const label of ENGLISH_LABELS)
+        assert.ok(!text.includes(label), `${code} ${view.name} shows "${label}"`);
+      const controls = await tab.locator("a, button, label").allInnerTexts();
+      for (const label of ENGLISH_CONTROLS)
+        assert.ok(!controls.some((control) => control.trim() === label), `${code} ${view.name}: "${label}"`);
+      if (view.name === "not-found")
+        assert.ok(text.includes(LANGUAGES[code].notFound), text);
+    }
+  }
+  await tab.close();
+});
+
+test("a package that is not there is a sentence under the search form", async () => {
+  const tab = await context.newPage();
+  await openView(tab, VIEWS.find((view) => view.name === "not-found"), "en");
+  assert.equal(await tab.locator("#queryreply").innerText(),
+               "There is no package “nosuchpackage” for i586 in devel. " +
+               "Check the name or search for it with the form above.");
+  assert.equal(await tab.locator("#query").count(), 1);
+  await screenshot("22-not-found-en", tab);
+  await tab.close();
+});
+
+test("a result page has its page links above and below the results", async () => {
+  await search("lib");
+  const top = await page.locator("#querystatus a").allInnerTexts();
+  assert.ok(top.length > 1);
+  assert.deepEqual(await page.locator("#querystatus-end a").allInnerTexts(), top);
+  const end = await page.locator("#querystatus-end").boundingBox();
+  const reply = await page.locator("#queryreply").boundingBox();
+  assert.ok(end.y >= reply.y + reply.height - 1, "the second row of page links follows the results");
+  await afterReply(() => page.locator("#querystatus-end a", { hasText: /^3$/ }).click());
+  assert.match(await page.locator("#querystatus").innerText(), /\[\s*1\s+2\s+3/);
+  assert.ok(new URL(page.url()).search.includes("offset=20"), page.url());
+});
+
+test("the latest builds explain their icons and open their details by keyboard and touch", async () => {
+  await search("$latest$devel");
+  const legend = await page.locator(".ovelyn-legend li").allInnerTexts();
+  assert.equal(legend.length, 3, legend.join("\n"));
+  assert.match(legend.join("\n"), /new package.*\n.*update of a parent repository's package.*\n.*warning/s);
+  for (const image of await page.locator("#queryreply img").evaluateAll((images) => images.map((i) => i.alt)))
+    assert.notEqual(image, undefined);
+
+  // From the keyboard: Tab reaches an icon, Enter opens its details below the row.
+  await page.locator("#query").focus();
+  let focused = null;
+  for (let i = 0; i < 60 && !focused; ++i) {
+    await page.keyboard.press("Tab");
+    focused = await page.evaluate(() => document.activeElement.classList.contains("ovelyn-icon")
+      ? document.activeElement.getAttribute("aria-controls") : null);
+  }
+  assert.ok(focused, "Tab reaches an icon with details");
+  const panel = page.locator(`#${focused}`);
+  assert.equal(await panel.isVisible(), false);
+  await page.keyboard.press("Enter");
+  assert.equal(await panel.isVisible(), true);
+  assert.match(await panel.innerText(), /^(Updates|Has|Needs) /);
+  await screenshot("23-latest-details-open");
+  await page.keyboard.press("Enter");
+  assert.equal(await panel.isVisible(), false);
+
+  // By touch on a phone.
+  const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true,
+                                           hasTouch: true, locale: "en-US" });
+  await watch(phone);
+  const tab = await phone.newPage();
+  await openView(tab, VIEWS.find((view) => view.name === "latest"), "en");
+  const warning = tab.locator("button.ovelyn-icon", { has: tab.locator("img[src$='/warning-icon.png']") }).first();
+  await warning.tap();
+  const warningPanel = tab.locator(`#${await warning.getAttribute("aria-controls")}`);
+  assert.equal(await warningPanel.isVisible(), true);
+  assert.match(await warningPanel.innerText(), /^(Has same version|Has older version|Needs port)/);
+  await screenshot("24-latest-details-phone", tab);
+  await phone.close();
+});
+
+test("the browser's language chooses the page's language", async () => {
+  const french = await browser.newContext({ locale: "fr-FR" });
+  await watch(french);
+  const tab = await french.newPage();
+  await afterReply(() => tab.goto(`${server.url}/`), tab);
+  assert.equal(await tab.locator("#queryform button").innerText(), "Rechercher");
+  assert.equal(await tab.locator("#ovelyn-language").inputValue(), "fr");
+  assert.ok(tab.url().endsWith("/?lang=fr"), tab.url());
+  await french.close();
+});
+
+const axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+const axeFindings = {};
+
+test("every view in every language: a screenshot, and axe-core finds nothing critical or serious", async () => {
+  const tab = await context.newPage();
+  for (const code of Object.keys(LANGUAGES)) {
+    for (const view of VIEWS) {
+      await openView(tab, view, code);
+      await screenshot(`21-${view.name}-${code}`, tab);
+      await tab.addScriptTag({ content: axeSource });
+      const violations = await tab.evaluate(async () =>
+        (await axe.run(document, { resultTypes: ["violations"] })).violations.map((violation) => ({
+          id: violation.id, impact: violation.impact, nodes: violation.nodes.length,
+          targets: violation.nodes.slice(0, 3).map((node) => node.target.join(" ")),
+        })));
+      axeFindings[`${view.name} ${code}`] = violations;
+      const grave = violations.filter((violation) => ["critical", "serious"].includes(violation.impact));
+      assert.deepEqual(grave, [], `${view.name} ${code}`);
+    }
+  }
+  fs.writeFileSync(path.join(screenshotDir, "axe-results.json"), JSON.stringify(axeFindings, null, 2));
+  await tab.close();
+});
+
+test("every view fits a phone's screen: no sideways scrolling, tap targets of 24 px", async () => {
+  const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true,
+                                           hasTouch: true, locale: "en-US" });
+  await watch(phone);
+  const tab = await phone.newPage();
+  const widths = {};
+  for (const code of Object.keys(LANGUAGES)) {
+    for (const view of VIEWS) {
+      await openView(tab, view, code);
+      const measured = await tab.evaluate(() => {
+        const width = document.documentElement.clientWidth;
+        const wider = [...document.querySelectorAll("body *")]
+          .filter((element) => element.getBoundingClientRect().right > width + 0.5 &&
+                               !element.closest(".ovelyn-scroll"))
+          .map((element) => element.outerHTML.slice(0, 80));
+        // Controls a finger aims at; a box is aimed at through its label.
+        const small = [...document.querySelectorAll("a[href], button, select, input, label")]
+          .filter((element) => !(element.matches("input") && element.closest("label")))
+          .filter((element) => element.getClientRects().length > 0)
+          .filter((element) => !element.closest(".ovelyn-scroll") || element.getBoundingClientRect().width > 0)
+          .map((element) => ({ element, box: element.getBoundingClientRect() }))
+          .filter(({ box }) => box.width < 24 || box.height < 24)
+          .map(({ element, box }) => `${element.outerHTML.slice(0, 80)} ${box.width}x${box.height}`);
+        return { scrollWidth: document.documentElement.scrollWidth, width, wider, small };
+      });
+      widths[`${view.name} ${code}`] = measured.scrollWidth;
+      assert.ok(measured.scrollWidth <= 390, `${view.name} ${code} is ${measured.scrollWidth} px wide`);
+      assert.deepEqual(measured.wider, [], `${view.name} ${code}`);
+      assert.deepEqual(measured.small, [], `${view.name} ${code}`);
+      await screenshot(`30-phone-${view.name}-${code}`, tab);
+    }
+  }
+  // The file table scrolls in its own box when it is wider than the screen.
+  await openView(tab, VIEWS.find((view) => view.name === "files"), "en");
+  const box = await tab.locator(".ovelyn-scroll").evaluate((element) =>
+    ({ client: element.clientWidth, scroll: element.scrollWidth, overflow: getComputedStyle(element).overflowX }));
+  assert.equal(box.overflow, "auto");
+  assert.ok(box.client <= 390);
+  fs.writeFileSync(path.join(screenshotDir, "phone-widths.json"), JSON.stringify(widths, null, 2));
+  await phone.close();
 });
 
 test("nothing but the demo server was asked, and no script error occurred", () => {

@@ -17,7 +17,8 @@ const std::string kHtmlHeader = "Content-Type: text/html;charset=utf-8\n\n";
 const std::string kFatal = "Fatal error while parsing config file tarnwick.conf; aborting.\n";
 
 const std::string kScriptCall =
-    "ovelyn_request('query='+getElementById('query').value+'&search_devel='+getElementById('"
+    "ovelyn_request('query='+encodeURIComponent(getElementById('query').value)+'&search_devel='"
+    "+getElementById('"
     "search_devel').checked+'&search_orvale3='+getElementById('search_orvale3').checked+'&"
     "search_orvale2='+getElementById('search_orvale2').checked+'&search_orvale1='+"
     "getElementById('search_orvale1').checked+'&search_i586='+getElementById('search_i586')."

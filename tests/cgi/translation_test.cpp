@@ -1,5 +1,6 @@
 // Labels through the message catalogue: the request's locale chooses the language, a locale
-// name of the wrong shape is ignored, and the reply stays UTF-8.
+// name of the wrong shape is ignored, and the reply stays UTF-8. Dates follow the locale, with
+// its numeric date where the names are too long.
 #include "cgi_runner.h"
 #include "fixture.h"
 #include "temp_dir.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,48 @@ TEST_F(Translation, TranslatedSearchLabelsAreUtf8) {
     EXPECT_NE(r.body.find("0 Ergebnis(se) gefunden."), std::string::npos) << r.body;
     EXPECT_NE(r.body.find("Suchergebnisse für 'nothing' :: Orvale"), std::string::npos);
     EXPECT_TRUE(isWellFormedXml(r.body));
+}
+
+// The source package foo of the "packages" fixture and the file browser's root, in German and
+// in French: every label of the source page, and its build and changelog dates.
+TEST(TranslatedPages, SourcePageAndFileBrowserInGermanAndFrench) {
+    TempDir dir;
+    buildFixture("packages", dir);
+    TempDir files;
+    buildFixture("filebrowser", files);
+    const struct {
+        const char* locale;
+        std::vector<std::string> sourcePage;
+        std::string rootCrumb;
+    } cases[] = {
+        {"de_DE.UTF-8",
+         {"Version: 1.2-3", "<br>Größe: 1,00 MB<br>Erstellte Pakete:", ">Herunterladen</a>",
+          "<b>Angaben zu den Entwicklern:</b><br>Betreuer: Tilda Marrow",
+          "<br>Erstellungsdatum: Di Nov 14 2023", "<br><br>Quelldateien: ",
+          "<br><br>Bauabhängigkeiten: gcc", "<br><br>Änderungsprotokoll:<br>Di Mär 28 2023 - Ben"},
+         "WURZEL"},
+        {"fr_FR.UTF-8",
+         {"Version: 1.2-3", "<br>Taille: 1,00 MB<br>Paquets construits:", ">Télécharger</a>",
+          "<b>Informations pour les développeurs:</b><br>Responsable: Tilda Marrow",
+          "<br>Date de construction: 14/11/2023", "<br><br>Fichiers sources: ",
+          "<br><br>Correctifs: ", "<br><br>Journal des modifications:<br>28/03/2023 - Ben"},
+         "RACINE"},
+    };
+    const std::string locpath = std::string("LOCPATH=") + OVELYN_TEST_LOCPATH;
+    for (const auto& c : cases) {
+        const std::string lang = std::string("&lang=") + c.locale;
+        const CgiResult source =
+            runCgi(dir.path(), "repository=devel&package=foo" + lang, {locpath});
+        EXPECT_EQ(source.status, 0);
+        for (const std::string& piece : c.sourcePage)
+            EXPECT_NE(source.body.find(piece), std::string::npos)
+                << c.locale << ": " << piece << "\n"
+                << source.body;
+        const CgiResult root =
+            runCgi(files.path(), "repository=devel&arch=i586&path=/" + lang, {locpath});
+        EXPECT_NE(root.body.find("path=/\")'>" + c.rootCrumb + "</a>]"), std::string::npos)
+            << root.body;
+    }
 }
 
 } // namespace

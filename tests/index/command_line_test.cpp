@@ -110,4 +110,39 @@ TEST(IndexCommandLine, NotOnATerminalOnlyWarningsAndErrorsAreWritten) {
             << line;
 }
 
+// Every row of the site's databases, as the sqlite3 shell dumps them.
+std::string dumpDatabases(const IndexSite& site) {
+    std::string rows;
+    for (const char* name : {"devel-sources.db", "devel-i586.db", "devel-x86_64.db",
+                             "devel-i586-files.db", "devel-x86_64-files.db"})
+        rows += runProgram({"sqlite3", (site.repository() / name).string(), ".dump"}, site.dir(),
+                           indexEnvironment())
+                    .out;
+    return rows;
+}
+
+TEST(IndexCommandLine, OneJobAndManyJobsWriteTheSameDatabases) {
+    const IndexSite site;
+    ASSERT_EQ(site.index({"--jobs", "1"}).status, 0);
+    const std::string serial = dumpDatabases(site);
+    ASSERT_EQ(site.index({"--jobs", "8"}).status, 0);
+    EXPECT_EQ(dumpDatabases(site), serial);
+    EXPECT_NE(serial.find("INSERT INTO packages VALUES(1,'rtbare'"), std::string::npos) << serial;
+}
+
+TEST(IndexCommandLine, OnATerminalEachPartEndsWithItsProgressLine) {
+    const IndexSite site;
+    std::string command;
+    for (const std::string& word : site.indexCommand())
+        command += "'" + word + "' ";
+    // script(1) runs the command with a terminal as its standard error.
+    const ProgramResult result =
+        runProgram({"script", "-qec", command, "/dev/null"}, site.dir(), indexEnvironment());
+    ASSERT_EQ(result.status, 0) << result.out;
+    for (const char* line :
+         {"devel sources: 3 packages read in ", "devel i586: 5 packages read in ",
+          "devel x86_64: 4 packages read in "})
+        EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
+}
+
 } // namespace

@@ -71,6 +71,15 @@ void expectCompleteAndReadable(const IndexSite& site) {
     EXPECT_NE(source.body.find("Built packages: <a "), std::string::npos) << source.body;
 }
 
+// After a failed run: the databases are byte for byte those of `before`, complete and readable,
+// and no temporary file is left.
+void expectPreviousFilesKept(const IndexSite& site,
+                             const std::map<std::string, std::string>& before) {
+    EXPECT_EQ(snapshot(site), before) << "a database was replaced";
+    EXPECT_EQ(temporaryFiles(site), std::vector<fs::path>{});
+    expectCompleteAndReadable(site);
+}
+
 // Takes rtextra out of the repository, so that the next run writes other databases.
 void removeRtextra(const IndexSite& site) {
     for (const auto& entry : fs::recursive_directory_iterator(site.repository()))
@@ -113,9 +122,7 @@ TEST(IndexReplacement, AnUnreadableDirectoryFailsAndKeepsThePreviousFiles) {
                               site.repository().string() + "/RPMS.x86_64/"),
               std::string::npos)
         << result.err;
-    EXPECT_EQ(snapshot(site), before) << "a database was replaced";
-    EXPECT_EQ(temporaryFiles(site), std::vector<fs::path>{});
-    expectCompleteAndReadable(site);
+    expectPreviousFilesKept(site, before);
 }
 
 TEST(IndexReplacement, ARepositoryWithoutSourcePackagesStillGetsItsDatabases) {
@@ -133,6 +140,18 @@ TEST(IndexReplacement, ARepositoryWithoutSourcePackagesStillGetsItsDatabases) {
     EXPECT_NE(result.err.find("rtcore(i586,devel): missing SRPM rtcore-2.4-3; skipping."),
               std::string::npos)
         << result.err;
+}
+
+TEST(IndexReplacement, SpecFilesThatDifferFromTheirSourcePackageAreReplaced) {
+    const IndexSite site;
+    ASSERT_EQ(site.index().status, 0);
+    const fs::path spec = site.repository() / "specs/rtcore-doc.spec";
+    const std::string written = readFile(spec);
+    EXPECT_EQ(written,
+              readFile(fs::path(OVELYN_SOURCE_DIR) / "tests/fixtures/index/specs/rtcore.spec"));
+    std::ofstream(spec) << "stale\n";
+    ASSERT_EQ(site.index().status, 0);
+    EXPECT_EQ(readFile(spec), written);
 }
 
 // A small tmpfs mounted on a directory for the test's lifetime; mounted() is false where the
@@ -182,9 +201,7 @@ TEST(IndexReplacement, AFullDiskFailsClearlyAndKeepsThePreviousFiles) {
     EXPECT_NE(result.err.find("Error: devel: cannot write " + site.repository().string()),
               std::string::npos)
         << result.err;
-    EXPECT_EQ(snapshot(site), before) << "a database was replaced";
-    EXPECT_EQ(temporaryFiles(site), std::vector<fs::path>{});
-    expectCompleteAndReadable(site);
+    expectPreviousFilesKept(site, before);
 }
 
 TEST(IndexReplacement, ASecondRunWaitsForTheFirst) {

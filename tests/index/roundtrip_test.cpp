@@ -111,6 +111,12 @@ class RoundTrip : public testing::Test {
     static void SetUpTestSuite() {
         try {
             site = new IndexSite;
+            // Files named otherwise than name-version-release: the links must name the files.
+            const fs::path repo = site->repository();
+            fs::rename(repo / "SRPMS.base/rtbare-1-1.src.rpm",
+                       repo / "SRPMS.base/rtbare-1-1.ov.src.rpm");
+            fs::rename(repo / "RPMS.i586/rtbare-1-1.i586.rpm",
+                       repo / "RPMS.i586/rtbare-1-1.ov.i586.rpm");
             indexed = site->index();
         } catch (const std::exception& e) {
             setupError = e.what();
@@ -259,6 +265,9 @@ TEST_F(RoundTrip, SearchFindsEachPackageByAWordOfItsSummaryAndByItsFileNames) {
         EXPECT_NE(bySummary.body.find("<b>" + html(values[0]) + "</b>"), std::string::npos)
             << word << "\n"
             << bySummary.body;
+        EXPECT_NE(bySummary.body.find("/RPMS.i586/" + file.filename().string() + "\""),
+                  std::string::npos)
+            << "the download link of the result";
         for (const DumpEntry& entry : dump(file)) {
             const CgiResult byFile =
                 site->page("query=" + baseName(entry.path) + "&search_files=true");
