@@ -39,11 +39,11 @@ hand_entries=$(
         echo "$source $(date -u -d "$date" +%s) $release $line"
     done)
 
-# The changelog of the build of source $1 at version-release $2 built at time $3, newest entry
-# first: its spec file's entries up to that time, and an entry for every earlier build of the
-# source that no entry names.
+# The changelog of a build of source $1 built at time $2, newest entry first: its spec file's
+# entries up to that time, and an entry for every build of the source up to then that no entry
+# names.
 changelog() {
-    local source=$1 vr=$2 built=$3 spec=$demo/specs/$1.spec epoch packager
+    local source=$1 built=$2 spec=$demo/specs/$1.spec epoch packager
     epoch=$(awk '/^Epoch:/ { print $2 ":" }' "$spec")
     packager=$(sed -n 's/^Packager: *//p' "$spec")
     {
@@ -56,7 +56,10 @@ changelog() {
                 vr = $3 "-" $4
                 if (!(vr in first) || $7 < first[vr]) first[vr] = $7
             }
-            END { for (vr in first) if (!(vr in has) && !((epoch vr) in has)) print first[vr], "auto", vr }
+            END {
+                for (vr in first)
+                    if (!(vr in has) && !((epoch vr) in has)) print first[vr], "auto", vr
+            }
         ' <<<"$builds"
     } | sort -k1,1nr -k3,3r | while read -r time kind what; do
         if [ "$kind" = auto ]; then
@@ -78,7 +81,7 @@ spec_of_build() {
     sed -e '/^%changelog/,$d' -e "s/@VERSION@/$version/" -e "s/@RELEASE@/$release/" \
         "$demo/specs/$source.spec"
     echo "%changelog"
-    changelog "$source" "$version-$release" "$built"
+    changelog "$source" "$built"
 }
 
 # The sources and patches spec file $1 names, made up in directory $4: the first source as a
