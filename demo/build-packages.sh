@@ -107,18 +107,23 @@ make_sources() {
 }
 
 # Writes every build that is not in the cache yet into <cache>/<digest>/: its spec file, its
-# made-up sources and its build time and architectures. Prints "<digest> <repository>
-# <architectures>" for every build.
+# made-up sources and its build time and architectures. The digest covers what the build is
+# made from: the source's spec file, the build's line, the versions and dates of all builds of
+# the source (its changelog) and this script. Prints "<digest> <repository> <architectures>"
+# for every build.
 prepare() {
-    local repo source version release date archs built spec digest dir
+    local repo source version release date archs built digest dir
     while read -r repo source version release date archs built; do
-        spec=$(spec_of_build "$source" "$version" "$release" "$built")
-        digest=$(printf '%s\n%s %s\n' "$spec" "$archs" "$built" | cat - "$self" | sha256sum | cut -c1-16)
+        digest=$( {
+            echo "$version $release $built $archs"
+            awk -v source="$source" '$2 == source { print $3, $4, $7 }' <<<"$builds" | sort -u
+            cat "$demo/specs/$source.spec" "$self"
+        } | sha256sum | cut -c1-16)
         dir=$cache/$digest
         if [ ! -f "$dir/done" ]; then
             rm -rf "$dir"
             mkdir -p "$dir/SOURCES"
-            echo "$spec" >"$dir/$source.spec"
+            spec_of_build "$source" "$version" "$release" "$built" >"$dir/$source.spec"
             make_sources "$dir/$source.spec" "$source-$version" "$version" "$dir/SOURCES"
             echo "$built $archs" >"$dir/build"
         fi
