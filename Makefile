@@ -73,13 +73,15 @@ fuzz: build-fuzz
 test-fuzz: build-fuzz
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) 10
 
-# The CGI built for the sample configuration in its own tree, and the demo site around it.
+# The CGI and ovelyn-index built for the sample configuration in their own tree, and the demo
+# site around them: its packages built with rpmbuild (kept in $(DEMO_BUILD)/packages/), their
+# databases written by ovelyn-index.
 demo-site: deps
 	cmake -S . -B $(DEMO_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVELYN_TESTS=OFF \
 	      -DOVELYN_CONFIG_FILE=$(DEMO_SITE)/tarnwick.conf -DOVELYN_FAVICON_URL=/favicon/ \
 	      -DOVELYN_LOCALE_DIR=$(DEMO_SITE)/share/locale $(CMAKE_ARGS)
-	cmake --build $(DEMO_BUILD) -j$(JOBS) --target ovelyn
-	demo/build-site.sh $(DEMO_SITE) $(DEMO_BUILD)/src/ovelyn
+	cmake --build $(DEMO_BUILD) -j$(JOBS) --target ovelyn ovelyn-index
+	JOBS=$(JOBS) demo/build-site.sh $(DEMO_SITE) $(DEMO_BUILD)/src/ovelyn $(DEMO_BUILD)/src/ovelyn-index
 
 demo: demo-site
 	demo/serve.sh $(DEMO_SITE)

@@ -1,16 +1,38 @@
 #!/bin/bash
-# Generates the benchmark repository of the model library under OUT with rpmbuild: 2,000 source
-# packages and 5,000 x86_64 binary packages (each source builds its main package and one or two
-# subpackages), in OUT/repo/SRPMS/ and OUT/repo/RPMS.x86_64/. Kept once made.
+# Generates a benchmark repository under OUT with rpmbuild: 2,000 source packages and 5,000
+# binary packages for each architecture of ARCHS (comma-separated, default x86_64; each source
+# builds its main package and one or two subpackages), in OUT/repo/SRPMS/ and
+# OUT/repo/RPMS.<arch>/. With FILES, every binary package ships FILES - 1 further files besides
+# its own one (default 1: just its own). Kept once made.
+#   model_generate_repository.sh OUT [ARCHS [FILES]]
 set -euo pipefail
 
-out=${1:?usage: model_generate_repository.sh OUT}
+out=$(realpath -m "${1:?usage: model_generate_repository.sh OUT [ARCHS [FILES]]}")
+archs=${2:-x86_64}
+files=${3:-1}
 sources=2000
 if [ -f "$out/done" ]; then
     exit 0
 fi
 rm -rf "$out"
-mkdir -p "$out/specs" "$out/repo/SRPMS" "$out/repo/RPMS.x86_64" "$out/top"
+mkdir -p "$out/specs" "$out/repo/SRPMS" "$out/top"
+for arch in ${archs//,/ }; do
+    mkdir -p "$out/repo/RPMS.$arch"
+done
+
+# The lines of %install that add the further files of subpackage directory $1.
+further_files() {
+    if ((files > 1)); then
+        echo "mkdir -p %{buildroot}/usr/share/$1"
+        echo "for n in \$(seq 2 $files); do echo \$n > %{buildroot}/usr/share/$1/file\$n; done"
+    fi
+}
+# The %files lines of those further files.
+further_files_listed() {
+    if ((files > 1)); then
+        echo "/usr/share/$1/file*"
+    fi
+}
 
 for ((i = 1; i <= sources; i++)); do
     name=$(printf 'pkg%04d' "$i")
@@ -49,6 +71,7 @@ Documentation.
 
 %files doc
 /usr/share/doc/$name/README
+$(further_files_listed "$name-doc")
 
 SPEC
         fi
@@ -58,16 +81,21 @@ mkdir -p %{buildroot}/usr/bin %{buildroot}/usr/share/$name %{buildroot}/usr/shar
 echo $i > %{buildroot}/usr/bin/$name
 echo $i > %{buildroot}/usr/share/$name/data
 SPEC
+        further_files "$name-bin"
+        further_files "$name-data"
         if ((i % 2 == 0)); then
             echo "echo $i > %{buildroot}/usr/share/doc/$name/README"
+            further_files "$name-doc"
         fi
         cat <<SPEC
 
 %files
 /usr/bin/$name
+$(further_files_listed "$name-bin")
 
 %files data
 /usr/share/$name/data
+$(further_files_listed "$name-data")
 
 %changelog
 * Mon Jan 01 2024 Packer $((i % 50)) <packer$((i % 50))@example.org> 1.0-1
@@ -79,12 +107,15 @@ SPEC
     } >"$out/specs/$name.spec"
 done
 
-ls "$out"/specs/*.spec | xargs -P 8 -n 50 rpmbuild --quiet -ba --nodeps --target x86_64 \
-    --define "_topdir $out/top" \
+# One thread per rpmbuild: six of them run side by side.
+ls "$out"/specs/*.spec | xargs -P 6 -n 50 rpmbuild --quiet -ba --nodeps --target "$archs" \
+    --define "_topdir $out/top" --define '_smp_build_ncpus 1' \
     --define '_binary_payload w.ufdio' --define '_source_payload w.ufdio' \
     --define 'debug_package %{nil}' --define '__os_install_post %{nil}' \
     --define '_build_id_links none' >"$out/build.log" 2>&1
-mv "$out"/top/SRPMS/*.src.rpm "$out/repo/SRPMS/"
-mv "$out"/top/RPMS/x86_64/*.rpm "$out/repo/RPMS.x86_64/"
+find "$out/top/SRPMS" -name '*.src.rpm' -exec mv -t "$out/repo/SRPMS/" {} +
+for arch in ${archs//,/ }; do
+    find "$out/top/RPMS/$arch" -name '*.rpm' -exec mv -t "$out/repo/RPMS.$arch/" {} +
+done
 rm -rf "$out/top" "$out/specs"
 touch "$out/done"

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# Times ovelyn-index writing the databases and spec files of a generated repository against
+# createrepo_c --database writing its metadata of the same package files, at equal workers
+# (--jobs N against --workers N, for N = 1 and the --jobs given), and prints the medians, their
+# ratio (target: ovelyn-index at most 0.5x createrepo_c), the peak memory of both, and both
+# extrapolated to a distribution of 20,000 source and 50,000 binary packages per architecture
+# with 4,000,000 files.
+#
+#   bench/index_vs_createrepo.sh [--rounds N] [--jobs N]
+#
+# Everything lives in $BENCH_DIR/index (default build-bench/index of the tree): a Release build
+# tree, and three repositories of 2,000 source and 5,000 binary packages for each of i586 and
+# x86_64 (bench/model_generate_repository.sh, built once and kept): with one file per binary
+# package, with 40 files per binary package, and an empty one. The runs of both programs
+# alternate, round by round; time and peak memory (maximum resident set) come from
+# /usr/bin/time.
+#
+# Extrapolation: from the empty repository (fixed cost) and the two full ones (same packages,
+# different file counts), time and memory are split into a fixed part, a part per package
+# (source and binary) and a part per packaged file, and scaled to the distribution.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BENCH=${BENCH_DIR:-$ROOT/build-bench}/index
+ROUNDS=5
+JOBS=4
+while [ $# -gt 0 ]; do
+    case $1 in
+        --rounds) ROUNDS=$2; shift 2 ;;
+        --jobs) JOBS=$2; shift 2 ;;
+        *) echo "usage: $0 [--rounds N] [--jobs N]" >&2; exit 2 ;;
+    esac
+done
+ARCHS="i586 x86_64"
+TARGET_PACKAGES=$((20000 + 2 * 50000))
+TARGET_FILES=4000000
+TARGET_RATIO=0.5
+
+TREE=$BENCH/tree
+cmake -S "$ROOT" -B "$TREE" -DCMAKE_BUILD_TYPE=Release -DOVELYN_TESTS=OFF >/dev/null
+cmake --build "$TREE" -j6 --target ovelyn-index >/dev/null
+INDEX=$(find "$TREE/src" -name ovelyn-index -type f -executable | head -n 1)
+
+for files in 1 40; do
+    if [ ! -f "$BENCH/files$files/done" ]; then
+        echo "generating the repository with $files file(s) per binary package (once) ..."
+        "$ROOT/bench/model_generate_repository.sh" "$BENCH/files$files" "${ARCHS// /,}" "$files"
+    fi
+done
+mkdir -p "$BENCH/empty/repo/SRPMS"
+for arch in $ARCHS; do
+    mkdir -p "$BENCH/empty/repo/RPMS.$arch"
+done
+
+# The configuration of repository directory $1 for ovelyn-index.
+write_config() {
+    cat >"$1/../tarnwick.conf" <<CONF
+[defaults]
+DISTRIBUTION_NAME = Bench
+ARCHS = $ARCHS
+
+[bench]
+DESCRIPTION = generated benchmark repository
+REPOSITORY_DIR = $1/
+REPOSITORY_SOURCE_DIR = $1/SRPMS/
+CONF
+}
+
+# run LOG COMMAND...: runs COMMAND, its output discarded, and appends "seconds kilobytes
+# cpu-seconds" to LOG (wall time, peak memory, user and system time together).
+run() {
+    local log=$1
+    shift
+    /usr/bin/time -f '%e %M %U %S' -o "$log.last" "$@" >/dev/null 2>"$log.err" || {
+        echo "failed: $* (see $log.err)" >&2
+        exit 1
+    }
+    awk '{ print $1, $2, $3 + $4 }' "$log.last" >>"$log"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+RESULTS=$BENCH/results
+rm -rf "$RESULTS"
+mkdir -p "$RESULTS"
+workers="1 $JOBS"
+[ "$JOBS" = 1 ] && workers=1
+for repo in empty files1 files40; do
+    dir=$BENCH/$repo/repo
+    write_config "$dir"
+    for ((round = 1; round <= ROUNDS; round++)); do
+        for n in $workers; do
+            run "$RESULTS/$repo-index-$n" "$INDEX" --config "$BENCH/$repo/tarnwick.conf" --jobs "$n"
+            rm -rf "$BENCH/$repo/createrepo"
+            mkdir -p "$BENCH/$repo/createrepo"
+            run "$RESULTS/$repo-createrepo-$n" createrepo_c --database --workers "$n" \
+                --outputdir "$BENCH/$repo/createrepo" "$dir"
+        done
+    done
+done
+
+# Measured medians of program $2 at $3 workers on repository $1: wall time (s), peak memory
+# (kB), processor time (s).
+seconds() { awk '{ print $1 }' "$RESULTS/$1-$2-$3" | median; }
+kilobytes() { awk '{ print $2 }' "$RESULTS/$1-$2-$3" | median; }
+cpu_seconds() { awk '{ print $3 }' "$RESULTS/$1-$2-$3" | median; }
+# Packages and files of repository $1, as ovelyn-index wrote them.
+packages() {
+    local dir=$BENCH/$1/repo total
+    total=$(sqlite3 "$dir/bench-sources.db" "SELECT count(*) FROM sources")
+    for arch in $ARCHS; do
+        total=$((total + $(sqlite3 "$dir/bench-$arch.db" "SELECT count(*) FROM packages")))
+    done
+    echo "$total"
+}
+files() {
+    local dir=$BENCH/$1/repo total=0
+    for arch in $ARCHS; do
+        total=$((total + $(sqlite3 "$dir/bench-$arch-files.db" "SELECT count(*) FROM packages_files_rel")))
+    done
+    echo "$total"
+}
+
+P=$(packages files1)
+F1=$(files files1)
+F40=$(files files40)
+[ "$(packages files40)" = "$P" ] || { echo "the two repositories differ in packages" >&2; exit 1; }
+echo "repositories: $P packages (2 architectures); $F1 and $F40 packaged files; $ROUNDS rounds"
+echo "ovelyn-index: $("$INDEX" --version 2>&1 | head -n 1); $(createrepo_c --version | head -n 1)"
+echo
+
+# extrapolate EMPTY ONE FORTY: the value at TARGET_PACKAGES and TARGET_FILES of a quantity
+# measured as EMPTY, ONE (P packages, F1 files) and FORTY (P packages, F40 files).
+extrapolate() {
+    awk -v e="$1" -v a="$2" -v b="$3" -v p="$P" -v f1="$F1" -v f40="$F40" \
+        -v tp="$TARGET_PACKAGES" -v tf="$TARGET_FILES" 'BEGIN {
+            per_file = (b - a) / (f40 - f1)
+            per_package = (a - e - per_file * f1) / p
+            print e + per_package * tp + per_file * tf
+        }'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+megabytes() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
+
+echo "Medians of $ROUNDS runs each: wall time, processor time (user + system), peak memory;"
+echo "ratios ovelyn-index / createrepo_c at equal workers (target for wall time: $TARGET_RATIO)."
+printf '%-8s %-8s %-13s %8s %8s %8s %7s %7s\n' repo workers program "wall s" "cpu s" "peak MB" \
+    "wall x" "cpu x"
+for n in $workers; do
+    for repo in files1 files40; do
+        for program in index createrepo; do
+            name=ovelyn-index wall=- cpu=-
+            if [ "$program" = createrepo ]; then
+                name=createrepo_c
+            else
+                wall=$(ratio "$(seconds "$repo" index "$n")" "$(seconds "$repo" createrepo "$n")")
+                cpu=$(ratio "$(cpu_seconds "$repo" index "$n")" \
+                            "$(cpu_seconds "$repo" createrepo "$n")")
+            fi
+            printf '%-8s %-8s %-13s %8.2f %8.2f %8s %7s %7s\n' "$repo" "$n" "$name" \
+                "$(seconds "$repo" "$program" "$n")" "$(cpu_seconds "$repo" "$program" "$n")" \
+                "$(megabytes "$(kilobytes "$repo" "$program" "$n")")" "$wall" "$cpu"
+        done
+    done
+done
+echo
+for n in $workers; do
+    for repo in files1 files40; do
+        r=$(ratio "$(seconds "$repo" index "$n")" "$(seconds "$repo" createrepo "$n")")
+        verdict=$(awk -v r="$r" -v t="$TARGET_RATIO" 'BEGIN { print (r <= t ? "ok" : "OVER") }')
+        echo "$repo, $n worker(s): ovelyn-index ${r}x createrepo_c (target ${TARGET_RATIO}x): $verdict"
+    done
+done
+
+echo
+echo "Extrapolated to $TARGET_PACKAGES packages (20,000 source, 50,000 binary per architecture)"
+echo "and $TARGET_FILES files (fixed part from the empty repository, per package and per file"
+echo "from files1 and files40):"
+printf '%-8s %-13s %10s %10s %10s\n' workers program "wall s" "cpu s" "peak MB"
+for n in $workers; do
+    for program in index createrepo; do
+        name=ovelyn-index
+        [ "$program" = createrepo ] && name=createrepo_c
+        wall=$(extrapolate "$(seconds empty "$program" "$n")" "$(seconds files1 "$program" "$n")" \
+                           "$(seconds files40 "$program" "$n")")
+        cpu=$(extrapolate "$(cpu_seconds empty "$program" "$n")" \
+                          "$(cpu_seconds files1 "$program" "$n")" \
+                          "$(cpu_seconds files40 "$program" "$n")")
+        memory=$(extrapolate "$(kilobytes empty "$program" "$n")" \
+                             "$(kilobytes files1 "$program" "$n")" \
+                             "$(kilobytes files40 "$program" "$n")")
+        printf '%-8s %-13s %10.0f %10.0f %10s\n' "$n" "$name" "$wall" "$cpu" "$(megabytes "$memory")"
+    done
+done
