@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "command_line.h"
 #include "log.h"
 #include "repository_index.h"
@@ -54,6 +56,10 @@ int main(int argc, char** argv) {
     if (!unknown.empty())
         return usageError("no repository '" + unknown + "' in " + options.configFile);
 
+    // Each database connection is used by one task at a time, so the library's own serialisation
+    // is not needed; its allocation statistics would take one global lock on every allocation.
+    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     rpminit();
     log_debug_set(options.verbose ? 1 : 0);
     int status = EXIT_WRITTEN;
