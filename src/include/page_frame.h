@@ -5,16 +5,18 @@
 
 #include <string_view>
 
+struct Request;
+
 // "<reply_xmltag><![CDATA[" unless the reply is plain HTML.
-void openPageElement();
+void openPageElement(const Request& request);
 
 // "]]></reply_xmltag>" unless the reply is plain HTML.
-void closePageElement();
+void closePageElement(const Request& request);
 
 // "<title><![CDATA[" text " :: " distribution name "]]></title>" unless the reply is plain;
 // `text` is outside text (database values) and is escaped.
-void printTitle(std::string_view text);
+void printTitle(const Request& request, std::string_view text);
 
 // The body of a page whose request names no configured repository: a short translated message
 // naming the requested tag.
-void printUnknownRepository();
+void printUnknownRepository(const Request& request);

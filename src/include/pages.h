@@ -1,10 +1,14 @@
-// The pages the entry dispatches to. Each reads the request state and the registry, writes its
-// frame and body to standard output and its diagnostics to standard error.
+// The pages the entry dispatches to. Each reads the request record and the registry, writes its
+// frame and body to standard output and its diagnostics to standard error. A page of one
+// repository is handed the configured repository the request names.
 #pragma once
 
-void printQueryResponse();        // package search
-void printSpecialQueryResponse(); // "$..." queries
-void printPackageData();          // binary package page
-void printSourcePackageData();    // source package page
-void printFileBrowser();          // file tree browser
-void printInputForm();            // the search form
+struct Request;
+struct configTag;
+
+void printQueryResponse(const Request& request);                    // package search
+void printSpecialQueryResponse(const Request& request);             // "$..." queries
+void printPackageData(const Request& request, configTag& ct);       // binary package
+void printSourcePackageData(const Request& request, configTag& ct); // source package
+void printFileBrowser(const Request& request, configTag& ct);       // file tree browser
+void printInputForm(const Request& request);                        // the search form

@@ -1,8 +1,8 @@
 // The detail page of one binary package in one repository and architecture: head, related
 // packages, description, download link, developer details, obsoletes, provides, requires, who
 // requires it and who build-requires it in the selected repositories, and its file list.
-// Request keys read: "repository", "package", "arch", and through the request state the reply
-// mode ("replyplain", "replytag") and the selected repositories (the search flags).
+// Request keys read: "repository" (resolved by the entry), "package", "arch", the reply mode
+// ("replyplain", "replytag") and the selected repositories (the search flags).
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -192,14 +192,15 @@ using CrossRepositorySection = void (*)(sqlite3*, const configTag*, const char*,
 // Runs `section` for each selected repository, in list order, with the repository's binary
 // package database of `arch` and its source package database attached to `db` for that run
 // only. A repository whose binary package database of `arch` does not attach adds nothing.
-void forEachSelectedRepository(sqlite3* db, const char* arch, CrossRepositorySection section,
-                               sqlite3_int64 packageId, const std::string& packageName) {
-    for (configTag** r = query_repositories; *r; ++r) {
-        attachRepositoryDatabases(*r, db, arch, 1);
-        const std::string binarySchema = std::string((*r)->tag) + "_" + arch;
+void forEachSelectedRepository(const Request& request, sqlite3* db, const char* arch,
+                               CrossRepositorySection section, sqlite3_int64 packageId,
+                               const std::string& packageName) {
+    for (configTag* r : request.query_repositories) {
+        attachRepositoryDatabases(r, db, arch, 1);
+        const std::string binarySchema = std::string(r->tag) + "_" + arch;
         if (sqlite3_db_filename(db, binarySchema.c_str()))
-            section(db, *r, arch, packageId, packageName);
-        detachRepositoryDatabases(*r, db, arch, 1);
+            section(db, r, arch, packageId, packageName);
+        detachRepositoryDatabases(r, db, arch, 1);
     }
 }
 
@@ -237,27 +238,21 @@ void printFilesList(const configTag* ct, const char* arch, const std::string& pa
 
 } // namespace
 
-void printPackageData() {
-    configTag* ct = findRepositoryByTag(query_repository);
-    if (!ct) {
-        openPageElement();
-        printUnknownRepository();
-        closePageElement();
-        return;
-    }
-    const char* arch = query_arch;
+void printPackageData(const Request& request, configTag& repository) {
+    configTag* ct = &repository;
+    const char* arch = request.query_arch;
     if (!hasArchitecture(ct, arch)) {
         std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s\n",
-                     binaryDatabaseName(ct, query_arch ? query_arch : "").c_str());
+                     binaryDatabaseName(ct, arch ? arch : "").c_str());
         return;
     }
     Connection db(openRepositoryDatabase(ct, arch));
     if (!db) return;
-    openPageElement();
+    openPageElement(request);
 
     std::string title(tr("Package not found").text);
     Statement package(db.get(), "SELECT * FROM packages WHERE name=?1");
-    package.bind(1, query_package);
+    package.bind(1, request.query_package);
     if (package.step()) {
         const sqlite3_int64 packageId = package.integer(package.column("id"));
         const sqlite3_int64 idSource = package.integer(package.column("id_source"));
@@ -269,7 +264,7 @@ void printPackageData() {
         if (!dbs) {
             std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; aborting.\n",
                          sourceFile.c_str());
-            closePageElement();
+            closePageElement(request);
             return;
         }
         const std::string sourceSql =
@@ -279,7 +274,7 @@ void printPackageData() {
         if (!source) {
             std::fprintf(stderr, "ERROR: unable to prepare statement for %s; aborting.\n",
                          sourceSql.c_str());
-            closePageElement();
+            closePageElement(request);
             return;
         }
         const bool haveSource = source.step();
@@ -321,15 +316,16 @@ void printPackageData() {
         printDependencyLists(db.get(), packageId);
         package = Statement();
 
-        forEachSelectedRepository(db.get(), arch, printRequiredIn, packageId, packageName);
-        forEachSelectedRepository(db.get(), arch, printBuildRequiredIn, packageId, packageName);
+        forEachSelectedRepository(request, db.get(), arch, printRequiredIn, packageId, packageName);
+        forEachSelectedRepository(request, db.get(), arch, printBuildRequiredIn, packageId,
+                                  packageName);
 
         printFilesList(ct, arch, packageName);
         dbs.close();
         title = packageName + " - " + packageSummary;
     }
     package = Statement();
-    closePageElement();
-    printTitle(title);
+    closePageElement(request);
+    printTitle(request, title);
     db.close();
 }

@@ -2,7 +2,7 @@
 // ranked binary packages, capabilities and files whose text contains the query; then the
 // matching source packages; the status line with the page links, and the title.
 //
-// Request keys read (through the request state): query, limit, offset, query_compact,
+// Request keys read: query, limit, offset, query_compact,
 // search_sources, search_files, search_devel, search_orvale3, search_orvale2, search_orvale1,
 // search_i586, search_x86_64, search_arm, replyplain, replytag, and every pass-through pair of
 // query_next, which the page links repeat.
@@ -34,19 +34,22 @@ constexpr long long SEARCH_BUDGET_STEPS = 200000000;
 // Every connection of the page counts against it; it lasts as long as the connections.
 SearchBudget budget(SEARCH_BUDGET_STEPS);
 
-// The search text and the patterns made from it, bound into every statement.
+// The search text and the patterns made from it, and the page of rows asked for: bound into
+// every statement.
 struct SearchText {
     std::string exact;    // the query cut to 4095 bytes, every blank replaced by '%'
     std::string prefix;   // exact followed by '%'
     std::string contains; // '%', exact and '%'
+    int limit;            // rows per list
+    int offset;           // rows of each list to skip
 };
 
-SearchText makeSearchText() {
-    std::string text(query);
+SearchText makeSearchText(const Request& request) {
+    std::string text(request.query);
     if (text.size() > TEXT_BUFFER_SIZE - 1) text.resize(TEXT_BUFFER_SIZE - 1);
     for (char& c : text)
         if (c == ' ') c = '%';
-    return {text, text + "%", "%" + text + "%"};
+    return {text, text + "%", "%" + text + "%", request.query_limit, request.query_offset};
 }
 
 // Counters of the whole page.
@@ -57,6 +60,7 @@ struct PageCounts {
 
 // One repository and one of its architectures being searched.
 struct ArchSearch {
+    const Request& request;
     configTag* ct;
     int slot;         // the repository's architecture slot, also its `db` slot
     const char* arch; // the architecture name
@@ -81,15 +85,15 @@ Statement prepareSearch(sqlite3* db, const char* sql, const SearchText& text) {
     bindText(statement, ":exact", text.exact);
     bindText(statement, ":prefix", text.prefix);
     bindText(statement, ":contains", text.contains);
-    bindInteger(statement, ":limit", query_limit);
-    bindInteger(statement, ":offset", query_offset);
+    bindInteger(statement, ":limit", text.limit);
+    bindInteger(statement, ":offset", text.offset);
     return statement;
 }
 
 // The index of the first ARCHS entry named `arch` whose search flag is set; -1 for none.
-int find_query_arch(const char* arch) {
+int find_query_arch(const Request& request, const char* arch) {
     for (int i = 0; i < ARCHS_COUNT; ++i)
-        if (query_archs[i] && std::string_view(ARCHS[i]) == arch) return i;
+        if (request.query_archs[i] && std::string_view(ARCHS[i]) == arch) return i;
     return -1;
 }
 
@@ -126,7 +130,7 @@ class SourceHead {
         const char* license = found ? lookup_.text(license_) : nullptr;
         char favicon[TEXT_BUFFER_SIZE];
         get_favicon_from_url(url, favicon, sizeof favicon);
-        if (query_compact)
+        if (where.request.query_compact)
             emit("<div class=\"ovelyncompact\" style='position:relative'>");
         else
             emit("<div style='position:relative'><hr><br>");
@@ -155,7 +159,7 @@ int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
     while (rows.step()) {
         ++count;
         head.print(where, rows.integer(idSource), rows.text(group));
-        if (query_compact) {
+        if (where.request.query_compact) {
             emit("<b><a href='%s?repository=%s&package=%s&arch=%s&searchbox=true' "
                  "style=\"color:black\" target='ovelyn'>%s</a></b> %s-%s - %s<br>",
                  attr(searchPrefix(ct)), attr(ct->tag), attr(linkValue(rows.text(name))),
@@ -216,7 +220,7 @@ int printProvides(const ArchSearch& where, const SearchText& text, OtherResultsS
     while (rows.step()) {
         ++count;
         section.addRow();
-        if (query_compact)
+        if (where.request.query_compact)
             emit("<a href='%s?repository=%s&package=%s&arch=%s&searchbox=true' "
                  "style=\"color:black\" target='ovelyn'>%s</a> (%s-%s) %s %s<br>",
                  attr(searchPrefix(ct)), attr(ct->tag), attr(linkValue(rows.text(name))),
@@ -284,13 +288,13 @@ void searchArchitecture(const ArchSearch& where, const SearchText& text, PageCou
     counts.numresults += localresults;
     OtherResultsSection section(where, localresults);
     counts.numresults += printProvides(where, text, section);
-    if (search_files) counts.numresults += printFiles(where, text, section);
+    if (where.request.search_files) counts.numresults += printFiles(where, text, section);
     section.close();
-    if (localresults >= query_limit || section.rows() >= query_limit) counts.otherresults = 1;
+    if (localresults >= text.limit || section.rows() >= text.limit) counts.otherresults = 1;
 }
 
 // The matching source packages of one repository; returns the rows printed.
-int printSourcePackages(configTag* ct, const SearchText& text) {
+int printSourcePackages(const Request& request, configTag* ct, const SearchText& text) {
     openIntoSlot(ct->db[SOURCE_DB_SLOT], sourceDatabaseName(ct));
     Statement rows = prepareSearch(ct->db[SOURCE_DB_SLOT], search_sql::SOURCES, text);
     if (!rows) {
@@ -309,11 +313,11 @@ int printSourcePackages(configTag* ct, const SearchText& text) {
         ++count;
         char favicon[TEXT_BUFFER_SIZE];
         get_favicon_from_url(rows.text(url), favicon, sizeof favicon);
-        if (!query_compact) emit("<hr><br>");
+        if (!request.query_compact) emit("<hr><br>");
         printTagsLine(nullptr, ct->tag, rows.text(group), rows.text(license));
         emit("<br><img class=\"ovelynimg16\" src=\"%s\" width=\"16\" height=\"16\">&nbsp;",
              attr(favicon));
-        if (query_compact) {
+        if (request.query_compact) {
             emit("<b><a href='%s?repository=%s&package=%s&searchbox=true' style=\"color:black\" "
                  "target='ovelyn'>%s</a></b> %s-%s - %s<br>",
                  attr(searchPrefix(ct)), attr(ct->tag), attr(linkValue(rows.text(name))),
@@ -334,12 +338,14 @@ int printSourcePackages(configTag* ct, const SearchText& text) {
 }
 
 // The number of the page shown, from 1. A limit of 0 shows no rows at all and counts as page 1.
-long long pageShown() {
-    return query_limit > 0 ? static_cast<long long>(query_offset) / query_limit + 1 : 1;
+long long pageShown(const Request& request) {
+    return request.query_limit > 0
+               ? static_cast<long long>(request.query_offset) / request.query_limit + 1
+               : 1;
 }
 
-void printStatusLine(const PageCounts& counts) {
-    if (counts.otherresults == 1 || pageShown() > 1)
+void printStatusLine(const Request& request, const PageCounts& counts) {
+    if (counts.otherresults == 1 || pageShown(request) > 1)
         emit("%d %s.", counts.numresults, tr("result(s) shown"));
     else
         emit("%d %s.", counts.numresults, tr("result(s) found"));
@@ -348,9 +354,10 @@ void printStatusLine(const PageCounts& counts) {
 // Links to the pages around the one shown: ten pages from the first (the current one sixth
 // once it reaches 7) while more rows may follow, else up to ten pages before the current one.
 // A limit of 0 has no pages to link to.
-void printPageLinks(const PageCounts& counts) {
-    if (query_limit <= 0) return;
-    const long long page = pageShown();
+void printPageLinks(const Request& request, const PageCounts& counts) {
+    const int limit = request.query_limit;
+    if (limit <= 0) return;
+    const long long page = pageShown(request);
     long long first, last;
     if (counts.otherresults == 1) {
         first = page >= 7 ? page - 5 : 1;
@@ -366,8 +373,8 @@ void printPageLinks(const PageCounts& counts) {
             emit("%d&nbsp", j);
             continue;
         }
-        emit("<a href=#reply onclick='ovelyn_request(\"%s&limit=%d&offset=%d\")'>", url(query_next),
-             query_limit, (j - 1) * query_limit);
+        emit("<a href=#reply onclick='ovelyn_request(\"%s&limit=%d&offset=%d\")'>",
+             url(request.query_next), limit, (j - 1) * limit);
         emit("%d</a>&nbsp", j);
     }
     emit("]");
@@ -375,35 +382,37 @@ void printPageLinks(const PageCounts& counts) {
 
 // Closes the binary package connections of the searched repositories; the source package
 // connections stay open for the rest of the process.
-void closeBinaryConnections() {
-    for (configTag** ct = query_repositories; *ct; ++ct) {
+void closeBinaryConnections(const Request& request) {
+    for (configTag* ct : request.query_repositories) {
         for (int slot = 0; slot < ARCHS_PER_REPOSITORY; ++slot) {
-            sqlite3_close((*ct)->db[slot]);
-            (*ct)->db[slot] = nullptr;
+            sqlite3_close(ct->db[slot]);
+            ct->db[slot] = nullptr;
         }
     }
 }
 
 } // namespace
 
-void printQueryResponse() {
-    openPageElement();
-    const SearchText text = makeSearchText();
+void printQueryResponse(const Request& request) {
+    openPageElement(request);
+    const SearchText text = makeSearchText(request);
     PageCounts counts;
-    if (!isSearchWithinBounds(query)) budget.spendAll();
+    if (!isSearchWithinBounds(request.query)) budget.spendAll();
 
-    for (configTag** ct = query_repositories; *ct && !budget.spent(); ++ct) {
-        for (int slot = 0; slot < ARCHS_PER_REPOSITORY && (*ct)->arch[slot] && !budget.spent();
+    for (configTag* ct : request.query_repositories) {
+        if (budget.spent()) break;
+        for (int slot = 0; slot < ARCHS_PER_REPOSITORY && ct->arch[slot] && !budget.spent();
              ++slot) {
-            if (find_query_arch((*ct)->arch[slot]) < 0) continue;
-            searchArchitecture({*ct, slot, (*ct)->arch[slot]}, text, counts);
+            if (find_query_arch(request, ct->arch[slot]) < 0) continue;
+            searchArchitecture({request, ct, slot, ct->arch[slot]}, text, counts);
         }
     }
-    if (search_sources) {
-        for (configTag** ct = query_repositories; *ct && !budget.spent(); ++ct) {
-            const int localsourceresults = printSourcePackages(*ct, text);
+    if (request.search_sources) {
+        for (configTag* ct : request.query_repositories) {
+            if (budget.spent()) break;
+            const int localsourceresults = printSourcePackages(request, ct, text);
             counts.numresults += localsourceresults;
-            if (localsourceresults >= query_limit) counts.otherresults = 1;
+            if (localsourceresults >= text.limit) counts.otherresults = 1;
         }
     }
     // The lists end where the budget ran out (or never began, for a text beyond the limits).
@@ -412,14 +421,14 @@ void printQueryResponse() {
                              "search text helps."));
 
     emit("<hr>");
-    closePageElement();
-    if (!reply_plain) emit("<querystatus><![CDATA[");
-    printStatusLine(counts);
-    if (!reply_plain) {
-        printPageLinks(counts);
+    closePageElement(request);
+    if (!request.reply_plain) emit("<querystatus><![CDATA[");
+    printStatusLine(request, counts);
+    if (!request.reply_plain) {
+        printPageLinks(request, counts);
         emit("]]></querystatus>");
-        emit("<title><![CDATA[%s '%s' :: %s]]></title>", tr("Search results for"), html(query),
-             html(firstconfigtag->configdefaults->distribution_name));
+        emit("<title><![CDATA[%s '%s' :: %s]]></title>", tr("Search results for"),
+             html(request.query), html(firstconfigtag->configdefaults->distribution_name));
     }
-    closeBinaryConnections();
+    closeBinaryConnections(request);
 }

@@ -1,7 +1,7 @@
 // The detail page of one source package in one repository: head, the binary packages built from
 // it on each of the repository's architectures, description, download link, developer details,
 // source files, patches, build requirements and changelog.
-// Request keys read: "repository", "package", and through the request state the reply mode
+// Request keys read: "repository" (resolved by the entry), "package" and the reply mode
 // ("replyplain", "replytag").
 #include <cstdio>
 #include <string>
@@ -97,27 +97,22 @@ void printChangelog(sqlite3* db, sqlite3_int64 sourceId) {
 
 } // namespace
 
-void printSourcePackageData() {
-    configTag* ct = findRepositoryByTag(query_repository);
-    openPageElement();
-    if (!ct) {
-        printUnknownRepository();
-        closePageElement();
-        return;
-    }
+void printSourcePackageData(const Request& request, configTag& repository) {
+    const configTag* ct = &repository;
+    openPageElement(request);
     const std::string sourceFile = sourceDatabaseName(ct);
     Connection db(openReadOnly(sourceFile));
     if (!db) {
         std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; aborting.\n",
                      sourceFile.c_str());
-        closePageElement();
+        closePageElement(request);
         return;
     }
 
     std::string title(tr("Package not found").text);
     Statement source(db.get(), "SELECT * FROM sources,packagers WHERE sources.name=?1 AND "
                                "sources.id_packager=packagers.id");
-    source.bind(1, query_package);
+    source.bind(1, request.query_package);
     if (source.step()) {
         const sqlite3_int64 sourceId = source.integer(source.column("id"));
         emit("<hr><br>");
@@ -153,6 +148,6 @@ void printSourcePackageData() {
                 std::string(shownValue(source.text(source.column("summary"))));
     }
     source = Statement();
-    closePageElement();
-    printTitle(title);
+    closePageElement(request);
+    printTitle(request, title);
 }

@@ -4,8 +4,7 @@
 // latest changelog entries; the build date; the package link; a warning icon for builds not
 // newer than upstream and for architectures that still need a port. Any other "$" query is
 // answered by the package search with the text unchanged.
-// Request keys read: "query", and through the request state the reply mode ("replyplain",
-// "replytag").
+// Request keys read: "query" and the reply mode ("replyplain", "replytag").
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -265,7 +264,7 @@ std::string printLatestBuilds(const configTag* ct, sqlite3* db, sqlite3* dbb,
 
 // Answers "$latest$<tag>": nothing at all for a tag that names no repository, or when the
 // second connection does not open.
-void printLatestQuery(const char* tag, std::time_t yearStart) {
+void printLatestQuery(const Request& request, const char* tag, std::time_t yearStart) {
     configTag* ct = findRepositoryByTag(tag);
     if (!ct) return;
     Connection db(openRepositoryDatabase(ct, nullptr));
@@ -277,19 +276,19 @@ void printLatestQuery(const char* tag, std::time_t yearStart) {
         for (int slot = 0; slot < archCount(ct); ++slot)
             attachRepositoryDatabases(ct, dbb.get(), ct->arch[slot], 0);
     }
-    openPageElement();
+    openPageElement(request);
     const std::string lastSummary = printLatestBuilds(ct, db.get(), dbb.get(), yearStart);
-    closePageElement();
-    printTitle(lastSummary);
+    closePageElement(request);
+    printTitle(request, lastSummary);
 }
 
 } // namespace
 
-void printSpecialQueryResponse() {
+void printSpecialQueryResponse(const Request& request) {
     const std::time_t yearStart = startOfYear();
-    if (std::strncmp(query, LATEST_PREFIX, sizeof LATEST_PREFIX - 1) != 0) {
-        printQueryResponse();
+    if (std::strncmp(request.query, LATEST_PREFIX, sizeof LATEST_PREFIX - 1) != 0) {
+        printQueryResponse(request);
         return;
     }
-    printLatestQuery(query + sizeof LATEST_PREFIX - 1, yearStart);
+    printLatestQuery(request, request.query + sizeof LATEST_PREFIX - 1, yearStart);
 }
