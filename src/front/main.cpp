@@ -93,9 +93,8 @@ void printRepositoryPage(const Request& request, RepositoryPage page) {
         page(request, *ct);
         return;
     }
-    openPageElement(request);
+    const PageFrame frame(request);
     printUnknownRepository(request);
-    closePageElement(request);
 }
 
 void dispatch(const Request& request) {

@@ -236,6 +236,81 @@ void printFilesList(const configTag* ct, const char* arch, const std::string& pa
     emit("</table>");
 }
 
+// What the sections after the package's own statement need of it.
+struct PackageKey {
+    sqlite3_int64 id = 0;
+    std::string name;
+    std::string summary;
+};
+
+enum class Outcome { Printed, NotFound, Failed };
+
+// The sections read from the package's row and its source package's row: head to developer
+// details, then the dependency lists. Fills `key` when the package is printed; Failed (after a
+// diagnostic) when its source package database does not open or cannot be read.
+Outcome printPackageSections(const Request& request, configTag* ct, sqlite3* db, const char* arch,
+                             PackageKey& key) {
+    Statement package(db, "SELECT * FROM packages WHERE name=?1");
+    package.bind(1, request.query_package);
+    if (!package.step()) return Outcome::NotFound;
+    key.id = package.integer(package.column("id"));
+    const sqlite3_int64 idSource = package.integer(package.column("id_source"));
+    key.name = shownValue(package.text(package.column("name")));
+    key.summary = shownValue(package.text(package.column("summary")));
+
+    const std::string sourceFile = sourceDatabaseName(ct);
+    Connection dbs(openReadOnly(sourceFile));
+    if (!dbs) {
+        std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; aborting.\n",
+                     sourceFile.c_str());
+        return Outcome::Failed;
+    }
+    const std::string sourceSql =
+        "SELECT * FROM sources,packagers WHERE sources.id=" + std::to_string(idSource) +
+        " AND sources.id_packager=packagers.id";
+    Statement source(dbs.get(), sourceSql);
+    if (!source) {
+        std::fprintf(stderr, "ERROR: unable to prepare statement for %s; aborting.\n",
+                     sourceSql.c_str());
+        return Outcome::Failed;
+    }
+    const bool haveSource = source.step();
+    auto sourceText = [&](const char* column, const char* table = nullptr) {
+        return haveSource ? source.text(source.column(column, table)) : nullptr;
+    };
+
+    emit("<hr><br>");
+    printTagsLine(arch, ct->tag, package.text(package.column("groupdescr")), sourceText("license"));
+    const char* version = package.text(package.column("version"));
+    const char* release = package.text(package.column("release"));
+    printHead(key.name, key.summary, version, release, sourceText("url"),
+              package.integer(package.column("size")));
+    printRelatedPackages(db, ct, arch, idSource, key.id);
+
+    emit("<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s"
+         "</div><br>",
+         htmlBreaks(shownValue(package.text(package.column("description")))));
+    printBinaryDownload(ct, arch, package.text(package.column("filename")), key.name.c_str(),
+                        version, release);
+
+    emit("<hr><br><b>%s:</b>", tr("Developers details"));
+    emit("<br>%s:", tr("Source package"));
+    if (const char* sourceName = sourceText("name"))
+        emit(" <a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s\")'>%s</a>",
+             jsattr(ct->tag), jsattr(linkValue(sourceName)), html(sourceName));
+    else
+        emit(" %s", html(shownValue(nullptr)));
+    printSpecFile(ct, key.name);
+    emit("<br>%s: %s", tr("Maintainer"), html(shownValue(sourceText("name", "packagers"))));
+    humanDate strdate;
+    emit("<br>%s: %s", tr("Build date"),
+         html(haveSource ? simpleTimeToHuman(source.integer(source.column("buildtime")), &strdate)
+                         : shownValue(nullptr)));
+
+    printDependencyLists(db, key.id);
+    return Outcome::Printed;
+}
+
 } // namespace
 
 void printPackageData(const Request& request, configTag& repository) {
@@ -248,84 +323,24 @@ void printPackageData(const Request& request, configTag& repository) {
     }
     Connection db(openRepositoryDatabase(ct, arch));
     if (!db) return;
-    openPageElement(request);
+    PageFrame frame(request);
 
-    std::string title(tr("Package not found").text);
-    Statement package(db.get(), "SELECT * FROM packages WHERE name=?1");
-    package.bind(1, request.query_package);
-    if (package.step()) {
-        const sqlite3_int64 packageId = package.integer(package.column("id"));
-        const sqlite3_int64 idSource = package.integer(package.column("id_source"));
-        const std::string packageName(shownValue(package.text(package.column("name"))));
-        const std::string packageSummary(shownValue(package.text(package.column("summary"))));
-
-        const std::string sourceFile = sourceDatabaseName(ct);
-        Connection dbs(openReadOnly(sourceFile));
-        if (!dbs) {
-            std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; aborting.\n",
-                         sourceFile.c_str());
-            closePageElement(request);
-            return;
-        }
-        const std::string sourceSql =
-            "SELECT * FROM sources,packagers WHERE sources.id=" + std::to_string(idSource) +
-            " AND sources.id_packager=packagers.id";
-        Statement source(dbs.get(), sourceSql);
-        if (!source) {
-            std::fprintf(stderr, "ERROR: unable to prepare statement for %s; aborting.\n",
-                         sourceSql.c_str());
-            closePageElement(request);
-            return;
-        }
-        const bool haveSource = source.step();
-        auto sourceText = [&](const char* column, const char* table = nullptr) {
-            return haveSource ? source.text(source.column(column, table)) : nullptr;
-        };
-
-        emit("<hr><br>");
-        printTagsLine(arch, ct->tag, package.text(package.column("groupdescr")),
-                      sourceText("license"));
-        const char* version = package.text(package.column("version"));
-        const char* release = package.text(package.column("release"));
-        printHead(packageName, packageSummary, version, release, sourceText("url"),
-                  package.integer(package.column("size")));
-        printRelatedPackages(db.get(), ct, arch, idSource, packageId);
-
-        emit("<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s"
-             "</div><br>",
-             htmlBreaks(shownValue(package.text(package.column("description")))));
-        printBinaryDownload(ct, arch, package.text(package.column("filename")), packageName.c_str(),
-                            version, release);
-
-        emit("<hr><br><b>%s:</b>", tr("Developers details"));
-        emit("<br>%s:", tr("Source package"));
-        if (const char* sourceName = sourceText("name"))
-            emit(" <a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s\")'>%s</a>",
-                 jsattr(ct->tag), jsattr(linkValue(sourceName)), html(sourceName));
-        else
-            emit(" %s", html(shownValue(nullptr)));
-        printSpecFile(ct, packageName);
-        emit("<br>%s: %s", tr("Maintainer"), html(shownValue(sourceText("name", "packagers"))));
-        humanDate strdate;
-        emit("<br>%s: %s", tr("Build date"),
-             html(haveSource
-                      ? simpleTimeToHuman(source.integer(source.column("buildtime")), &strdate)
-                      : shownValue(nullptr)));
-        source = Statement();
-
-        printDependencyLists(db.get(), packageId);
-        package = Statement();
-
-        forEachSelectedRepository(request, db.get(), arch, printRequiredIn, packageId, packageName);
-        forEachSelectedRepository(request, db.get(), arch, printBuildRequiredIn, packageId,
-                                  packageName);
-
-        printFilesList(ct, arch, packageName);
-        dbs.close();
-        title = packageName + " - " + packageSummary;
+    PackageKey key;
+    switch (printPackageSections(request, ct, db.get(), arch, key)) {
+    case Outcome::Failed:
+        return;
+    case Outcome::NotFound:
+        frame.setTitle(std::string(tr("Package not found").text));
+        return;
+    case Outcome::Printed:
+        break;
     }
-    package = Statement();
-    closePageElement(request);
-    printTitle(request, title);
-    db.close();
+    // The package's statements ended with printPackageSections: the cross-repository sections
+    // attach and detach databases on `db`, and a DETACH fails with "database is locked" while a
+    // statement of the connection is still running.
+    forEachSelectedRepository(request, db.get(), arch, printRequiredIn, key.id, key.name);
+    forEachSelectedRepository(request, db.get(), arch, printBuildRequiredIn, key.id, key.name);
+
+    printFilesList(ct, arch, key.name);
+    frame.setTitle(key.name + " - " + key.summary);
 }

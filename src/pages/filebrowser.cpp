@@ -127,7 +127,7 @@ void printDirectory(sqlite3* db, const char* path, Place& place) {
 } // namespace
 
 void printFileBrowser(const Request& request, configTag& ct) {
-    openPageElement(request);
+    const PageFrame frame(request);
     Place place{request.query_repository, request.query_arch ? request.query_arch : ARCHS[0], ""};
     if (hasArchitecture(&ct, place.arch)) {
         const std::string file = fileListDatabaseName(&ct, place.arch);
@@ -137,5 +137,4 @@ void printFileBrowser(const Request& request, configTag& ct) {
         else
             std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s\n", file.c_str());
     }
-    closePageElement(request);
 }

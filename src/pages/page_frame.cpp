@@ -1,22 +1,20 @@
-// Frame pieces shared by the pages.
+// The page frame shared by the pages.
 #include "page_frame.h"
 
 #include "output.h"
 #include "request.h"
 #include "tarnwick.h"
 
-void openPageElement(const Request& request) {
-    if (!request.reply_plain) emit("<%s><![CDATA[", html(request.reply_xmltag));
+PageFrame::PageFrame(const Request& request) : request_(request) {
+    if (!request_.reply_plain) emit("<%s><![CDATA[", html(request_.reply_xmltag));
 }
 
-void closePageElement(const Request& request) {
-    if (!request.reply_plain) emit("]]></%s>", html(request.reply_xmltag));
-}
-
-void printTitle(const Request& request, std::string_view text) {
-    if (request.reply_plain) return;
+PageFrame::~PageFrame() {
+    if (request_.reply_plain) return;
+    emit("]]></%s>", html(request_.reply_xmltag));
+    if (!title_) return;
     const configDefaults* defaults = firstconfigtag ? firstconfigtag->configdefaults : nullptr;
-    emit("<title><![CDATA[%s :: %s]]></title>", html(text),
+    emit("<title><![CDATA[%s :: %s]]></title>", html(*title_),
          html(defaults ? defaults->distribution_name : nullptr));
 }
 

@@ -7,6 +7,7 @@
 // search_i586, search_x86_64, search_arm, replyplain, replytag, and every pass-through pair of
 // query_next, which the page links repeat.
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -30,9 +31,6 @@ constexpr int TEXT_BUFFER_SIZE = 4096; // favicon addresses and resolved file pa
 // packages and 2,000,000 file nodes per architecture, for two architectures, takes 65 million
 // (about 2 s); a search for a word, 7 to 25 million.
 constexpr long long SEARCH_BUDGET_STEPS = 200000000;
-
-// Every connection of the page counts against it; it lasts as long as the connections.
-SearchBudget budget(SEARCH_BUDGET_STEPS);
 
 // The search text and the patterns made from it, and the page of rows asked for: bound into
 // every statement.
@@ -58,12 +56,50 @@ struct PageCounts {
     int otherresults = 0; // 1 once some list filled a whole page
 };
 
+// The database connections of the page and the budget they all count against (it outlives
+// them). Each repository's binary package database per architecture slot and its source package
+// database are opened at first use and kept for the rest of the page; a file that does not open
+// is reported at each try and gives a null connection.
+class PageConnections {
+  public:
+    PageConnections() : budget_(SEARCH_BUDGET_STEPS) {}
+
+    sqlite3* binary(const configTag* ct, int slot, const char* arch) {
+        return open(slots_[ct].binary[slot], binaryDatabaseName(ct, arch));
+    }
+    sqlite3* sources(const configTag* ct) {
+        return open(slots_[ct].sources, sourceDatabaseName(ct));
+    }
+    // Counts a connection the caller holds against the budget as well.
+    void watch(sqlite3* db) { budget_.watch(db); }
+    SearchBudget& budget() { return budget_; }
+
+  private:
+    struct RepositorySlots {
+        Connection binary[ARCHS_PER_REPOSITORY];
+        Connection sources;
+    };
+
+    sqlite3* open(Connection& slot, const std::string& file) {
+        if (slot) return slot.get();
+        slot = Connection(openReadOnly(file));
+        if (!slot)
+            std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; ignoring.\n", file.c_str());
+        budget_.watch(slot.get());
+        return slot.get();
+    }
+
+    SearchBudget budget_;
+    std::map<const configTag*, RepositorySlots> slots_;
+};
+
 // One repository and one of its architectures being searched.
 struct ArchSearch {
     const Request& request;
     configTag* ct;
-    int slot;         // the repository's architecture slot, also its `db` slot
-    const char* arch; // the architecture name
+    const char* arch;            // the architecture name
+    sqlite3* packages = nullptr; // its binary package database
+    sqlite3* sources = nullptr;  // the repository's source package database, or null
 };
 
 void bindText(Statement& statement, const char* name, const std::string& value) {
@@ -95,16 +131,6 @@ int find_query_arch(const Request& request, const char* arch) {
     for (int i = 0; i < ARCHS_COUNT; ++i)
         if (request.query_archs[i] && std::string_view(ARCHS[i]) == arch) return i;
     return -1;
-}
-
-// Opens `file` read-only into `slot` unless the slot holds a connection already; a file that
-// does not open is reported and leaves the slot null.
-void openIntoSlot(sqlite3*& slot, const std::string& file) {
-    if (slot) return;
-    slot = openReadOnly(file);
-    if (!slot)
-        std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; ignoring.\n", file.c_str());
-    budget.watch(slot);
 }
 
 const char* searchPrefix(const configTag* ct) {
@@ -147,13 +173,12 @@ class SourceHead {
 
 // The ranked binary packages of one architecture; returns the number of rows printed.
 int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
-    sqlite3* packages = where.ct->db[where.slot];
-    Statement rows = prepareSearch(packages, search_sql::BINARY_PACKAGES, text);
+    Statement rows = prepareSearch(where.packages, search_sql::BINARY_PACKAGES, text);
     const int name = rows.column("name"), version = rows.column("version"),
               release = rows.column("release"), summary = rows.column("summary"),
               description = rows.column("description"), group = rows.column("groupdescr"),
               idSource = rows.column("id_source"), fileName = rows.column("filename");
-    SourceHead head(where.ct->db[SOURCE_DB_SLOT]);
+    SourceHead head(where.sources);
     const configTag* ct = where.ct;
     int count = 0;
     while (rows.step()) {
@@ -211,7 +236,7 @@ class OtherResultsSection {
 
 // Packages providing a capability whose name contains the text; returns the rows printed.
 int printProvides(const ArchSearch& where, const SearchText& text, OtherResultsSection& section) {
-    Statement rows = prepareSearch(where.ct->db[where.slot], search_sql::PROVIDES, text);
+    Statement rows = prepareSearch(where.packages, search_sql::PROVIDES, text);
     const int name = rows.column("name", "packages"), version = rows.column("version", "packages"),
               release = rows.column("release", "packages"),
               capability = rows.column("name", "provided");
@@ -248,9 +273,10 @@ void printFileKind(int flags) {
 
 // Packaged files whose base name contains the text, from the architecture's file-list database
 // (opened for this list only; skipped silently when it does not open). Returns the rows printed.
-int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSection& section) {
+int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSection& section,
+               PageConnections& connections) {
     Connection files(openReadOnly(fileListDatabaseName(where.ct, where.arch)));
-    budget.watch(files.get());
+    connections.watch(files.get());
     Statement rows = prepareSearch(files.get(), search_sql::FILES, text);
     const char* rel = "packages_files_rel";
     const int name = rows.column("name", rel), version = rows.column("version", rel),
@@ -278,29 +304,30 @@ int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSect
 
 // The per-architecture steps: open the databases into their slots, then the package list, the
 // capability list and, when asked for, the file list.
-void searchArchitecture(const ArchSearch& where, const SearchText& text, PageCounts& counts) {
-    configTag* ct = where.ct;
-    openIntoSlot(ct->db[where.slot], binaryDatabaseName(ct, where.arch));
-    openIntoSlot(ct->db[SOURCE_DB_SLOT], sourceDatabaseName(ct));
-    if (!ct->db[where.slot]) return;
+void searchArchitecture(ArchSearch where, int slot, const SearchText& text, PageCounts& counts,
+                        PageConnections& connections) {
+    where.packages = connections.binary(where.ct, slot, where.arch);
+    where.sources = connections.sources(where.ct);
+    if (!where.packages) return;
 
     const int localresults = printBinaryPackages(where, text);
     counts.numresults += localresults;
     OtherResultsSection section(where, localresults);
     counts.numresults += printProvides(where, text, section);
-    if (where.request.search_files) counts.numresults += printFiles(where, text, section);
+    if (where.request.search_files)
+        counts.numresults += printFiles(where, text, section, connections);
     section.close();
     if (localresults >= text.limit || section.rows() >= text.limit) counts.otherresults = 1;
 }
 
 // The matching source packages of one repository; returns the rows printed.
-int printSourcePackages(const Request& request, configTag* ct, const SearchText& text) {
-    openIntoSlot(ct->db[SOURCE_DB_SLOT], sourceDatabaseName(ct));
-    Statement rows = prepareSearch(ct->db[SOURCE_DB_SLOT], search_sql::SOURCES, text);
+int printSourcePackages(const Request& request, configTag* ct, const SearchText& text,
+                        PageConnections& connections) {
+    sqlite3* sources = connections.sources(ct);
+    Statement rows = prepareSearch(sources, search_sql::SOURCES, text);
     if (!rows) {
         std::fprintf(stderr, "ERROR: SQLite: %s (%s)\n",
-                     ct->db[SOURCE_DB_SLOT] ? sqlite3_errmsg(ct->db[SOURCE_DB_SLOT])
-                                            : sqlite3_errstr(SQLITE_CANTOPEN),
+                     sources ? sqlite3_errmsg(sources) : sqlite3_errstr(SQLITE_CANTOPEN),
                      search_sql::SOURCES);
         return 0;
     }
@@ -380,48 +407,40 @@ void printPageLinks(const Request& request, const PageCounts& counts) {
     emit("]");
 }
 
-// Closes the binary package connections of the searched repositories; the source package
-// connections stay open for the rest of the process.
-void closeBinaryConnections(const Request& request) {
-    for (configTag* ct : request.query_repositories) {
-        for (int slot = 0; slot < ARCHS_PER_REPOSITORY; ++slot) {
-            sqlite3_close(ct->db[slot]);
-            ct->db[slot] = nullptr;
-        }
-    }
-}
-
 } // namespace
 
 void printQueryResponse(const Request& request) {
-    openPageElement(request);
     const SearchText text = makeSearchText(request);
     PageCounts counts;
+    PageConnections connections;
+    SearchBudget& budget = connections.budget();
     if (!isSearchWithinBounds(request.query)) budget.spendAll();
+    {
+        const PageFrame frame(request);
 
-    for (configTag* ct : request.query_repositories) {
-        if (budget.spent()) break;
-        for (int slot = 0; slot < ARCHS_PER_REPOSITORY && ct->arch[slot] && !budget.spent();
-             ++slot) {
-            if (find_query_arch(request, ct->arch[slot]) < 0) continue;
-            searchArchitecture({request, ct, slot, ct->arch[slot]}, text, counts);
-        }
-    }
-    if (request.search_sources) {
         for (configTag* ct : request.query_repositories) {
             if (budget.spent()) break;
-            const int localsourceresults = printSourcePackages(request, ct, text);
-            counts.numresults += localsourceresults;
-            if (localsourceresults >= text.limit) counts.otherresults = 1;
+            for (int slot = 0; slot < ARCHS_PER_REPOSITORY && ct->arch[slot] && !budget.spent();
+                 ++slot) {
+                if (find_query_arch(request, ct->arch[slot]) < 0) continue;
+                searchArchitecture({request, ct, ct->arch[slot]}, slot, text, counts, connections);
+            }
         }
-    }
-    // The lists end where the budget ran out (or never began, for a text beyond the limits).
-    if (budget.spent())
-        emit("<p>%s</p>", tr("The search was cut short: it would take too long. A more precise "
-                             "search text helps."));
+        if (request.search_sources) {
+            for (configTag* ct : request.query_repositories) {
+                if (budget.spent()) break;
+                const int localsourceresults = printSourcePackages(request, ct, text, connections);
+                counts.numresults += localsourceresults;
+                if (localsourceresults >= text.limit) counts.otherresults = 1;
+            }
+        }
+        // The lists end where the budget ran out (or never began, for a text beyond the limits).
+        if (budget.spent())
+            emit("<p>%s</p>", tr("The search was cut short: it would take too long. A more precise "
+                                 "search text helps."));
 
-    emit("<hr>");
-    closePageElement(request);
+        emit("<hr>");
+    } // the page element ends before the status line
     if (!request.reply_plain) emit("<querystatus><![CDATA[");
     printStatusLine(request, counts);
     if (!request.reply_plain) {
@@ -430,5 +449,4 @@ void printQueryResponse(const Request& request) {
         emit("<title><![CDATA[%s '%s' :: %s]]></title>", tr("Search results for"),
              html(request.query), html(firstconfigtag->configdefaults->distribution_name));
     }
-    closeBinaryConnections(request);
 }

@@ -99,55 +99,52 @@ void printChangelog(sqlite3* db, sqlite3_int64 sourceId) {
 
 void printSourcePackageData(const Request& request, configTag& repository) {
     const configTag* ct = &repository;
-    openPageElement(request);
+    PageFrame frame(request);
     const std::string sourceFile = sourceDatabaseName(ct);
     Connection db(openReadOnly(sourceFile));
     if (!db) {
         std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; aborting.\n",
                      sourceFile.c_str());
-        closePageElement(request);
         return;
     }
 
-    std::string title(tr("Package not found").text);
     Statement source(db.get(), "SELECT * FROM sources,packagers WHERE sources.name=?1 AND "
                                "sources.id_packager=packagers.id");
     source.bind(1, request.query_package);
-    if (source.step()) {
-        const sqlite3_int64 sourceId = source.integer(source.column("id"));
-        emit("<hr><br>");
-        printTagsLine(nullptr, ct->tag, source.text(source.column("groupdescr")),
-                      source.text(source.column("license")));
-        printHead(source);
-        printBuiltPackages(ct, sourceId);
-
-        emit("<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s"
-             "</div><br>",
-             htmlBreaks(shownValue(source.text(source.column("description")))));
-        const char* name = source.text(source.column("name"));
-        printSourceDownload(ct, source.text(source.column("filename")), name,
-                            source.text(source.column("version")),
-                            source.text(source.column("release")));
-
-        emit("<hr><br><b>%s:</b>", tr("Developers details"));
-        emit("<br>%s: %s", tr("Maintainer"),
-             html(shownValue(source.text(source.column("name", "packagers")))));
-        humanDate strdate;
-        emit("<br>%s: %s", tr("Build date"),
-             html(simpleTimeToHuman(source.integer(source.column("buildtime")), &strdate)));
-
-        const std::string id = std::to_string(sourceId);
-        printTextList(db.get(), tr("Source files"),
-                      "SELECT * FROM sources_source WHERE id_source=" + id, "source");
-        printTextList(db.get(), tr("Patches"), "SELECT * FROM sources_patch WHERE id_source=" + id,
-                      "patch");
-        printBuildRequirements(db.get(), sourceId);
-        printChangelog(db.get(), sourceId);
-
-        title = std::string(shownValue(name)) + " - " +
-                std::string(shownValue(source.text(source.column("summary"))));
+    if (!source.step()) {
+        frame.setTitle(std::string(tr("Package not found").text));
+        return;
     }
-    source = Statement();
-    closePageElement(request);
-    printTitle(request, title);
+    const sqlite3_int64 sourceId = source.integer(source.column("id"));
+    emit("<hr><br>");
+    printTagsLine(nullptr, ct->tag, source.text(source.column("groupdescr")),
+                  source.text(source.column("license")));
+    printHead(source);
+    printBuiltPackages(ct, sourceId);
+
+    emit("<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s"
+         "</div><br>",
+         htmlBreaks(shownValue(source.text(source.column("description")))));
+    const char* name = source.text(source.column("name"));
+    printSourceDownload(ct, source.text(source.column("filename")), name,
+                        source.text(source.column("version")),
+                        source.text(source.column("release")));
+
+    emit("<hr><br><b>%s:</b>", tr("Developers details"));
+    emit("<br>%s: %s", tr("Maintainer"),
+         html(shownValue(source.text(source.column("name", "packagers")))));
+    humanDate strdate;
+    emit("<br>%s: %s", tr("Build date"),
+         html(simpleTimeToHuman(source.integer(source.column("buildtime")), &strdate)));
+
+    const std::string id = std::to_string(sourceId);
+    printTextList(db.get(), tr("Source files"),
+                  "SELECT * FROM sources_source WHERE id_source=" + id, "source");
+    printTextList(db.get(), tr("Patches"), "SELECT * FROM sources_patch WHERE id_source=" + id,
+                  "patch");
+    printBuildRequirements(db.get(), sourceId);
+    printChangelog(db.get(), sourceId);
+
+    frame.setTitle(std::string(shownValue(name)) + " - " +
+                   std::string(shownValue(source.text(source.column("summary")))));
 }

@@ -276,10 +276,8 @@ void printLatestQuery(const Request& request, const char* tag, std::time_t yearS
         for (int slot = 0; slot < archCount(ct); ++slot)
             attachRepositoryDatabases(ct, dbb.get(), ct->arch[slot], 0);
     }
-    openPageElement(request);
-    const std::string lastSummary = printLatestBuilds(ct, db.get(), dbb.get(), yearStart);
-    closePageElement(request);
-    printTitle(request, lastSummary);
+    PageFrame frame(request);
+    frame.setTitle(printLatestBuilds(ct, db.get(), dbb.get(), yearStart));
 }
 
 } // namespace
