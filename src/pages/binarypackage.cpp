@@ -9,6 +9,7 @@
 
 #include "database.h"
 #include "functions.h"
+#include "links.h"
 #include "output.h"
 #include "package_details.h"
 #include "page_frame.h"
@@ -48,9 +49,8 @@ void printRelatedPackages(sqlite3* db, const configTag* ct, const char* arch,
     const int name = related.column("name");
     while (related.step()) {
         const char* other = related.text(name);
-        emit(" <a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")'>%s(%s)"
-             "</a>",
-             jsattr(ct->tag), jsattr(linkValue(other)), jsattr(arch), html(shownValue(other)),
+        emit(" <a href=#reply onclick='ovelyn_request(\"%s\")'>%s(%s)</a>",
+             packageLink(LinkPlace::Script, ct->tag, other, arch), html(shownValue(other)),
              html(arch));
     }
 }
@@ -152,9 +152,8 @@ void printRequiredIn(sqlite3* db, const configTag* r, const char* arch, sqlite3_
         if (first) emit("<br><br>%s %s %s:", tr("Required in"), html(r->tag), tr("by"));
         first = false;
         const char* requiring = rows.text(name);
-        emit(" <a href='javascript:ovelyn_request(\"repository=%s&package=%s&arch=%s\")'>%s</a>",
-             jsattr(r->tag), jsattr(linkValue(requiring)), jsattr(arch),
-             html(shownValue(requiring)));
+        emit(" <a href='javascript:ovelyn_request(\"%s\")'>%s</a>",
+             packageLink(LinkPlace::Script, r->tag, requiring, arch), html(shownValue(requiring)));
         printRequirement(packageName, rows.integer(flags), rows.text(version));
     }
 }
@@ -180,8 +179,8 @@ void printBuildRequiredIn(sqlite3* db, const configTag* r, const char*, sqlite3_
         if (first) emit("<br><br>%s %s %s:", tr("Build required in"), html(r->tag), tr("by"));
         first = false;
         const char* requiring = rows.text(name);
-        emit(" <a href='javascript:ovelyn_request(\"repository=%s&package=%s\")'>%s</a>",
-             jsattr(r->tag), jsattr(linkValue(requiring)), html(shownValue(requiring)));
+        emit(" <a href='javascript:ovelyn_request(\"%s\")'>%s</a>",
+             sourcePackageLink(LinkPlace::Script, r->tag, requiring), html(shownValue(requiring)));
         printRequirement(packageName, rows.integer(flags), rows.text(version));
     }
 }
@@ -296,8 +295,8 @@ Outcome printPackageSections(const Request& request, configTag* ct, sqlite3* db,
     emit("<hr><br><b>%s:</b>", tr("Developers details"));
     emit("<br>%s:", tr("Source package"));
     if (const char* sourceName = sourceText("name"))
-        emit(" <a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s\")'>%s</a>",
-             jsattr(ct->tag), jsattr(linkValue(sourceName)), html(sourceName));
+        emit(" <a href=#reply onclick='ovelyn_request(\"%s\")'>%s</a>",
+             sourcePackageLink(LinkPlace::Script, ct->tag, sourceName), html(sourceName));
     else
         emit(" %s", html(shownValue(nullptr)));
     printSpecFile(ct, key.name);

@@ -10,6 +10,7 @@
 
 #include "database.h"
 #include "functions.h"
+#include "links.h"
 #include "output.h"
 #include "page_frame.h"
 #include "pages.h"
@@ -35,8 +36,8 @@ constexpr long DIRECTORY_BIT = 0x4000;
 // path to the path rebuilt from the components found and returns the id of the deepest
 // directory found, -1 for the root.
 sqlite3_int64 findFileIdFromPath(sqlite3* db, const char* path, Place& place) {
-    emit("[<a href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=/\")'>%s</a>]",
-         jsattr(place.repository), jsattr(place.arch), tr("ROOT"));
+    emit("[<a href='javascript:ovelyn_request(\"%s\")'>%s</a>]",
+         browseLink(LinkPlace::Script, place.repository, place.arch, "/"), tr("ROOT"));
     const std::string_view requested = path ? path : "";
     std::string& linkpath = place.path;
     Statement lookup(db, "SELECT id FROM files WHERE parent=?1 AND name=?2");
@@ -56,13 +57,19 @@ sqlite3_int64 findFileIdFromPath(sqlite3* db, const char* path, Place& place) {
         if (lookup.step()) {
             parent = lookup.integer(0);
             linkpath += "/" + component;
-            emit("/<a href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=%s\")'>%s</a>",
-                 jsattr(place.repository), jsattr(place.arch), jsattr(linkValue(linkpath)),
+            emit("/<a href='javascript:ovelyn_request(\"%s\")'>%s</a>",
+                 browseLink(LinkPlace::Script, place.repository, place.arch, linkpath),
                  html(component));
         }
         frompos = topos + 1;
     }
     return parent;
+}
+
+// The link to entry `name` of the directory shown.
+output::Escaped entryLink(const Place& place, const char* name) {
+    return browseLink(LinkPlace::Script, place.repository, place.arch,
+                      place.path + "/" + (name ? name : ""));
 }
 
 // One entry of the directory: owned (the first ownership row gives owner, group and mode; every
@@ -72,10 +79,8 @@ void printEntry(const Place& place, Statement& owners, sqlite3_int64 id, const c
     owners.bindInteger(1, id);
     if (!owners.step()) {
         emit("<tr><td></td><td></td><td></td><td width=50%% style=\"font-family:courier\"><a "
-             "href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=%s/%s\")'>%s</a></td>"
-             "<td></td></tr>",
-             jsattr(place.repository), jsattr(place.arch), jsattr(linkValue(place.path)),
-             jsattr(linkValue(name)), html(name));
+             "href='javascript:ovelyn_request(\"%s\")'>%s</a></td><td></td></tr>",
+             entryLink(place, name), html(name));
         return;
     }
     const int flagsColumn = owners.column("flags", "packages_files_rel");
@@ -89,11 +94,9 @@ void printEntry(const Place& place, Statement& owners, sqlite3_int64 id, const c
         emit(
             "<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s</td>"
             "<td style=\"font-family:courier\">%s</td><td width=50%% style=\"font-family:courier\">"
-            "<a href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=%s/%s\")'>%s</a>"
-            "</td>",
+            "<a href='javascript:ovelyn_request(\"%s\")'>%s</a></td>",
             html(owners.text(userColumn)), html(owners.text(groupColumn)), html(permissions),
-            jsattr(place.repository), jsattr(place.arch), jsattr(linkValue(place.path)),
-            jsattr(linkValue(name)), html(name));
+            entryLink(place, name), html(name));
     else
         emit(
             "<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s</td>"

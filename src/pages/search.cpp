@@ -13,6 +13,7 @@
 
 #include "database.h"
 #include "functions.h"
+#include "links.h"
 #include "output.h"
 #include "package_details.h"
 #include "page_frame.h"
@@ -185,11 +186,13 @@ int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
         ++count;
         head.print(where, rows.integer(idSource), rows.text(group));
         if (where.request.query_compact) {
-            emit("<b><a href='%s?repository=%s&package=%s&arch=%s&searchbox=true' "
-                 "style=\"color:black\" target='ovelyn'>%s</a></b> %s-%s - %s<br>",
-                 attr(searchPrefix(ct)), attr(ct->tag), attr(linkValue(rows.text(name))),
-                 attr(where.arch), html(rows.text(name)), html(rows.text(version)),
-                 html(rows.text(release)), html(rows.text(summary)));
+            emit(
+                "<b><a href='%s?%s&searchbox=true' style=\"color:black\" target='ovelyn'>%s</a></b> "
+                "%s-%s - %s<br>",
+                attr(searchPrefix(ct)),
+                packageLink(LinkPlace::Attribute, ct->tag, rows.text(name), where.arch),
+                html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
+                html(rows.text(summary)));
             continue;
         }
         emit("<b>%s</b> %s-%s<br>%s", html(rows.text(name)), html(rows.text(version)),
@@ -200,10 +203,9 @@ int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
         printBinaryDownload(ct, where.arch, rows.text(fileName), rows.text(name),
                             rows.text(version), rows.text(release));
         emit("&nbsp;<div style='display:inline;background-color:lightblue;font-weight:strong'>"
-             "&nbsp;<a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")' "
-             "style=\"color:black\">%s</a>&nbsp;</div>",
-             jsattr(ct->tag), jsattr(linkValue(rows.text(name))), jsattr(where.arch),
-             tr("Details"));
+             "&nbsp;<a href=#reply onclick='ovelyn_request(\"%s\")' style=\"color:black\">%s</a>"
+             "&nbsp;</div>",
+             packageLink(LinkPlace::Script, ct->tag, rows.text(name), where.arch), tr("Details"));
         emit("</div><br>");
     }
     return count;
@@ -246,15 +248,16 @@ int printProvides(const ArchSearch& where, const SearchText& text, OtherResultsS
         ++count;
         section.addRow();
         if (where.request.query_compact)
-            emit("<a href='%s?repository=%s&package=%s&arch=%s&searchbox=true' "
-                 "style=\"color:black\" target='ovelyn'>%s</a> (%s-%s) %s %s<br>",
-                 attr(searchPrefix(ct)), attr(ct->tag), attr(linkValue(rows.text(name))),
-                 attr(where.arch), html(rows.text(name)), html(rows.text(version)),
-                 html(rows.text(release)), tr("provides"), html(rows.text(capability)));
+            emit("<a href='%s?%s&searchbox=true' style=\"color:black\" target='ovelyn'>%s</a> "
+                 "(%s-%s) %s %s<br>",
+                 attr(searchPrefix(ct)),
+                 packageLink(LinkPlace::Attribute, ct->tag, rows.text(name), where.arch),
+                 html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
+                 tr("provides"), html(rows.text(capability)));
         else
-            emit("<a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")' "
+            emit("<a href=#reply onclick='ovelyn_request(\"%s\")' "
                  "style=\"color:black;background-color:lightblue\">%s</a> (%s-%s) %s %s<br>",
-                 jsattr(ct->tag), jsattr(linkValue(rows.text(name))), jsattr(where.arch),
+                 packageLink(LinkPlace::Script, ct->tag, rows.text(name), where.arch),
                  html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
                  tr("provides"), html(rows.text(capability)));
     }
@@ -288,9 +291,9 @@ int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSect
     while (rows.step()) {
         ++count;
         section.addRow();
-        emit("<a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")' "
+        emit("<a href=#reply onclick='ovelyn_request(\"%s\")' "
              "style=\"color:black;background-color:lightblue\">%s</a> (%s-%s)",
-             jsattr(ct->tag), jsattr(linkValue(rows.text(name))), jsattr(where.arch),
+             packageLink(LinkPlace::Script, ct->tag, rows.text(name), where.arch),
              html(rows.text(name)), html(rows.text(version)), html(rows.text(release)));
         printFileKind(rows.integer(flags));
         char path[DB_BUFFER_SIZE];
@@ -345,11 +348,13 @@ int printSourcePackages(const Request& request, configTag* ct, const SearchText&
         emit("<br><img class=\"ovelynimg16\" src=\"%s\" width=\"16\" height=\"16\">&nbsp;",
              attr(favicon));
         if (request.query_compact) {
-            emit("<b><a href='%s?repository=%s&package=%s&searchbox=true' style=\"color:black\" "
-                 "target='ovelyn'>%s</a></b> %s-%s - %s<br>",
-                 attr(searchPrefix(ct)), attr(ct->tag), attr(linkValue(rows.text(name))),
-                 html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
-                 html(rows.text(summary)));
+            emit(
+                "<b><a href='%s?%s&searchbox=true' style=\"color:black\" target='ovelyn'>%s</a></b> "
+                "%s-%s - %s<br>",
+                attr(searchPrefix(ct)),
+                sourcePackageLink(LinkPlace::Attribute, ct->tag, rows.text(name)),
+                html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
+                html(rows.text(summary)));
             continue;
         }
         emit("<b>%s</b> %s-%s<br>%s<br><br>", html(rows.text(name)), html(rows.text(version)),
@@ -357,9 +362,9 @@ int printSourcePackages(const Request& request, configTag* ct, const SearchText&
         emit("<div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s</div>",
              html(rows.text(description)));
         emit("<div style='display:inline;background-color:lightblue;font-weight:strong'>&nbsp;<a "
-             "href=#reply onclick='ovelyn_request(\"repository=%s&package=%s\")' "
-             "style=\"color:black\">Details</a>&nbsp;</div>",
-             jsattr(ct->tag), jsattr(linkValue(rows.text(name))));
+             "href=#reply onclick='ovelyn_request(\"%s\")' style=\"color:black\">Details</a>"
+             "&nbsp;</div>",
+             sourcePackageLink(LinkPlace::Script, ct->tag, rows.text(name)));
     }
     return count;
 }

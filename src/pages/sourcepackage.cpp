@@ -9,6 +9,7 @@
 
 #include "database.h"
 #include "functions.h"
+#include "links.h"
 #include "output.h"
 #include "package_details.h"
 #include "page_frame.h"
@@ -48,9 +49,8 @@ void printBuiltPackages(const configTag* ct, sqlite3_int64 sourceId) {
         const int name = rows.column("name");
         while (rows.step()) {
             const char* built = rows.text(name);
-            emit(" <a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")'>"
-                 "%s(%s)</a>",
-                 jsattr(ct->tag), jsattr(linkValue(built)), jsattr(arch), html(shownValue(built)),
+            emit(" <a href=#reply onclick='ovelyn_request(\"%s\")'>%s(%s)</a>",
+                 packageLink(LinkPlace::Script, ct->tag, built, arch), html(shownValue(built)),
                  html(arch));
         }
     }

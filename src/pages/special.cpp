@@ -13,6 +13,7 @@
 
 #include "database.h"
 #include "functions.h"
+#include "links.h"
 #include "output.h"
 #include "page_frame.h"
 #include "pages.h"
@@ -227,10 +228,11 @@ void printRow(const configTag* ct, const SourcePackage& source, const RowStatus&
     emit("%s <img class=\"ovelynimg12\" src=\"%s\" width=\"12\" height=\"12\">&nbsp;",
          html(strdate), attr(favicon));
 
-    emit("<b><a href='%s?repository=%s&package=%s&searchbox=true' style=\"color:black\" "
-         "target='ovelyn' title=\"%s\">%s</a></b> %s-%s",
-         attr(defaults->url_search_prefix), attr(ct->tag), attr(linkValue(source.name)),
-         attr(source.summary), html(source.name), html(source.version), html(source.release));
+    emit("<b><a href='%s?%s&searchbox=true' style=\"color:black\" target='ovelyn' title=\"%s\">"
+         "%s</a></b> %s-%s",
+         attr(defaults->url_search_prefix),
+         sourcePackageLink(LinkPlace::Attribute, ct->tag, source.name), attr(source.summary),
+         html(source.name), html(source.version), html(source.release));
     if (!row.warning.empty())
         emit("<img class=\"ovelynimg14\" src=\"%s/warning-icon.png\" title=\"%s\" width=\"14\" "
              "height=\"14\">",
