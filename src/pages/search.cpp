@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "database.h"
-#include "functions.h"
+#include "display.h"
 #include "links.h"
 #include "output.h"
 #include "package_details.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "database.h"
-#include "functions.h"
+#include "display.h"
 #include "links.h"
 #include "output.h"
 #include "page_frame.h"
