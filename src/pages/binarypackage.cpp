@@ -130,75 +130,77 @@ void printRequirement(const std::string& packageName, int flags, const char* ver
     emit(")");
 }
 
-// The packages of repository `r` (attached) that require, by name, a capability this package
-// provides, each once; the package itself and any package of its name are left out.
-void printRequiredIn(sqlite3* db, const configTag* r, const char* arch, sqlite3_int64 packageId,
-                     const std::string& packageName) {
+// The statement of the packages of repository `r` (attached) that require, by name, a
+// capability the package provides, each once; the package itself and any package of its name
+// (?1) are left out. Columns: requiring, flags, version.
+std::string requiringPackagesSql(const configTag* r, const char* arch, sqlite3_int64 packageId) {
     const std::string binary = binaryAlias(r, arch) + ".";
-    Statement rows(db, "SELECT P.name AS requiredbyname, Q.requireflags AS requiredflags, "
-                       "Q.requireversion AS requiredversion FROM " +
-                           binary + "packages AS P, " + binary + "requires AS Q, " + binary +
-                           "provided AS V, main.provides AS S, main.provided AS U "
-                           "WHERE S.id_package=" +
-                           std::to_string(packageId) +
-                           " AND U.id=S.id_provided AND P.id=Q.id_package AND Q.id_provided=V.id"
-                           " AND V.name=U.name AND P.name<>?1 GROUP BY P.name ORDER BY P.name");
-    rows.bind(1, packageName);
-    const int name = rows.column("requiredbyname");
-    const int flags = rows.column("requiredflags");
-    const int version = rows.column("requiredversion");
-    bool first = true;
-    while (rows.step()) {
-        if (first) emit("<br><br>%s %s %s:", tr("Required in"), html(r->tag), tr("by"));
-        first = false;
-        const char* requiring = rows.text(name);
-        emit(" <a href='javascript:ovelyn_request(\"%s\")'>%s</a>",
-             packageLink(LinkPlace::Script, r->tag, requiring, arch), html(shownValue(requiring)));
-        printRequirement(packageName, rows.integer(flags), rows.text(version));
-    }
+    return "SELECT P.name AS requiring, Q.requireflags AS flags, Q.requireversion AS version FROM " +
+           binary + "packages AS P, " + binary + "requires AS Q, " + binary +
+           "provided AS V, main.provides AS S, main.provided AS U WHERE S.id_package=" +
+           std::to_string(packageId) +
+           " AND U.id=S.id_provided AND P.id=Q.id_package AND Q.id_provided=V.id"
+           " AND V.name=U.name AND P.name<>?1 GROUP BY P.name ORDER BY P.name";
 }
 
-// The source packages of repository `r` (attached) that build-require a capability this
-// package provides, once per capability.
-void printBuildRequiredIn(sqlite3* db, const configTag* r, const char*, sqlite3_int64 packageId,
-                          const std::string& packageName) {
+// The statement of the source packages of repository `r` (attached) that build-require a
+// capability the package provides, once per capability. Columns as above.
+std::string buildRequiringSourcesSql(const configTag* r, const char*, sqlite3_int64 packageId) {
     const std::string sources = sourceAlias(r) + ".";
-    Statement rows(db, "SELECT O.name AS buildrequiredbyname, B.buildrequireflags AS "
-                       "buildrequireflags, B.buildrequireversion AS buildrequireversion FROM " +
-                           sources + "sources AS O, " + sources +
-                           "buildrequires AS B, main.provides AS S, main.provided AS U "
-                           "WHERE S.id_package=" +
-                           std::to_string(packageId) +
-                           " AND U.id=S.id_provided AND O.id=B.id_source"
-                           " AND B.buildrequirename=U.name ORDER BY O.name");
-    const int name = rows.column("buildrequiredbyname");
-    const int flags = rows.column("buildrequireflags");
-    const int version = rows.column("buildrequireversion");
+    return "SELECT O.name AS requiring, B.buildrequireflags AS flags, B.buildrequireversion AS "
+           "version FROM " +
+           sources + "sources AS O, " + sources +
+           "buildrequires AS B, main.provides AS S, main.provided AS U WHERE S.id_package=" +
+           std::to_string(packageId) +
+           " AND U.id=S.id_provided AND O.id=B.id_source AND B.buildrequirename=U.name"
+           " ORDER BY O.name";
+}
+
+// One list of the packages of another repository that depend on this one.
+struct RequiredInList {
+    std::string (*sql)(const configTag* r, const char* arch, sqlite3_int64 packageId);
+    output::Text<output::Context::Trusted> (*label)(); // before the repository's tag and "by"
+    bool sources; // the rows are source packages (links without an architecture)
+};
+
+constexpr RequiredInList REQUIRED_IN = {requiringPackagesSql, [] { return tr("Required in"); },
+                                        false};
+constexpr RequiredInList BUILD_REQUIRED_IN = {buildRequiringSourcesSql,
+                                              [] { return tr("Build required in"); }, true};
+
+// Writes the label and the list's rows, each a link to the depending package with the
+// requirement; nothing at all when the list has no row.
+void printRequiredIn(sqlite3* db, const RequiredInList& list, const configTag* r, const char* arch,
+                     sqlite3_int64 packageId, const std::string& packageName) {
+    Statement rows(db, list.sql(r, arch, packageId));
+    rows.bind(1, packageName);
+    const int name = rows.column("requiring");
+    const int flags = rows.column("flags");
+    const int version = rows.column("version");
     bool first = true;
     while (rows.step()) {
-        if (first) emit("<br><br>%s %s %s:", tr("Build required in"), html(r->tag), tr("by"));
+        if (first) emit("<br><br>%s %s %s:", list.label(), html(r->tag), tr("by"));
         first = false;
         const char* requiring = rows.text(name);
         emit(" <a href='javascript:ovelyn_request(\"%s\")'>%s</a>",
-             sourcePackageLink(LinkPlace::Script, r->tag, requiring), html(shownValue(requiring)));
+             list.sources ? sourcePackageLink(LinkPlace::Script, r->tag, requiring)
+                          : packageLink(LinkPlace::Script, r->tag, requiring, arch),
+             html(shownValue(requiring)));
         printRequirement(packageName, rows.integer(flags), rows.text(version));
     }
 }
 
-using CrossRepositorySection = void (*)(sqlite3*, const configTag*, const char*, sqlite3_int64,
-                                        const std::string&);
-
-// Runs `section` for each selected repository, in list order, with the repository's binary
+// Prints `list` for each selected repository, in list order, with the repository's binary
 // package database of `arch` and its source package database attached to `db` for that run
 // only. A repository whose binary package database of `arch` does not attach adds nothing.
-void forEachSelectedRepository(const Request& request, sqlite3* db, const char* arch,
-                               CrossRepositorySection section, sqlite3_int64 packageId,
-                               const std::string& packageName) {
+void printRequiredInSelected(const Request& request, sqlite3* db, const char* arch,
+                             const RequiredInList& list, sqlite3_int64 packageId,
+                             const std::string& packageName) {
     for (configTag* r : request.query_repositories) {
         attachRepositoryDatabases(r, db, arch, 1);
         const std::string binarySchema = std::string(r->tag) + "_" + arch;
         if (sqlite3_db_filename(db, binarySchema.c_str()))
-            section(db, r, arch, packageId, packageName);
+            printRequiredIn(db, list, r, arch, packageId, packageName);
         detachRepositoryDatabases(r, db, arch, 1);
     }
 }
@@ -337,8 +339,8 @@ void printPackageData(const Request& request, configTag& repository) {
     // The package's statements ended with printPackageSections: the cross-repository sections
     // attach and detach databases on `db`, and a DETACH fails with "database is locked" while a
     // statement of the connection is still running.
-    forEachSelectedRepository(request, db.get(), arch, printRequiredIn, key.id, key.name);
-    forEachSelectedRepository(request, db.get(), arch, printBuildRequiredIn, key.id, key.name);
+    printRequiredInSelected(request, db.get(), arch, REQUIRED_IN, key.id, key.name);
+    printRequiredInSelected(request, db.get(), arch, BUILD_REQUIRED_IN, key.id, key.name);
 
     printFilesList(ct, arch, key.name);
     frame.setTitle(key.name + " - " + key.summary);
