@@ -33,22 +33,16 @@ constexpr int TEXT_BUFFER_SIZE = 4096; // favicon addresses and resolved file pa
 // (about 2 s); a search for a word, 7 to 25 million.
 constexpr long long SEARCH_BUDGET_STEPS = 200000000;
 
-// The search text and the patterns made from it, and the page of rows asked for: bound into
-// every statement.
+// The patterns made from the search text and the page of rows asked for: bound into every
+// statement.
 struct SearchText {
-    std::string exact;    // the query cut to 4095 bytes, every blank replaced by '%'
-    std::string prefix;   // exact followed by '%'
-    std::string contains; // '%', exact and '%'
-    int limit;            // rows per list
-    int offset;           // rows of each list to skip
+    search_sql::Patterns patterns;
+    int limit;  // rows per list
+    int offset; // rows of each list to skip
 };
 
 SearchText makeSearchText(const Request& request) {
-    std::string text(request.query);
-    if (text.size() > TEXT_BUFFER_SIZE - 1) text.resize(TEXT_BUFFER_SIZE - 1);
-    for (char& c : text)
-        if (c == ' ') c = '%';
-    return {text, text + "%", "%" + text + "%", request.query_limit, request.query_offset};
+    return {search_sql::patternsOf(request.query), request.query_limit, request.query_offset};
 }
 
 // Counters of the whole page.
@@ -119,9 +113,9 @@ void bindInteger(Statement& statement, const char* name, sqlite3_int64 value) {
 // text does not prepare) with the patterns, the limit and the offset bound.
 Statement prepareSearch(sqlite3* db, const char* sql, const SearchText& text) {
     Statement statement(db, sql);
-    bindText(statement, ":exact", text.exact);
-    bindText(statement, ":prefix", text.prefix);
-    bindText(statement, ":contains", text.contains);
+    bindText(statement, ":exact", text.patterns.exact);
+    bindText(statement, ":prefix", text.patterns.prefix);
+    bindText(statement, ":contains", text.patterns.contains);
     bindInteger(statement, ":limit", text.limit);
     bindInteger(statement, ":offset", text.offset);
     return statement;
