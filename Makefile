@@ -4,6 +4,8 @@
 #   make check   deps, then build and test twice: normal and AddressSanitizer+UBSan; after the
 #                normal pass, the browser and load tests against the demo site
 #   make demo    serve the sample distribution with lighttpd on 127.0.0.1 (Ctrl-C stops it)
+#   make format  clang-format every C++ file of the tree in place; `make format-check` (part of
+#                `make check`) fails on a file that is not formatted
 #   make fuzz    build the libFuzzer harnesses in build-fuzz/ (clang) and run each for
 #                FUZZ_SECONDS (default 60), all at once; `make check` runs them for 10 s
 
@@ -21,13 +23,13 @@ DEB_PACKAGES = g++ cmake make pkg-config libsqlite3-dev librpm-dev zlib1g-dev li
                gettext libgtest-dev googletest rpm libxml2-dev sqlite3 hyperfine locales python3 \
                gpg gpg-agent gpgconf patch cpio time createrepo-c \
                lighttpd chromium nodejs \
-               clang libclang-rt-14-dev
+               clang libclang-rt-14-dev clang-format git
 # npm comes with some builds of nodejs, whose package then conflicts with Debian's npm: it is
 # installed only when the command is missing.
 DEB_COMMANDS = npm
 
 .PHONY: deps build build-asan check test test-asan clean demo demo-site test-server \
-        build-fuzz fuzz test-fuzz
+        build-fuzz fuzz test-fuzz format format-check
 
 deps:
 	@missing=""; \
@@ -57,7 +59,16 @@ test: build
 test-asan: build-asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
 
-check: test test-server test-asan test-fuzz
+check: format-check test test-server test-asan test-fuzz
+
+# The C++ files under version control, formatted by the root .clang-format.
+CXX_FILES = git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h'
+
+format: deps
+	$(CXX_FILES) | xargs -0 clang-format -i
+
+format-check: deps
+	$(CXX_FILES) | xargs -0 clang-format --dry-run -Werror
 
 # The libFuzzer harnesses of tests/fuzz in their own tree, built with clang (the product's trees
 # use g++). `make fuzz` runs each for FUZZ_SECONDS; `make test-fuzz` for 10 s, so that a

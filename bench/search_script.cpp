@@ -37,14 +37,6 @@ std::string quoted(const std::string& text) {
     return q + "'";
 }
 
-// The search text the page builds: the query cut to 4095 bytes, blanks as '%'.
-std::string searchText(std::string query) {
-    if (query.size() > 4095) query.resize(4095);
-    for (char& c : query)
-        if (c == ' ') c = '%';
-    return query;
-}
-
 class Connection {
   public:
     explicit Connection(const std::string& file) {
@@ -65,14 +57,14 @@ class Connection {
             std::fprintf(stderr, "search_script: %s\n", sqlite3_errmsg(db_));
             std::exit(1);
         }
-        const std::string t = searchText(r.query), prefix = t + "%", contains = "%" + t + "%";
+        const search_sql::Patterns patterns = search_sql::patternsOf(r.query);
         auto bindText = [&](const char* name, const std::string& v) {
             if (int i = sqlite3_bind_parameter_index(s, name))
                 sqlite3_bind_text(s, i, v.c_str(), -1, SQLITE_TRANSIENT);
         };
-        bindText(":exact", t);
-        bindText(":prefix", prefix);
-        bindText(":contains", contains);
+        bindText(":exact", patterns.exact);
+        bindText(":prefix", patterns.prefix);
+        bindText(":contains", patterns.contains);
         if (int i = sqlite3_bind_parameter_index(s, ":limit")) sqlite3_bind_int64(s, i, r.limit);
         if (int i = sqlite3_bind_parameter_index(s, ":offset")) sqlite3_bind_int64(s, i, r.offset);
         if (sqlite3_bind_parameter_count(s) == 1 && !sqlite3_bind_parameter_name(s, 1))
@@ -92,10 +84,10 @@ class Connection {
 };
 
 void setParameters(std::ostringstream& out, const Request& r) {
-    const std::string t = searchText(r.query);
-    out << ".parameter set :exact " << quoted(t) << "\n"
-        << ".parameter set :prefix " << quoted(t + "%") << "\n"
-        << ".parameter set :contains " << quoted("%" + t + "%") << "\n"
+    const search_sql::Patterns patterns = search_sql::patternsOf(r.query);
+    out << ".parameter set :exact " << quoted(patterns.exact) << "\n"
+        << ".parameter set :prefix " << quoted(patterns.prefix) << "\n"
+        << ".parameter set :contains " << quoted(patterns.contains) << "\n"
         << ".parameter set :limit " << r.limit << "\n"
         << ".parameter set :offset " << r.offset << "\n";
 }

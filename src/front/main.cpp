@@ -1,5 +1,6 @@
-// The CGI entry: crash handler, configuration, request variables, header, locale, exactly one
-// page, the search form where asked, and the closing of the reply.
+// The CGI entry: crash handler, configuration, request record, header, locale, exactly one
+// page (with its repository looked up when it needs one), the search form where asked, and the
+// closing of the reply.
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "database.h"
 #include "output.h"
+#include "page_frame.h"
 #include "pages.h"
 #include "request.h"
 #include "tarnwick.h"
@@ -37,51 +39,72 @@ bool hasText(const char* s) {
     return s != nullptr && *s != '\0';
 }
 
-bool binaryPackageAsked() {
-    return hasText(query_package) && query_arch;
+bool binaryPackageAsked(const Request& r) {
+    return hasText(r.query_package) && r.query_arch;
 }
-bool packageAsked() {
-    return hasText(query_package);
+bool packageAsked(const Request& r) {
+    return hasText(r.query_package);
 }
-bool specialQueryAsked() {
-    return hasText(query) && query[0] == '$';
+bool specialQueryAsked(const Request& r) {
+    return hasText(r.query) && r.query[0] == '$';
 }
-bool searchAsked() {
-    return hasText(query);
+bool searchAsked(const Request& r) {
+    return hasText(r.query);
 }
-bool pathAsked() {
-    return query_path != nullptr;
+bool pathAsked(const Request& r) {
+    return r.query_path != nullptr;
 }
-bool nothingElseAsked() {
+bool nothingElseAsked(const Request&) {
     return true;
 }
 
 enum class FormRule { WhenAsked, Always };
+enum class StatusRule { None, Blank };
 
-// One answer of the dispatch: when it applies, the page (none for the form alone), and whether
-// the search form follows only when `searchbox` asks for it or in every case.
+using RequestPage = void (*)(const Request&);
+using RepositoryPage = void (*)(const Request&, configTag&);
+
+// One answer of the dispatch: when it applies; the page, either one of the whole request or,
+// in the "needs repository" column, one of the repository the request names (none for the form
+// alone); whether an empty status line follows the page; and whether the search form follows
+// only when `searchbox` asks for it or in every case.
 struct Route {
-    bool (*applies)();
-    void (*page)();
+    bool (*applies)(const Request&);
+    RequestPage page;
+    RepositoryPage repositoryPage; // needs the repository named by "repository"
+    StatusRule status;
     FormRule form;
 };
 
 // Read top to bottom; the first route that applies answers. A package wins over a query, a
 // query over a path.
 const Route ROUTES[] = {
-    {binaryPackageAsked, printPackageData, FormRule::WhenAsked},
-    {packageAsked, printSourcePackageData, FormRule::WhenAsked},
-    {specialQueryAsked, printSpecialQueryResponse, FormRule::WhenAsked},
-    {searchAsked, printQueryResponse, FormRule::WhenAsked},
-    {pathAsked, printFileBrowser, FormRule::Always},
-    {nothingElseAsked, nullptr, FormRule::Always},
+    {binaryPackageAsked, nullptr, printPackageData, StatusRule::None, FormRule::WhenAsked},
+    {packageAsked, nullptr, printSourcePackageData, StatusRule::None, FormRule::WhenAsked},
+    {specialQueryAsked, printSpecialQueryResponse, nullptr, StatusRule::None, FormRule::WhenAsked},
+    {searchAsked, printQueryResponse, nullptr, StatusRule::None, FormRule::WhenAsked},
+    {pathAsked, nullptr, printFileBrowser, StatusRule::Blank, FormRule::Always},
+    {nothingElseAsked, nullptr, nullptr, StatusRule::None, FormRule::Always},
 };
 
-void dispatch() {
+// A page of a repository, or the answer that the request names none that is configured.
+void printRepositoryPage(const Request& request, RepositoryPage page) {
+    if (configTag* ct = findRepositoryByTag(request.query_repository)) {
+        page(request, *ct);
+        return;
+    }
+    const PageFrame frame(request);
+    printUnknownRepository(request);
+}
+
+void dispatch(const Request& request) {
     for (const Route& route : ROUTES) {
-        if (!route.applies()) continue;
-        if (route.page) route.page();
-        if (route.form == FormRule::Always || searchbox) printInputForm();
+        if (!route.applies(request)) continue;
+        if (route.page) route.page(request);
+        if (route.repositoryPage) printRepositoryPage(request, route.repositoryPage);
+        if (route.status == StatusRule::Blank && !request.reply_plain)
+            emit("<querystatus><![CDATA[ ]]></querystatus>");
+        if (route.form == FormRule::Always || request.searchbox) printInputForm(request);
         return;
     }
 }
@@ -102,22 +125,23 @@ int main() {
     static char stdoutBuffer[1 << 16];
     std::setvbuf(stdout, stdoutBuffer, _IOFBF, sizeof stdoutBuffer);
 
-    if (const char* qs = std::getenv("QUERY_STRING"); hasText(qs)) {
-        if (char* data = strdup(qs)) parse_request_variables(data);
-    }
+    // The request's raw texts point into the copy of the query string, kept to the end.
+    char* data = nullptr;
+    if (const char* qs = std::getenv("QUERY_STRING"); hasText(qs)) data = strdup(qs);
+    const Request request = data ? parseRequest(data) : Request();
 
-    if (reply_plain)
+    if (request.reply_plain)
         emit("Content-Type: text/html;charset=utf-8\n\n");
     else
         emit("Content-Type: text/xml;charset=utf-8\n\n<ovelyn>");
 
-    if (lang) std::setlocale(LC_ALL, lang);
+    if (request.lang) std::setlocale(LC_ALL, request.lang);
     bindtextdomain("tarnwick", OVELYN_LOCALE_DIR);
     bind_textdomain_codeset("tarnwick", "UTF-8"); // the reply is UTF-8 whatever the locale
     textdomain("tarnwick");
 
-    dispatch();
+    dispatch(request);
 
-    if (!reply_plain) emit("</ovelyn>\n");
+    if (!request.reply_plain) emit("</ovelyn>\n");
     std::exit(0);
 }

@@ -12,6 +12,7 @@
 #include "log.h"
 #include "model_records.h"
 #include "package_identity.h"
+#include "require_records.h"
 
 namespace {
 
@@ -108,18 +109,8 @@ bool registerProvides(BinaryListBuild& build, headerList* pkg) {
 
 bool makeRequires(headerList* pkg, HeaderLists& lists) {
     const int count = lists.requirename && lists.requireflags ? lists.requirecount : 0;
-    pkg->require = static_cast<Require**>(std::calloc(count ? count : 1, sizeof(Require*)));
-    if (!pkg->require) return false;
-    for (int j = 0; j < count; j++) {
-        auto* require = newRecord<Require>();
-        if (!require) return false;
-        require->name = lists.requirename[j];
-        require->flags = lists.requireflags[j];
-        require->version = lists.requireversion ? lists.requireversion[j] : nullptr;
-        pkg->require[j] = require;
-    }
-    pkg->requirecount = count;
-    return true;
+    return makeRequireRecords(lists.requirename, lists.requireflags, lists.requireversion, count,
+                              &pkg->require, &pkg->requirecount);
 }
 
 // The path of file `i`; a directory index outside the directory list gives the base name alone.

@@ -6,8 +6,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "display.h"
 #include "escape.h"
-#include "functions.h"
 #include "headerlist.h"
 
 namespace {

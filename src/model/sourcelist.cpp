@@ -10,6 +10,7 @@
 #include "log.h"
 #include "model_records.h"
 #include "package_listing.h"
+#include "require_records.h"
 #include "rpmfunctions.h"
 
 long sourceid = 0;
@@ -78,17 +79,8 @@ bool readRequires(Header h, headerSourceList* pkg) {
     int count = 0;
     getPackageRequires(h, &names, &flags, &versions, &count);
     if (!names || !flags || !versions) count = 0;
-    pkg->require = static_cast<Require**>(std::calloc(count ? count : 1, sizeof(Require*)));
-    if (!pkg->require) return false;
-    for (int j = 0; j < count; j++) {
-        auto* require = newRecord<Require>();
-        if (!require) return false;
-        require->name = names[j];
-        require->flags = flags[j];
-        require->version = versions[j];
-        pkg->require[j] = require;
-    }
-    pkg->requirecount = count;
+    if (!makeRequireRecords(names, flags, versions, count, &pkg->require, &pkg->requirecount))
+        return false;
     std::free(names); // the texts now belong to the Require records
     std::free(flags);
     std::free(versions);

@@ -1,14 +1,15 @@
 // The detail page of one binary package in one repository and architecture: head, related
 // packages, description, download link, developer details, obsoletes, provides, requires, who
 // requires it and who build-requires it in the selected repositories, and its file list.
-// Request keys read: "repository", "package", "arch", and through the request state the reply
-// mode ("replyplain", "replytag") and the selected repositories (the search flags).
+// Request keys read: "repository" (resolved by the entry), "package", "arch", the reply mode
+// ("replyplain", "replytag") and the selected repositories (the search flags).
 #include <fstream>
 #include <string>
 #include <string_view>
 
 #include "database.h"
-#include "functions.h"
+#include "display.h"
+#include "links.h"
 #include "output.h"
 #include "package_details.h"
 #include "page_frame.h"
@@ -48,9 +49,8 @@ void printRelatedPackages(sqlite3* db, const configTag* ct, const char* arch,
     const int name = related.column("name");
     while (related.step()) {
         const char* other = related.text(name);
-        emit(" <a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")'>%s(%s)"
-             "</a>",
-             jsattr(ct->tag), jsattr(linkValue(other)), jsattr(arch), html(shownValue(other)),
+        emit(" <a href=#reply onclick='ovelyn_request(\"%s\")'>%s(%s)</a>",
+             packageLink(LinkPlace::Script, ct->tag, other, arch), html(shownValue(other)),
              html(arch));
     }
 }
@@ -130,76 +130,78 @@ void printRequirement(const std::string& packageName, int flags, const char* ver
     emit(")");
 }
 
-// The packages of repository `r` (attached) that require, by name, a capability this package
-// provides, each once; the package itself and any package of its name are left out.
-void printRequiredIn(sqlite3* db, const configTag* r, const char* arch, sqlite3_int64 packageId,
-                     const std::string& packageName) {
+// The statement of the packages of repository `r` (attached) that require, by name, a
+// capability the package provides, each once; the package itself and any package of its name
+// (?1) are left out. Columns: requiring, flags, version.
+std::string requiringPackagesSql(const configTag* r, const char* arch, sqlite3_int64 packageId) {
     const std::string binary = binaryAlias(r, arch) + ".";
-    Statement rows(db, "SELECT P.name AS requiredbyname, Q.requireflags AS requiredflags, "
-                       "Q.requireversion AS requiredversion FROM " +
-                           binary + "packages AS P, " + binary + "requires AS Q, " + binary +
-                           "provided AS V, main.provides AS S, main.provided AS U "
-                           "WHERE S.id_package=" +
-                           std::to_string(packageId) +
-                           " AND U.id=S.id_provided AND P.id=Q.id_package AND Q.id_provided=V.id"
-                           " AND V.name=U.name AND P.name<>?1 GROUP BY P.name ORDER BY P.name");
+    return "SELECT P.name AS requiring, Q.requireflags AS flags, Q.requireversion AS version FROM " +
+           binary + "packages AS P, " + binary + "requires AS Q, " + binary +
+           "provided AS V, main.provides AS S, main.provided AS U WHERE S.id_package=" +
+           std::to_string(packageId) +
+           " AND U.id=S.id_provided AND P.id=Q.id_package AND Q.id_provided=V.id"
+           " AND V.name=U.name AND P.name<>?1 GROUP BY P.name ORDER BY P.name";
+}
+
+// The statement of the source packages of repository `r` (attached) that build-require a
+// capability the package provides, once per capability. Columns as above.
+std::string buildRequiringSourcesSql(const configTag* r, const char*, sqlite3_int64 packageId) {
+    const std::string sources = sourceAlias(r) + ".";
+    return "SELECT O.name AS requiring, B.buildrequireflags AS flags, B.buildrequireversion AS "
+           "version FROM " +
+           sources + "sources AS O, " + sources +
+           "buildrequires AS B, main.provides AS S, main.provided AS U WHERE S.id_package=" +
+           std::to_string(packageId) +
+           " AND U.id=S.id_provided AND O.id=B.id_source AND B.buildrequirename=U.name"
+           " ORDER BY O.name";
+}
+
+// One list of the packages of another repository that depend on this one.
+struct RequiredInList {
+    std::string (*sql)(const configTag* r, const char* arch, sqlite3_int64 packageId);
+    output::Text<output::Context::Trusted> (*label)(); // before the repository's tag and "by"
+    bool sources; // the rows are source packages (links without an architecture)
+};
+
+constexpr RequiredInList REQUIRED_IN = {requiringPackagesSql, [] { return tr("Required in"); },
+                                        false};
+constexpr RequiredInList BUILD_REQUIRED_IN = {buildRequiringSourcesSql,
+                                              [] { return tr("Build required in"); }, true};
+
+// Writes the label and the list's rows, each a link to the depending package with the
+// requirement; nothing at all when the list has no row.
+void printRequiredIn(sqlite3* db, const RequiredInList& list, const configTag* r, const char* arch,
+                     sqlite3_int64 packageId, const std::string& packageName) {
+    Statement rows(db, list.sql(r, arch, packageId));
     rows.bind(1, packageName);
-    const int name = rows.column("requiredbyname");
-    const int flags = rows.column("requiredflags");
-    const int version = rows.column("requiredversion");
+    const int name = rows.column("requiring");
+    const int flags = rows.column("flags");
+    const int version = rows.column("version");
     bool first = true;
     while (rows.step()) {
-        if (first) emit("<br><br>%s %s %s:", tr("Required in"), html(r->tag), tr("by"));
+        if (first) emit("<br><br>%s %s %s:", list.label(), html(r->tag), tr("by"));
         first = false;
         const char* requiring = rows.text(name);
-        emit(" <a href='javascript:ovelyn_request(\"repository=%s&package=%s&arch=%s\")'>%s</a>",
-             jsattr(r->tag), jsattr(linkValue(requiring)), jsattr(arch),
+        emit(" <a href='javascript:ovelyn_request(\"%s\")'>%s</a>",
+             list.sources ? sourcePackageLink(LinkPlace::Script, r->tag, requiring)
+                          : packageLink(LinkPlace::Script, r->tag, requiring, arch),
              html(shownValue(requiring)));
         printRequirement(packageName, rows.integer(flags), rows.text(version));
     }
 }
 
-// The source packages of repository `r` (attached) that build-require a capability this
-// package provides, once per capability.
-void printBuildRequiredIn(sqlite3* db, const configTag* r, const char*, sqlite3_int64 packageId,
-                          const std::string& packageName) {
-    const std::string sources = sourceAlias(r) + ".";
-    Statement rows(db, "SELECT O.name AS buildrequiredbyname, B.buildrequireflags AS "
-                       "buildrequireflags, B.buildrequireversion AS buildrequireversion FROM " +
-                           sources + "sources AS O, " + sources +
-                           "buildrequires AS B, main.provides AS S, main.provided AS U "
-                           "WHERE S.id_package=" +
-                           std::to_string(packageId) +
-                           " AND U.id=S.id_provided AND O.id=B.id_source"
-                           " AND B.buildrequirename=U.name ORDER BY O.name");
-    const int name = rows.column("buildrequiredbyname");
-    const int flags = rows.column("buildrequireflags");
-    const int version = rows.column("buildrequireversion");
-    bool first = true;
-    while (rows.step()) {
-        if (first) emit("<br><br>%s %s %s:", tr("Build required in"), html(r->tag), tr("by"));
-        first = false;
-        const char* requiring = rows.text(name);
-        emit(" <a href='javascript:ovelyn_request(\"repository=%s&package=%s\")'>%s</a>",
-             jsattr(r->tag), jsattr(linkValue(requiring)), html(shownValue(requiring)));
-        printRequirement(packageName, rows.integer(flags), rows.text(version));
-    }
-}
-
-using CrossRepositorySection = void (*)(sqlite3*, const configTag*, const char*, sqlite3_int64,
-                                        const std::string&);
-
-// Runs `section` for each selected repository, in list order, with the repository's binary
+// Prints `list` for each selected repository, in list order, with the repository's binary
 // package database of `arch` and its source package database attached to `db` for that run
 // only. A repository whose binary package database of `arch` does not attach adds nothing.
-void forEachSelectedRepository(sqlite3* db, const char* arch, CrossRepositorySection section,
-                               sqlite3_int64 packageId, const std::string& packageName) {
-    for (configTag** r = query_repositories; *r; ++r) {
-        attachRepositoryDatabases(*r, db, arch, 1);
-        const std::string binarySchema = std::string((*r)->tag) + "_" + arch;
+void printRequiredInSelected(const Request& request, sqlite3* db, const char* arch,
+                             const RequiredInList& list, sqlite3_int64 packageId,
+                             const std::string& packageName) {
+    for (configTag* r : request.query_repositories) {
+        attachRepositoryDatabases(r, db, arch, 1);
+        const std::string binarySchema = std::string(r->tag) + "_" + arch;
         if (sqlite3_db_filename(db, binarySchema.c_str()))
-            section(db, *r, arch, packageId, packageName);
-        detachRepositoryDatabases(*r, db, arch, 1);
+            printRequiredIn(db, list, r, arch, packageId, packageName);
+        detachRepositoryDatabases(r, db, arch, 1);
     }
 }
 
@@ -235,101 +237,111 @@ void printFilesList(const configTag* ct, const char* arch, const std::string& pa
     emit("</table>");
 }
 
+// What the sections after the package's own statement need of it.
+struct PackageKey {
+    sqlite3_int64 id = 0;
+    std::string name;
+    std::string summary;
+};
+
+enum class Outcome { Printed, NotFound, Failed };
+
+// The sections read from the package's row and its source package's row: head to developer
+// details, then the dependency lists. Fills `key` when the package is printed; Failed (after a
+// diagnostic) when its source package database does not open or cannot be read.
+Outcome printPackageSections(const Request& request, configTag* ct, sqlite3* db, const char* arch,
+                             PackageKey& key) {
+    Statement package(db, "SELECT * FROM packages WHERE name=?1");
+    package.bind(1, request.query_package);
+    if (!package.step()) return Outcome::NotFound;
+    key.id = package.integer(package.column("id"));
+    const sqlite3_int64 idSource = package.integer(package.column("id_source"));
+    key.name = shownValue(package.text(package.column("name")));
+    key.summary = shownValue(package.text(package.column("summary")));
+
+    const std::string sourceFile = sourceDatabaseName(ct);
+    Connection dbs(openReadOnly(sourceFile));
+    if (!dbs) {
+        std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; aborting.\n",
+                     sourceFile.c_str());
+        return Outcome::Failed;
+    }
+    const std::string sourceSql =
+        "SELECT * FROM sources,packagers WHERE sources.id=" + std::to_string(idSource) +
+        " AND sources.id_packager=packagers.id";
+    Statement source(dbs.get(), sourceSql);
+    if (!source) {
+        std::fprintf(stderr, "ERROR: unable to prepare statement for %s; aborting.\n",
+                     sourceSql.c_str());
+        return Outcome::Failed;
+    }
+    const bool haveSource = source.step();
+    auto sourceText = [&](const char* column, const char* table = nullptr) {
+        return haveSource ? source.text(source.column(column, table)) : nullptr;
+    };
+
+    emit("<hr><br>");
+    printTagsLine(arch, ct->tag, package.text(package.column("groupdescr")), sourceText("license"));
+    const char* version = package.text(package.column("version"));
+    const char* release = package.text(package.column("release"));
+    printHead(key.name, key.summary, version, release, sourceText("url"),
+              package.integer(package.column("size")));
+    printRelatedPackages(db, ct, arch, idSource, key.id);
+
+    emit("<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s"
+         "</div><br>",
+         htmlBreaks(shownValue(package.text(package.column("description")))));
+    printBinaryDownload(ct, arch, package.text(package.column("filename")), key.name.c_str(),
+                        version, release);
+
+    emit("<hr><br><b>%s:</b>", tr("Developers details"));
+    emit("<br>%s:", tr("Source package"));
+    if (const char* sourceName = sourceText("name"))
+        emit(" <a href=#reply onclick='ovelyn_request(\"%s\")'>%s</a>",
+             sourcePackageLink(LinkPlace::Script, ct->tag, sourceName), html(sourceName));
+    else
+        emit(" %s", html(shownValue(nullptr)));
+    printSpecFile(ct, key.name);
+    emit("<br>%s: %s", tr("Maintainer"), html(shownValue(sourceText("name", "packagers"))));
+    humanDate strdate;
+    emit("<br>%s: %s", tr("Build date"),
+         html(haveSource ? simpleTimeToHuman(source.integer(source.column("buildtime")), &strdate)
+                         : shownValue(nullptr)));
+
+    printDependencyLists(db, key.id);
+    return Outcome::Printed;
+}
+
 } // namespace
 
-void printPackageData() {
-    configTag* ct = findRepositoryByTag(query_repository);
-    if (!ct) {
-        openPageElement();
-        printUnknownRepository();
-        closePageElement();
-        return;
-    }
-    const char* arch = query_arch;
+void printPackageData(const Request& request, configTag& repository) {
+    configTag* ct = &repository;
+    const char* arch = request.query_arch;
     if (!hasArchitecture(ct, arch)) {
         std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s\n",
-                     binaryDatabaseName(ct, query_arch ? query_arch : "").c_str());
+                     binaryDatabaseName(ct, arch ? arch : "").c_str());
         return;
     }
     Connection db(openRepositoryDatabase(ct, arch));
     if (!db) return;
-    openPageElement();
+    PageFrame frame(request);
 
-    std::string title(tr("Package not found").text);
-    Statement package(db.get(), "SELECT * FROM packages WHERE name=?1");
-    package.bind(1, query_package);
-    if (package.step()) {
-        const sqlite3_int64 packageId = package.integer(package.column("id"));
-        const sqlite3_int64 idSource = package.integer(package.column("id_source"));
-        const std::string packageName(shownValue(package.text(package.column("name"))));
-        const std::string packageSummary(shownValue(package.text(package.column("summary"))));
-
-        const std::string sourceFile = sourceDatabaseName(ct);
-        Connection dbs(openReadOnly(sourceFile));
-        if (!dbs) {
-            std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; aborting.\n",
-                         sourceFile.c_str());
-            closePageElement();
-            return;
-        }
-        const std::string sourceSql =
-            "SELECT * FROM sources,packagers WHERE sources.id=" + std::to_string(idSource) +
-            " AND sources.id_packager=packagers.id";
-        Statement source(dbs.get(), sourceSql);
-        if (!source) {
-            std::fprintf(stderr, "ERROR: unable to prepare statement for %s; aborting.\n",
-                         sourceSql.c_str());
-            closePageElement();
-            return;
-        }
-        const bool haveSource = source.step();
-        auto sourceText = [&](const char* column, const char* table = nullptr) {
-            return haveSource ? source.text(source.column(column, table)) : nullptr;
-        };
-
-        emit("<hr><br>");
-        printTagsLine(arch, ct->tag, package.text(package.column("groupdescr")),
-                      sourceText("license"));
-        const char* version = package.text(package.column("version"));
-        const char* release = package.text(package.column("release"));
-        printHead(packageName, packageSummary, version, release, sourceText("url"),
-                  package.integer(package.column("size")));
-        printRelatedPackages(db.get(), ct, arch, idSource, packageId);
-
-        emit("<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s"
-             "</div><br>",
-             htmlBreaks(shownValue(package.text(package.column("description")))));
-        printBinaryDownload(ct, arch, package.text(package.column("filename")), packageName.c_str(),
-                            version, release);
-
-        emit("<hr><br><b>%s:</b>", tr("Developers details"));
-        emit("<br>%s:", tr("Source package"));
-        if (const char* sourceName = sourceText("name"))
-            emit(" <a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s\")'>%s</a>",
-                 jsattr(ct->tag), jsattr(linkValue(sourceName)), html(sourceName));
-        else
-            emit(" %s", html(shownValue(nullptr)));
-        printSpecFile(ct, packageName);
-        emit("<br>%s: %s", tr("Maintainer"), html(shownValue(sourceText("name", "packagers"))));
-        humanDate strdate;
-        emit("<br>%s: %s", tr("Build date"),
-             html(haveSource
-                      ? simpleTimeToHuman(source.integer(source.column("buildtime")), &strdate)
-                      : shownValue(nullptr)));
-        source = Statement();
-
-        printDependencyLists(db.get(), packageId);
-        package = Statement();
-
-        forEachSelectedRepository(db.get(), arch, printRequiredIn, packageId, packageName);
-        forEachSelectedRepository(db.get(), arch, printBuildRequiredIn, packageId, packageName);
-
-        printFilesList(ct, arch, packageName);
-        dbs.close();
-        title = packageName + " - " + packageSummary;
+    PackageKey key;
+    switch (printPackageSections(request, ct, db.get(), arch, key)) {
+    case Outcome::Failed:
+        return;
+    case Outcome::NotFound:
+        frame.setTitle(std::string(tr("Package not found").text));
+        return;
+    case Outcome::Printed:
+        break;
     }
-    package = Statement();
-    closePageElement();
-    printTitle(title);
-    db.close();
+    // The package's statements ended with printPackageSections: the cross-repository sections
+    // attach and detach databases on `db`, and a DETACH fails with "database is locked" while a
+    // statement of the connection is still running.
+    printRequiredInSelected(request, db.get(), arch, REQUIRED_IN, key.id, key.name);
+    printRequiredInSelected(request, db.get(), arch, BUILD_REQUIRED_IN, key.id, key.name);
+
+    printFilesList(ct, arch, key.name);
+    frame.setTitle(key.name + " - " + key.summary);
 }

@@ -1,16 +1,16 @@
 // The file browser: one directory of one repository's file tree for one architecture, under
 // breadcrumbs that link back up the path; each entry with owner, group, permissions, its name
 // (a link for directories) and the packages that provide it. The search form follows it.
-// Request keys read: "repository", "arch", "path", and through the request state the reply mode
-// ("replyplain", "replytag").
+// Request keys read: "repository" (resolved by the entry), "arch" (the first of ARCHS when not
+// given), "path" and the reply mode ("replyplain", "replytag").
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "database.h"
-#include "functions.h"
+#include "display.h"
+#include "links.h"
 #include "output.h"
 #include "page_frame.h"
 #include "pages.h"
@@ -19,20 +19,27 @@
 
 namespace {
 
+// The directory shown: repository and architecture of the links, and the path up to it.
+struct Place {
+    const char* repository; // as the request names it
+    const char* arch;
+    std::string path; // the components found, each after a "/"; "" for the root
+};
+
 constexpr std::size_t COMPONENT_MAX = 4095; // bytes of one path component
 constexpr long DIRECTORY_BIT = 0x4000;
 
 // Walks `*path` down from the root, one component after each "/" (the first character is
 // skipped unlooked), printing the breadcrumbs: ROOT, then each component found, linked to the
 // path up to it. A component that is not found is dropped and the next one is looked up in the
-// same directory; an empty one (between two "/") is dropped without a lookup. Replaces `*path` by
-// the path rebuilt from the components found (a new text, owned by the request state until the
-// process ends) and returns the id of the deepest directory found, -1 for the root.
-sqlite3_int64 findFileIdFromPath(sqlite3* db, char** path) {
-    emit("[<a href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=/\")'>%s</a>]",
-         jsattr(query_repository), jsattr(query_arch), tr("ROOT"));
-    const std::string_view requested = *path ? *path : "";
-    std::string linkpath;
+// same directory; an empty one (between two "/") is dropped without a lookup. Sets the place's
+// path to the path rebuilt from the components found and returns the id of the deepest
+// directory found, -1 for the root.
+sqlite3_int64 findFileIdFromPath(sqlite3* db, const char* path, Place& place) {
+    emit("[<a href='javascript:ovelyn_request(\"%s\")'>%s</a>]",
+         browseLink(LinkPlace::Script, place.repository, place.arch, "/"), tr("ROOT"));
+    const std::string_view requested = path ? path : "";
+    std::string& linkpath = place.path;
     Statement lookup(db, "SELECT id FROM files WHERE parent=?1 AND name=?2");
     sqlite3_int64 parent = -1;
     for (std::size_t frompos = 1; frompos < requested.size();) {
@@ -50,27 +57,30 @@ sqlite3_int64 findFileIdFromPath(sqlite3* db, char** path) {
         if (lookup.step()) {
             parent = lookup.integer(0);
             linkpath += "/" + component;
-            emit("/<a href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=%s\")'>%s</a>",
-                 jsattr(query_repository), jsattr(query_arch), jsattr(linkValue(linkpath)),
+            emit("/<a href='javascript:ovelyn_request(\"%s\")'>%s</a>",
+                 browseLink(LinkPlace::Script, place.repository, place.arch, linkpath),
                  html(component));
         }
         frompos = topos + 1;
     }
-    *path = strdup(linkpath.c_str());
     return parent;
+}
+
+// The link to entry `name` of the directory shown.
+output::Escaped entryLink(const Place& place, const char* name) {
+    return browseLink(LinkPlace::Script, place.repository, place.arch,
+                      place.path + "/" + (name ? name : ""));
 }
 
 // One entry of the directory: owned (the first ownership row gives owner, group and mode; every
 // row names a provider) or, with no ownership row, a directory no package ships.
-void printEntry(Statement& owners, sqlite3_int64 id, const char* name) {
+void printEntry(const Place& place, Statement& owners, sqlite3_int64 id, const char* name) {
     owners.reset();
     owners.bindInteger(1, id);
     if (!owners.step()) {
         emit("<tr><td></td><td></td><td></td><td width=50%% style=\"font-family:courier\"><a "
-             "href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=%s/%s\")'>%s</a></td>"
-             "<td></td></tr>",
-             jsattr(query_repository), jsattr(query_arch), jsattr(linkValue(query_path)),
-             jsattr(linkValue(name)), html(name));
+             "href='javascript:ovelyn_request(\"%s\")'>%s</a></td><td></td></tr>",
+             entryLink(place, name), html(name));
         return;
     }
     const int flagsColumn = owners.column("flags", "packages_files_rel");
@@ -84,11 +94,9 @@ void printEntry(Statement& owners, sqlite3_int64 id, const char* name) {
         emit(
             "<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s</td>"
             "<td style=\"font-family:courier\">%s</td><td width=50%% style=\"font-family:courier\">"
-            "<a href='javascript:ovelyn_request(\"repository=%s&arch=%s&path=%s/%s\")'>%s</a>"
-            "</td>",
+            "<a href='javascript:ovelyn_request(\"%s\")'>%s</a></td>",
             html(owners.text(userColumn)), html(owners.text(groupColumn)), html(permissions),
-            jsattr(query_repository), jsattr(query_arch), jsattr(linkValue(query_path)),
-            jsattr(linkValue(name)), html(name));
+            entryLink(place, name), html(name));
     else
         emit(
             "<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s</td>"
@@ -103,8 +111,8 @@ void printEntry(Statement& owners, sqlite3_int64 id, const char* name) {
 }
 
 // The breadcrumbs and the table of the directory that the request path leads to.
-void printDirectory(sqlite3* db) {
-    const sqlite3_int64 startid = findFileIdFromPath(db, &query_path);
+void printDirectory(sqlite3* db, const char* path, Place& place) {
+    const sqlite3_int64 startid = findFileIdFromPath(db, path, place);
     emit("<table>");
     Statement entries(db, "SELECT * FROM files WHERE parent=" + std::to_string(startid) +
                               " ORDER BY name");
@@ -115,26 +123,21 @@ void printDirectory(sqlite3* db) {
                          "packages_files_rel.id_user=fileusers.id AND "
                          "packages_files_rel.id_group=filegroups.id");
     while (entries.step())
-        printEntry(owners, entries.integer(idColumn), entries.text(nameColumn));
+        printEntry(place, owners, entries.integer(idColumn), entries.text(nameColumn));
     emit("</table>");
 }
 
 } // namespace
 
-void printFileBrowser() {
-    configTag* ct = findRepositoryByTag(query_repository);
-    openPageElement();
-    if (!query_arch) query_arch = strdup(ARCHS[0]);
-    if (!ct) {
-        printUnknownRepository();
-    } else if (hasArchitecture(ct, query_arch)) {
-        const std::string file = fileListDatabaseName(ct, query_arch);
+void printFileBrowser(const Request& request, configTag& ct) {
+    const PageFrame frame(request);
+    Place place{request.query_repository, request.query_arch ? request.query_arch : ARCHS[0], ""};
+    if (hasArchitecture(&ct, place.arch)) {
+        const std::string file = fileListDatabaseName(&ct, place.arch);
         Connection db(openReadOnly(file));
         if (db)
-            printDirectory(db.get());
+            printDirectory(db.get(), request.query_path, place);
         else
             std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s\n", file.c_str());
     }
-    closePageElement();
-    if (!reply_plain) emit("<querystatus><![CDATA[ ]]></querystatus>");
 }

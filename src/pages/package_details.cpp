@@ -1,7 +1,7 @@
 // Pieces the binary and source package pages write alike.
 #include "package_details.h"
 
-#include "functions.h"
+#include "display.h"
 #include "output.h"
 #include "tarnwick.h"
 

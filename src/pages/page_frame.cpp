@@ -1,25 +1,23 @@
-// Frame pieces shared by the pages.
+// The page frame shared by the pages.
 #include "page_frame.h"
 
 #include "output.h"
 #include "request.h"
 #include "tarnwick.h"
 
-void openPageElement() {
-    if (!reply_plain) emit("<%s><![CDATA[", html(reply_xmltag));
+PageFrame::PageFrame(const Request& request) : request_(request) {
+    if (!request_.reply_plain) emit("<%s><![CDATA[", html(request_.reply_xmltag));
 }
 
-void closePageElement() {
-    if (!reply_plain) emit("]]></%s>", html(reply_xmltag));
-}
-
-void printTitle(std::string_view text) {
-    if (reply_plain) return;
+PageFrame::~PageFrame() {
+    if (request_.reply_plain) return;
+    emit("]]></%s>", html(request_.reply_xmltag));
+    if (!title_) return;
     const configDefaults* defaults = firstconfigtag ? firstconfigtag->configdefaults : nullptr;
-    emit("<title><![CDATA[%s :: %s]]></title>", html(text),
+    emit("<title><![CDATA[%s :: %s]]></title>", html(*title_),
          html(defaults ? defaults->distribution_name : nullptr));
 }
 
-void printUnknownRepository() {
-    emit("<p>%s: %s</p>", tr("Unknown repository"), html(query_repository));
+void printUnknownRepository(const Request& request) {
+    emit("<p>%s: %s</p>", tr("Unknown repository"), html(request.query_repository));
 }

@@ -2,16 +2,18 @@
 // ranked binary packages, capabilities and files whose text contains the query; then the
 // matching source packages; the status line with the page links, and the title.
 //
-// Request keys read (through the request state): query, limit, offset, query_compact,
+// Request keys read: query, limit, offset, query_compact,
 // search_sources, search_files, search_devel, search_orvale3, search_orvale2, search_orvale1,
 // search_i586, search_x86_64, search_arm, replyplain, replytag, and every pass-through pair of
 // query_next, which the page links repeat.
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 
 #include "database.h"
-#include "functions.h"
+#include "display.h"
+#include "links.h"
 #include "output.h"
 #include "package_details.h"
 #include "page_frame.h"
@@ -31,22 +33,16 @@ constexpr int TEXT_BUFFER_SIZE = 4096; // favicon addresses and resolved file pa
 // (about 2 s); a search for a word, 7 to 25 million.
 constexpr long long SEARCH_BUDGET_STEPS = 200000000;
 
-// Every connection of the page counts against it; it lasts as long as the connections.
-SearchBudget budget(SEARCH_BUDGET_STEPS);
-
-// The search text and the patterns made from it, bound into every statement.
+// The patterns made from the search text and the page of rows asked for: bound into every
+// statement.
 struct SearchText {
-    std::string exact;    // the query cut to 4095 bytes, every blank replaced by '%'
-    std::string prefix;   // exact followed by '%'
-    std::string contains; // '%', exact and '%'
+    search_sql::Patterns patterns;
+    int limit;  // rows per list
+    int offset; // rows of each list to skip
 };
 
-SearchText makeSearchText() {
-    std::string text(query);
-    if (text.size() > TEXT_BUFFER_SIZE - 1) text.resize(TEXT_BUFFER_SIZE - 1);
-    for (char& c : text)
-        if (c == ' ') c = '%';
-    return {text, text + "%", "%" + text + "%"};
+SearchText makeSearchText(const Request& request) {
+    return {search_sql::patternsOf(request.query), request.query_limit, request.query_offset};
 }
 
 // Counters of the whole page.
@@ -55,11 +51,50 @@ struct PageCounts {
     int otherresults = 0; // 1 once some list filled a whole page
 };
 
+// The database connections of the page and the budget they all count against (it outlives
+// them). Each repository's binary package database per architecture slot and its source package
+// database are opened at first use and kept for the rest of the page; a file that does not open
+// is reported at each try and gives a null connection.
+class PageConnections {
+  public:
+    PageConnections() : budget_(SEARCH_BUDGET_STEPS) {}
+
+    sqlite3* binary(const configTag* ct, int slot, const char* arch) {
+        return open(slots_[ct].binary[slot], binaryDatabaseName(ct, arch));
+    }
+    sqlite3* sources(const configTag* ct) {
+        return open(slots_[ct].sources, sourceDatabaseName(ct));
+    }
+    // Counts a connection the caller holds against the budget as well.
+    void watch(sqlite3* db) { budget_.watch(db); }
+    SearchBudget& budget() { return budget_; }
+
+  private:
+    struct RepositorySlots {
+        Connection binary[ARCHS_PER_REPOSITORY];
+        Connection sources;
+    };
+
+    sqlite3* open(Connection& slot, const std::string& file) {
+        if (slot) return slot.get();
+        slot = Connection(openReadOnly(file));
+        if (!slot)
+            std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; ignoring.\n", file.c_str());
+        budget_.watch(slot.get());
+        return slot.get();
+    }
+
+    SearchBudget budget_;
+    std::map<const configTag*, RepositorySlots> slots_;
+};
+
 // One repository and one of its architectures being searched.
 struct ArchSearch {
+    const Request& request;
     configTag* ct;
-    int slot;         // the repository's architecture slot, also its `db` slot
-    const char* arch; // the architecture name
+    const char* arch;            // the architecture name
+    sqlite3* packages = nullptr; // its binary package database
+    sqlite3* sources = nullptr;  // the repository's source package database, or null
 };
 
 void bindText(Statement& statement, const char* name, const std::string& value) {
@@ -78,29 +113,19 @@ void bindInteger(Statement& statement, const char* name, sqlite3_int64 value) {
 // text does not prepare) with the patterns, the limit and the offset bound.
 Statement prepareSearch(sqlite3* db, const char* sql, const SearchText& text) {
     Statement statement(db, sql);
-    bindText(statement, ":exact", text.exact);
-    bindText(statement, ":prefix", text.prefix);
-    bindText(statement, ":contains", text.contains);
-    bindInteger(statement, ":limit", query_limit);
-    bindInteger(statement, ":offset", query_offset);
+    bindText(statement, ":exact", text.patterns.exact);
+    bindText(statement, ":prefix", text.patterns.prefix);
+    bindText(statement, ":contains", text.patterns.contains);
+    bindInteger(statement, ":limit", text.limit);
+    bindInteger(statement, ":offset", text.offset);
     return statement;
 }
 
 // The index of the first ARCHS entry named `arch` whose search flag is set; -1 for none.
-int find_query_arch(const char* arch) {
+int find_query_arch(const Request& request, const char* arch) {
     for (int i = 0; i < ARCHS_COUNT; ++i)
-        if (query_archs[i] && std::string_view(ARCHS[i]) == arch) return i;
+        if (request.query_archs[i] && std::string_view(ARCHS[i]) == arch) return i;
     return -1;
-}
-
-// Opens `file` read-only into `slot` unless the slot holds a connection already; a file that
-// does not open is reported and leaves the slot null.
-void openIntoSlot(sqlite3*& slot, const std::string& file) {
-    if (slot) return;
-    slot = openReadOnly(file);
-    if (!slot)
-        std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; ignoring.\n", file.c_str());
-    budget.watch(slot);
 }
 
 const char* searchPrefix(const configTag* ct) {
@@ -126,7 +151,7 @@ class SourceHead {
         const char* license = found ? lookup_.text(license_) : nullptr;
         char favicon[TEXT_BUFFER_SIZE];
         get_favicon_from_url(url, favicon, sizeof favicon);
-        if (query_compact)
+        if (where.request.query_compact)
             emit("<div class=\"ovelyncompact\" style='position:relative'>");
         else
             emit("<div style='position:relative'><hr><br>");
@@ -143,24 +168,25 @@ class SourceHead {
 
 // The ranked binary packages of one architecture; returns the number of rows printed.
 int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
-    sqlite3* packages = where.ct->db[where.slot];
-    Statement rows = prepareSearch(packages, search_sql::BINARY_PACKAGES, text);
+    Statement rows = prepareSearch(where.packages, search_sql::BINARY_PACKAGES, text);
     const int name = rows.column("name"), version = rows.column("version"),
               release = rows.column("release"), summary = rows.column("summary"),
               description = rows.column("description"), group = rows.column("groupdescr"),
               idSource = rows.column("id_source"), fileName = rows.column("filename");
-    SourceHead head(where.ct->db[SOURCE_DB_SLOT]);
+    SourceHead head(where.sources);
     const configTag* ct = where.ct;
     int count = 0;
     while (rows.step()) {
         ++count;
         head.print(where, rows.integer(idSource), rows.text(group));
-        if (query_compact) {
-            emit("<b><a href='%s?repository=%s&package=%s&arch=%s&searchbox=true' "
-                 "style=\"color:black\" target='ovelyn'>%s</a></b> %s-%s - %s<br>",
-                 attr(searchPrefix(ct)), attr(ct->tag), attr(linkValue(rows.text(name))),
-                 attr(where.arch), html(rows.text(name)), html(rows.text(version)),
-                 html(rows.text(release)), html(rows.text(summary)));
+        if (where.request.query_compact) {
+            emit(
+                "<b><a href='%s?%s&searchbox=true' style=\"color:black\" target='ovelyn'>%s</a></b> "
+                "%s-%s - %s<br>",
+                attr(searchPrefix(ct)),
+                packageLink(LinkPlace::Attribute, ct->tag, rows.text(name), where.arch),
+                html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
+                html(rows.text(summary)));
             continue;
         }
         emit("<b>%s</b> %s-%s<br>%s", html(rows.text(name)), html(rows.text(version)),
@@ -171,10 +197,9 @@ int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
         printBinaryDownload(ct, where.arch, rows.text(fileName), rows.text(name),
                             rows.text(version), rows.text(release));
         emit("&nbsp;<div style='display:inline;background-color:lightblue;font-weight:strong'>"
-             "&nbsp;<a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")' "
-             "style=\"color:black\">%s</a>&nbsp;</div>",
-             jsattr(ct->tag), jsattr(linkValue(rows.text(name))), jsattr(where.arch),
-             tr("Details"));
+             "&nbsp;<a href=#reply onclick='ovelyn_request(\"%s\")' style=\"color:black\">%s</a>"
+             "&nbsp;</div>",
+             packageLink(LinkPlace::Script, ct->tag, rows.text(name), where.arch), tr("Details"));
         emit("</div><br>");
     }
     return count;
@@ -207,7 +232,7 @@ class OtherResultsSection {
 
 // Packages providing a capability whose name contains the text; returns the rows printed.
 int printProvides(const ArchSearch& where, const SearchText& text, OtherResultsSection& section) {
-    Statement rows = prepareSearch(where.ct->db[where.slot], search_sql::PROVIDES, text);
+    Statement rows = prepareSearch(where.packages, search_sql::PROVIDES, text);
     const int name = rows.column("name", "packages"), version = rows.column("version", "packages"),
               release = rows.column("release", "packages"),
               capability = rows.column("name", "provided");
@@ -216,16 +241,17 @@ int printProvides(const ArchSearch& where, const SearchText& text, OtherResultsS
     while (rows.step()) {
         ++count;
         section.addRow();
-        if (query_compact)
-            emit("<a href='%s?repository=%s&package=%s&arch=%s&searchbox=true' "
-                 "style=\"color:black\" target='ovelyn'>%s</a> (%s-%s) %s %s<br>",
-                 attr(searchPrefix(ct)), attr(ct->tag), attr(linkValue(rows.text(name))),
-                 attr(where.arch), html(rows.text(name)), html(rows.text(version)),
-                 html(rows.text(release)), tr("provides"), html(rows.text(capability)));
+        if (where.request.query_compact)
+            emit("<a href='%s?%s&searchbox=true' style=\"color:black\" target='ovelyn'>%s</a> "
+                 "(%s-%s) %s %s<br>",
+                 attr(searchPrefix(ct)),
+                 packageLink(LinkPlace::Attribute, ct->tag, rows.text(name), where.arch),
+                 html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
+                 tr("provides"), html(rows.text(capability)));
         else
-            emit("<a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")' "
+            emit("<a href=#reply onclick='ovelyn_request(\"%s\")' "
                  "style=\"color:black;background-color:lightblue\">%s</a> (%s-%s) %s %s<br>",
-                 jsattr(ct->tag), jsattr(linkValue(rows.text(name))), jsattr(where.arch),
+                 packageLink(LinkPlace::Script, ct->tag, rows.text(name), where.arch),
                  html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
                  tr("provides"), html(rows.text(capability)));
     }
@@ -244,9 +270,10 @@ void printFileKind(int flags) {
 
 // Packaged files whose base name contains the text, from the architecture's file-list database
 // (opened for this list only; skipped silently when it does not open). Returns the rows printed.
-int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSection& section) {
+int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSection& section,
+               PageConnections& connections) {
     Connection files(openReadOnly(fileListDatabaseName(where.ct, where.arch)));
-    budget.watch(files.get());
+    connections.watch(files.get());
     Statement rows = prepareSearch(files.get(), search_sql::FILES, text);
     const char* rel = "packages_files_rel";
     const int name = rows.column("name", rel), version = rows.column("version", rel),
@@ -258,9 +285,9 @@ int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSect
     while (rows.step()) {
         ++count;
         section.addRow();
-        emit("<a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")' "
+        emit("<a href=#reply onclick='ovelyn_request(\"%s\")' "
              "style=\"color:black;background-color:lightblue\">%s</a> (%s-%s)",
-             jsattr(ct->tag), jsattr(linkValue(rows.text(name))), jsattr(where.arch),
+             packageLink(LinkPlace::Script, ct->tag, rows.text(name), where.arch),
              html(rows.text(name)), html(rows.text(version)), html(rows.text(release)));
         printFileKind(rows.integer(flags));
         char path[DB_BUFFER_SIZE];
@@ -274,29 +301,30 @@ int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSect
 
 // The per-architecture steps: open the databases into their slots, then the package list, the
 // capability list and, when asked for, the file list.
-void searchArchitecture(const ArchSearch& where, const SearchText& text, PageCounts& counts) {
-    configTag* ct = where.ct;
-    openIntoSlot(ct->db[where.slot], binaryDatabaseName(ct, where.arch));
-    openIntoSlot(ct->db[SOURCE_DB_SLOT], sourceDatabaseName(ct));
-    if (!ct->db[where.slot]) return;
+void searchArchitecture(ArchSearch where, int slot, const SearchText& text, PageCounts& counts,
+                        PageConnections& connections) {
+    where.packages = connections.binary(where.ct, slot, where.arch);
+    where.sources = connections.sources(where.ct);
+    if (!where.packages) return;
 
     const int localresults = printBinaryPackages(where, text);
     counts.numresults += localresults;
     OtherResultsSection section(where, localresults);
     counts.numresults += printProvides(where, text, section);
-    if (search_files) counts.numresults += printFiles(where, text, section);
+    if (where.request.search_files)
+        counts.numresults += printFiles(where, text, section, connections);
     section.close();
-    if (localresults >= query_limit || section.rows() >= query_limit) counts.otherresults = 1;
+    if (localresults >= text.limit || section.rows() >= text.limit) counts.otherresults = 1;
 }
 
 // The matching source packages of one repository; returns the rows printed.
-int printSourcePackages(configTag* ct, const SearchText& text) {
-    openIntoSlot(ct->db[SOURCE_DB_SLOT], sourceDatabaseName(ct));
-    Statement rows = prepareSearch(ct->db[SOURCE_DB_SLOT], search_sql::SOURCES, text);
+int printSourcePackages(const Request& request, configTag* ct, const SearchText& text,
+                        PageConnections& connections) {
+    sqlite3* sources = connections.sources(ct);
+    Statement rows = prepareSearch(sources, search_sql::SOURCES, text);
     if (!rows) {
         std::fprintf(stderr, "ERROR: SQLite: %s (%s)\n",
-                     ct->db[SOURCE_DB_SLOT] ? sqlite3_errmsg(ct->db[SOURCE_DB_SLOT])
-                                            : sqlite3_errstr(SQLITE_CANTOPEN),
+                     sources ? sqlite3_errmsg(sources) : sqlite3_errstr(SQLITE_CANTOPEN),
                      search_sql::SOURCES);
         return 0;
     }
@@ -309,16 +337,18 @@ int printSourcePackages(configTag* ct, const SearchText& text) {
         ++count;
         char favicon[TEXT_BUFFER_SIZE];
         get_favicon_from_url(rows.text(url), favicon, sizeof favicon);
-        if (!query_compact) emit("<hr><br>");
+        if (!request.query_compact) emit("<hr><br>");
         printTagsLine(nullptr, ct->tag, rows.text(group), rows.text(license));
         emit("<br><img class=\"ovelynimg16\" src=\"%s\" width=\"16\" height=\"16\">&nbsp;",
              attr(favicon));
-        if (query_compact) {
-            emit("<b><a href='%s?repository=%s&package=%s&searchbox=true' style=\"color:black\" "
-                 "target='ovelyn'>%s</a></b> %s-%s - %s<br>",
-                 attr(searchPrefix(ct)), attr(ct->tag), attr(linkValue(rows.text(name))),
-                 html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
-                 html(rows.text(summary)));
+        if (request.query_compact) {
+            emit(
+                "<b><a href='%s?%s&searchbox=true' style=\"color:black\" target='ovelyn'>%s</a></b> "
+                "%s-%s - %s<br>",
+                attr(searchPrefix(ct)),
+                sourcePackageLink(LinkPlace::Attribute, ct->tag, rows.text(name)),
+                html(rows.text(name)), html(rows.text(version)), html(rows.text(release)),
+                html(rows.text(summary)));
             continue;
         }
         emit("<b>%s</b> %s-%s<br>%s<br><br>", html(rows.text(name)), html(rows.text(version)),
@@ -326,20 +356,22 @@ int printSourcePackages(configTag* ct, const SearchText& text) {
         emit("<div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s</div>",
              html(rows.text(description)));
         emit("<div style='display:inline;background-color:lightblue;font-weight:strong'>&nbsp;<a "
-             "href=#reply onclick='ovelyn_request(\"repository=%s&package=%s\")' "
-             "style=\"color:black\">Details</a>&nbsp;</div>",
-             jsattr(ct->tag), jsattr(linkValue(rows.text(name))));
+             "href=#reply onclick='ovelyn_request(\"%s\")' style=\"color:black\">Details</a>"
+             "&nbsp;</div>",
+             sourcePackageLink(LinkPlace::Script, ct->tag, rows.text(name)));
     }
     return count;
 }
 
 // The number of the page shown, from 1. A limit of 0 shows no rows at all and counts as page 1.
-long long pageShown() {
-    return query_limit > 0 ? static_cast<long long>(query_offset) / query_limit + 1 : 1;
+long long pageShown(const Request& request) {
+    return request.query_limit > 0
+               ? static_cast<long long>(request.query_offset) / request.query_limit + 1
+               : 1;
 }
 
-void printStatusLine(const PageCounts& counts) {
-    if (counts.otherresults == 1 || pageShown() > 1)
+void printStatusLine(const Request& request, const PageCounts& counts) {
+    if (counts.otherresults == 1 || pageShown(request) > 1)
         emit("%d %s.", counts.numresults, tr("result(s) shown"));
     else
         emit("%d %s.", counts.numresults, tr("result(s) found"));
@@ -348,9 +380,10 @@ void printStatusLine(const PageCounts& counts) {
 // Links to the pages around the one shown: ten pages from the first (the current one sixth
 // once it reaches 7) while more rows may follow, else up to ten pages before the current one.
 // A limit of 0 has no pages to link to.
-void printPageLinks(const PageCounts& counts) {
-    if (query_limit <= 0) return;
-    const long long page = pageShown();
+void printPageLinks(const Request& request, const PageCounts& counts) {
+    const int limit = request.query_limit;
+    if (limit <= 0) return;
+    const long long page = pageShown(request);
     long long first, last;
     if (counts.otherresults == 1) {
         first = page >= 7 ? page - 5 : 1;
@@ -366,60 +399,53 @@ void printPageLinks(const PageCounts& counts) {
             emit("%d&nbsp", j);
             continue;
         }
-        emit("<a href=#reply onclick='ovelyn_request(\"%s&limit=%d&offset=%d\")'>", url(query_next),
-             query_limit, (j - 1) * query_limit);
+        emit("<a href=#reply onclick='ovelyn_request(\"%s&limit=%d&offset=%d\")'>",
+             url(request.query_next), limit, (j - 1) * limit);
         emit("%d</a>&nbsp", j);
     }
     emit("]");
 }
 
-// Closes the binary package connections of the searched repositories; the source package
-// connections stay open for the rest of the process.
-void closeBinaryConnections() {
-    for (configTag** ct = query_repositories; *ct; ++ct) {
-        for (int slot = 0; slot < ARCHS_PER_REPOSITORY; ++slot) {
-            sqlite3_close((*ct)->db[slot]);
-            (*ct)->db[slot] = nullptr;
-        }
-    }
-}
-
 } // namespace
 
-void printQueryResponse() {
-    openPageElement();
-    const SearchText text = makeSearchText();
+void printQueryResponse(const Request& request) {
+    const SearchText text = makeSearchText(request);
     PageCounts counts;
-    if (!isSearchWithinBounds(query)) budget.spendAll();
+    PageConnections connections;
+    SearchBudget& budget = connections.budget();
+    if (!isSearchWithinBounds(request.query)) budget.spendAll();
+    {
+        const PageFrame frame(request);
 
-    for (configTag** ct = query_repositories; *ct && !budget.spent(); ++ct) {
-        for (int slot = 0; slot < ARCHS_PER_REPOSITORY && (*ct)->arch[slot] && !budget.spent();
-             ++slot) {
-            if (find_query_arch((*ct)->arch[slot]) < 0) continue;
-            searchArchitecture({*ct, slot, (*ct)->arch[slot]}, text, counts);
+        for (configTag* ct : request.query_repositories) {
+            if (budget.spent()) break;
+            for (int slot = 0; slot < ARCHS_PER_REPOSITORY && ct->arch[slot] && !budget.spent();
+                 ++slot) {
+                if (find_query_arch(request, ct->arch[slot]) < 0) continue;
+                searchArchitecture({request, ct, ct->arch[slot]}, slot, text, counts, connections);
+            }
         }
-    }
-    if (search_sources) {
-        for (configTag** ct = query_repositories; *ct && !budget.spent(); ++ct) {
-            const int localsourceresults = printSourcePackages(*ct, text);
-            counts.numresults += localsourceresults;
-            if (localsourceresults >= query_limit) counts.otherresults = 1;
+        if (request.search_sources) {
+            for (configTag* ct : request.query_repositories) {
+                if (budget.spent()) break;
+                const int localsourceresults = printSourcePackages(request, ct, text, connections);
+                counts.numresults += localsourceresults;
+                if (localsourceresults >= text.limit) counts.otherresults = 1;
+            }
         }
-    }
-    // The lists end where the budget ran out (or never began, for a text beyond the limits).
-    if (budget.spent())
-        emit("<p>%s</p>", tr("The search was cut short: it would take too long. A more precise "
-                             "search text helps."));
+        // The lists end where the budget ran out (or never began, for a text beyond the limits).
+        if (budget.spent())
+            emit("<p>%s</p>", tr("The search was cut short: it would take too long. A more precise "
+                                 "search text helps."));
 
-    emit("<hr>");
-    closePageElement();
-    if (!reply_plain) emit("<querystatus><![CDATA[");
-    printStatusLine(counts);
-    if (!reply_plain) {
-        printPageLinks(counts);
+        emit("<hr>");
+    } // the page element ends before the status line
+    if (!request.reply_plain) emit("<querystatus><![CDATA[");
+    printStatusLine(request, counts);
+    if (!request.reply_plain) {
+        printPageLinks(request, counts);
         emit("]]></querystatus>");
-        emit("<title><![CDATA[%s '%s' :: %s]]></title>", tr("Search results for"), html(query),
-             html(firstconfigtag->configdefaults->distribution_name));
+        emit("<title><![CDATA[%s '%s' :: %s]]></title>", tr("Search results for"),
+             html(request.query), html(firstconfigtag->configdefaults->distribution_name));
     }
-    closeBinaryConnections();
 }

@@ -1,14 +1,15 @@
 // The detail page of one source package in one repository: head, the binary packages built from
 // it on each of the repository's architectures, description, download link, developer details,
 // source files, patches, build requirements and changelog.
-// Request keys read: "repository", "package", and through the request state the reply mode
+// Request keys read: "repository" (resolved by the entry), "package" and the reply mode
 // ("replyplain", "replytag").
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "database.h"
-#include "functions.h"
+#include "display.h"
+#include "links.h"
 #include "output.h"
 #include "package_details.h"
 #include "page_frame.h"
@@ -48,9 +49,8 @@ void printBuiltPackages(const configTag* ct, sqlite3_int64 sourceId) {
         const int name = rows.column("name");
         while (rows.step()) {
             const char* built = rows.text(name);
-            emit(" <a href=#reply onclick='ovelyn_request(\"repository=%s&package=%s&arch=%s\")'>"
-                 "%s(%s)</a>",
-                 jsattr(ct->tag), jsattr(linkValue(built)), jsattr(arch), html(shownValue(built)),
+            emit(" <a href=#reply onclick='ovelyn_request(\"%s\")'>%s(%s)</a>",
+                 packageLink(LinkPlace::Script, ct->tag, built, arch), html(shownValue(built)),
                  html(arch));
         }
     }
@@ -97,62 +97,54 @@ void printChangelog(sqlite3* db, sqlite3_int64 sourceId) {
 
 } // namespace
 
-void printSourcePackageData() {
-    configTag* ct = findRepositoryByTag(query_repository);
-    openPageElement();
-    if (!ct) {
-        printUnknownRepository();
-        closePageElement();
-        return;
-    }
+void printSourcePackageData(const Request& request, configTag& repository) {
+    const configTag* ct = &repository;
+    PageFrame frame(request);
     const std::string sourceFile = sourceDatabaseName(ct);
     Connection db(openReadOnly(sourceFile));
     if (!db) {
         std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; aborting.\n",
                      sourceFile.c_str());
-        closePageElement();
         return;
     }
 
-    std::string title(tr("Package not found").text);
     Statement source(db.get(), "SELECT * FROM sources,packagers WHERE sources.name=?1 AND "
                                "sources.id_packager=packagers.id");
-    source.bind(1, query_package);
-    if (source.step()) {
-        const sqlite3_int64 sourceId = source.integer(source.column("id"));
-        emit("<hr><br>");
-        printTagsLine(nullptr, ct->tag, source.text(source.column("groupdescr")),
-                      source.text(source.column("license")));
-        printHead(source);
-        printBuiltPackages(ct, sourceId);
-
-        emit("<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s"
-             "</div><br>",
-             htmlBreaks(shownValue(source.text(source.column("description")))));
-        const char* name = source.text(source.column("name"));
-        printSourceDownload(ct, source.text(source.column("filename")), name,
-                            source.text(source.column("version")),
-                            source.text(source.column("release")));
-
-        emit("<hr><br><b>%s:</b>", tr("Developers details"));
-        emit("<br>%s: %s", tr("Maintainer"),
-             html(shownValue(source.text(source.column("name", "packagers")))));
-        humanDate strdate;
-        emit("<br>%s: %s", tr("Build date"),
-             html(simpleTimeToHuman(source.integer(source.column("buildtime")), &strdate)));
-
-        const std::string id = std::to_string(sourceId);
-        printTextList(db.get(), tr("Source files"),
-                      "SELECT * FROM sources_source WHERE id_source=" + id, "source");
-        printTextList(db.get(), tr("Patches"), "SELECT * FROM sources_patch WHERE id_source=" + id,
-                      "patch");
-        printBuildRequirements(db.get(), sourceId);
-        printChangelog(db.get(), sourceId);
-
-        title = std::string(shownValue(name)) + " - " +
-                std::string(shownValue(source.text(source.column("summary"))));
+    source.bind(1, request.query_package);
+    if (!source.step()) {
+        frame.setTitle(std::string(tr("Package not found").text));
+        return;
     }
-    source = Statement();
-    closePageElement();
-    printTitle(title);
+    const sqlite3_int64 sourceId = source.integer(source.column("id"));
+    emit("<hr><br>");
+    printTagsLine(nullptr, ct->tag, source.text(source.column("groupdescr")),
+                  source.text(source.column("license")));
+    printHead(source);
+    printBuiltPackages(ct, sourceId);
+
+    emit("<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s"
+         "</div><br>",
+         htmlBreaks(shownValue(source.text(source.column("description")))));
+    const char* name = source.text(source.column("name"));
+    printSourceDownload(ct, source.text(source.column("filename")), name,
+                        source.text(source.column("version")),
+                        source.text(source.column("release")));
+
+    emit("<hr><br><b>%s:</b>", tr("Developers details"));
+    emit("<br>%s: %s", tr("Maintainer"),
+         html(shownValue(source.text(source.column("name", "packagers")))));
+    humanDate strdate;
+    emit("<br>%s: %s", tr("Build date"),
+         html(simpleTimeToHuman(source.integer(source.column("buildtime")), &strdate)));
+
+    const std::string id = std::to_string(sourceId);
+    printTextList(db.get(), tr("Source files"),
+                  "SELECT * FROM sources_source WHERE id_source=" + id, "source");
+    printTextList(db.get(), tr("Patches"), "SELECT * FROM sources_patch WHERE id_source=" + id,
+                  "patch");
+    printBuildRequirements(db.get(), sourceId);
+    printChangelog(db.get(), sourceId);
+
+    frame.setTitle(std::string(shownValue(name)) + " - " +
+                   std::string(shownValue(source.text(source.column("summary")))));
 }

@@ -4,8 +4,7 @@
 // latest changelog entries; the build date; the package link; a warning icon for builds not
 // newer than upstream and for architectures that still need a port. Any other "$" query is
 // answered by the package search with the text unchanged.
-// Request keys read: "query", and through the request state the reply mode ("replyplain",
-// "replytag").
+// Request keys read: "query" and the reply mode ("replyplain", "replytag").
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -13,7 +12,8 @@
 #include <vector>
 
 #include "database.h"
-#include "functions.h"
+#include "display.h"
+#include "links.h"
 #include "output.h"
 #include "page_frame.h"
 #include "pages.h"
@@ -228,10 +228,11 @@ void printRow(const configTag* ct, const SourcePackage& source, const RowStatus&
     emit("%s <img class=\"ovelynimg12\" src=\"%s\" width=\"12\" height=\"12\">&nbsp;",
          html(strdate), attr(favicon));
 
-    emit("<b><a href='%s?repository=%s&package=%s&searchbox=true' style=\"color:black\" "
-         "target='ovelyn' title=\"%s\">%s</a></b> %s-%s",
-         attr(defaults->url_search_prefix), attr(ct->tag), attr(linkValue(source.name)),
-         attr(source.summary), html(source.name), html(source.version), html(source.release));
+    emit("<b><a href='%s?%s&searchbox=true' style=\"color:black\" target='ovelyn' title=\"%s\">"
+         "%s</a></b> %s-%s",
+         attr(defaults->url_search_prefix),
+         sourcePackageLink(LinkPlace::Attribute, ct->tag, source.name), attr(source.summary),
+         html(source.name), html(source.version), html(source.release));
     if (!row.warning.empty())
         emit("<img class=\"ovelynimg14\" src=\"%s/warning-icon.png\" title=\"%s\" width=\"14\" "
              "height=\"14\">",
@@ -265,7 +266,7 @@ std::string printLatestBuilds(const configTag* ct, sqlite3* db, sqlite3* dbb,
 
 // Answers "$latest$<tag>": nothing at all for a tag that names no repository, or when the
 // second connection does not open.
-void printLatestQuery(const char* tag, std::time_t yearStart) {
+void printLatestQuery(const Request& request, const char* tag, std::time_t yearStart) {
     configTag* ct = findRepositoryByTag(tag);
     if (!ct) return;
     Connection db(openRepositoryDatabase(ct, nullptr));
@@ -277,19 +278,17 @@ void printLatestQuery(const char* tag, std::time_t yearStart) {
         for (int slot = 0; slot < archCount(ct); ++slot)
             attachRepositoryDatabases(ct, dbb.get(), ct->arch[slot], 0);
     }
-    openPageElement();
-    const std::string lastSummary = printLatestBuilds(ct, db.get(), dbb.get(), yearStart);
-    closePageElement();
-    printTitle(lastSummary);
+    PageFrame frame(request);
+    frame.setTitle(printLatestBuilds(ct, db.get(), dbb.get(), yearStart));
 }
 
 } // namespace
 
-void printSpecialQueryResponse() {
+void printSpecialQueryResponse(const Request& request) {
     const std::time_t yearStart = startOfYear();
-    if (std::strncmp(query, LATEST_PREFIX, sizeof LATEST_PREFIX - 1) != 0) {
-        printQueryResponse();
+    if (std::strncmp(request.query, LATEST_PREFIX, sizeof LATEST_PREFIX - 1) != 0) {
+        printQueryResponse(request);
         return;
     }
-    printLatestQuery(query + sizeof LATEST_PREFIX - 1, yearStart);
+    printLatestQuery(request, request.query + sizeof LATEST_PREFIX - 1, yearStart);
 }

@@ -1,6 +1,6 @@
 // Display formatting helpers: dependency signs, tag boxes, permission strings, dates, sizes,
 // HTML-escaped copies and favicon addresses.
-#include "functions.h"
+#include "display.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -182,7 +182,9 @@ TEST(SourcePackageHostile, DatabaseTextIsEscapedAndTheReplyStaysWellFormed) {
         const CgiResult reply =
             runCgi(dir.path(), std::string("repository=devel&package=evil") + mode);
         EXPECT_EQ(reply.status, 0);
-        if (*mode == '\0') EXPECT_TRUE(isWellFormedXml(reply.body));
+        if (*mode == '\0') {
+            EXPECT_TRUE(isWellFormedXml(reply.body));
+        }
         EXPECT_EQ(countOf(reply.body, "]]>"), countOf(reply.body, "<![CDATA[")) << reply.body;
         EXPECT_EQ(reply.body.find("<script>"), std::string::npos) << reply.body;
         EXPECT_EQ(reply.body.find("href=\"javascript"), std::string::npos) << reply.body;

@@ -48,8 +48,6 @@ void checkRegistry(const configTag* head) {
         checkArchitectures(ct->arch);
         const configTag* found = findRepositoryByTag(ct->tag);
         FUZZ_CHECK(found && std::strcmp(found->tag, ct->tag) == 0 && !isEarlierRecord(ct, found));
-        for (int slot = 0; slot < DB_SLOTS; slot++)
-            FUZZ_CHECK(!ct->db[slot]);
     }
 }
 

@@ -1,8 +1,9 @@
 // Fuzzer of the request parser and the URL codec. The input is a query string: the codec must
 // give it back through an encode and decode round trip, and the parser must leave the request
-// variables in their documented ranges, texts taken raw pointing into the query string, names
-// decoded so that the links' encoding reads them back the same, and the repositories to search
-// chosen by their groups from the registry.
+// record's fields in their documented ranges, texts taken raw pointing into the query string,
+// names decoded so that the links' encoding reads them back the same, and the repositories to
+// search chosen by their groups from the registry. The record frees what it decoded (the leak
+// checker sees to that).
 #include <sanitizer/lsan_interface.h>
 
 #include <cstdint>
@@ -13,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "allocation_scope.h"
 #include "escape.h"
 #include "fuzz_check.h"
 #include "input_file.h"
 #include "request.h"
 #include "tarnwick.h"
+#include "url_codec.h"
 
 namespace {
 
@@ -33,39 +34,8 @@ constexpr char CONFIGURATION[] = "[defaults]\n"
                                  "[orvale1]\nREPOSITORY_DIR = /nowhere/\n"
                                  "[contrib]\nREPOSITORY_DIR = /nowhere/\n";
 
-// The request variables as the process starts, restored before each input.
-struct RequestDefaults {
-    char* query = ::query;
-    char* query_package = ::query_package;
-    char* query_repository = ::query_repository;
-    char* query_arch = ::query_arch;
-    char* reply_xmltag = ::reply_xmltag;
-    char* lang = ::lang;
-    char* query_path = ::query_path;
-    int flags[11] = {query_compact,  reply_plain,    searchbox,      search_devel,
-                     search_orvale3, search_orvale2, search_orvale1, search_sources,
-                     search_files,   query_limit,    query_offset};
-    int archs[ARCHS_COUNT];
-    RequestDefaults() { std::memcpy(archs, query_archs, sizeof archs); }
-
-    void restore() const {
-        ::query = query;
-        ::query_package = query_package;
-        ::query_repository = query_repository;
-        ::query_arch = query_arch;
-        ::reply_xmltag = reply_xmltag;
-        ::lang = lang;
-        ::query_path = query_path;
-        int* targets[] = {&query_compact,  &reply_plain,    &searchbox,      &search_devel,
-                          &search_orvale3, &search_orvale2, &search_orvale1, &search_sources,
-                          &search_files,   &query_limit,    &query_offset};
-        for (int i = 0; i < 11; i++)
-            *targets[i] = flags[i];
-        std::memcpy(query_archs, archs, sizeof archs);
-        std::memset(query_next, 'x', sizeof query_next); // the parser must write it
-    }
-};
-const RequestDefaults* defaults;
+// The record's defaults, as a request without keys has them.
+const Request defaults;
 
 bool isFlag(int value) {
     return value == 0 || value == 1;
@@ -92,9 +62,10 @@ void checkCodec(const std::string& text) {
     std::free(once);
 }
 
-// A text the parser keeps raw is null, the default or a piece of the query string.
+// A text the parser keeps raw is null, the default (the same text; the literal may have one
+// address per translation unit) or a piece of the query string.
 bool isRawPiece(const char* value, const char* defaultValue, const std::vector<char>& data) {
-    return !value || value == defaultValue ||
+    return !value || (defaultValue && std::strcmp(value, defaultValue) == 0) ||
            (value >= data.data() && value + std::strlen(value) < data.data() + data.size());
 }
 
@@ -114,57 +85,54 @@ bool beginsWith(const char* text, const char* word) {
     return std::strncmp(text, word, std::strlen(word)) == 0;
 }
 
-void checkRepositories() {
+void checkRepositories(const Request& r) {
     const struct {
         const char* prefix;
         int searched;
-    } groups[] = {{"devel", search_devel},
-                  {"orvale3", search_orvale3},
-                  {"orvale2", search_orvale2},
-                  {"orvale1", search_orvale1}};
+    } groups[] = {{"devel", r.search_devel},
+                  {"orvale3", r.search_orvale3},
+                  {"orvale2", r.search_orvale2},
+                  {"orvale1", r.search_orvale1}};
     std::vector<configTag*> expected;
     for (const auto& g : groups)
         for (configTag* ct = firstconfigtag; g.searched && ct; ct = ct->next)
             if (beginsWith(ct->tag, g.prefix)) expected.push_back(ct);
-    for (std::size_t i = 0; i < expected.size(); i++)
-        FUZZ_CHECK(query_repositories[i] == expected[i]);
-    FUZZ_CHECK(query_repositories[expected.size()] == nullptr);
+    FUZZ_CHECK(r.query_repositories == expected);
 }
 
-void checkRequest(const std::vector<char>& data) {
-    FUZZ_CHECK(query);
-    FUZZ_CHECK(query_limit >= 0 && query_limit <= 20);
-    FUZZ_CHECK(query_offset >= 0);
-    for (int flag : {query_compact, reply_plain, searchbox, search_devel, search_orvale3,
-                     search_orvale2, search_orvale1, search_sources, search_files})
+void checkRequest(const Request& r, const std::vector<char>& data) {
+    FUZZ_CHECK(r.query);
+    FUZZ_CHECK(r.query_limit >= 0 && r.query_limit <= 20);
+    FUZZ_CHECK(r.query_offset >= 0);
+    for (int flag : {r.query_compact, r.reply_plain, r.searchbox, r.search_devel, r.search_orvale3,
+                     r.search_orvale2, r.search_orvale1, r.search_sources, r.search_files})
         FUZZ_CHECK(isFlag(flag));
-    for (int flag : query_archs)
+    for (int flag : r.query_archs)
         FUZZ_CHECK(isFlag(flag));
-    FUZZ_CHECK(std::memchr(query_next, '\0', sizeof query_next));
+    FUZZ_CHECK(r.query_next.size() < QUERY_NEXT_SIZE);
 
-    FUZZ_CHECK(isDecodedName(query_package, defaults->query_package, data));
-    FUZZ_CHECK(isRawPiece(query_repository, defaults->query_repository, data));
-    FUZZ_CHECK(isRawPiece(query_arch, defaults->query_arch, data));
-    FUZZ_CHECK(isDecodedName(query_path, defaults->query_path, data));
-    FUZZ_CHECK(isRawPiece(lang, defaults->lang, data));
-    FUZZ_CHECK(isRawPiece(reply_xmltag, defaults->reply_xmltag, data));
+    FUZZ_CHECK(isDecodedName(r.query_package, defaults.query_package, data));
+    FUZZ_CHECK(isRawPiece(r.query_repository, defaults.query_repository, data));
+    FUZZ_CHECK(isRawPiece(r.query_arch, defaults.query_arch, data));
+    FUZZ_CHECK(isDecodedName(r.query_path, defaults.query_path, data));
+    FUZZ_CHECK(isRawPiece(r.lang, defaults.lang, data));
+    FUZZ_CHECK(isRawPiece(r.reply_xmltag, defaults.reply_xmltag, data));
 
-    FUZZ_CHECK(reply_xmltag[0] && !std::strchr("0123456789-.", reply_xmltag[0]));
-    for (const char* c = reply_xmltag; *c; c++)
+    FUZZ_CHECK(r.reply_xmltag[0] && !std::strchr("0123456789-.", r.reply_xmltag[0]));
+    for (const char* c = r.reply_xmltag; *c; c++)
         FUZZ_CHECK(isAsciiAlnum(*c) || std::strchr("_-.", *c));
-    for (const char* c = lang ? lang : ""; *c; c++)
+    for (const char* c = r.lang ? r.lang : ""; *c; c++)
         FUZZ_CHECK(isAsciiAlnum(*c) || std::strchr("_-.@", *c));
 
-    if (query_package && query_repository && beginsWith(query_repository, "devel"))
-        FUZZ_CHECK(search_devel == 1 && search_orvale3 == 0 && search_orvale2 == 0 &&
-                   search_orvale1 == 0);
-    checkRepositories();
+    if (r.query_package && r.query_repository && beginsWith(r.query_repository, "devel"))
+        FUZZ_CHECK(r.search_devel == 1 && r.search_orvale3 == 0 && r.search_orvale2 == 0 &&
+                   r.search_orvale1 == 0);
+    checkRepositories(r);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    defaults = new RequestDefaults();
     const InputFile configuration("tarnwick.conf");
     const char* path = configuration.write(reinterpret_cast<const std::uint8_t*>(CONFIGURATION),
                                            sizeof CONFIGURATION - 1);
@@ -186,9 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     std::vector<char> data(text.begin(), text.end());
     data.push_back('\0');
-    defaults->restore();
-    const AllocationScope scope; // the process keeps every decoded value; the fuzzer does not
-    parse_request_variables(data.data());
-    checkRequest(data);
+    const Request request = parseRequest(data.data());
+    checkRequest(request, data);
     return 0;
 }

@@ -10,8 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "display.h"
 #include "escape.h"
-#include "functions.h"
 #include "index_site.h"
 #include "page_reply.h"
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 struct CgiResult {
-    std::string out;     // everything written to standard output
-    std::string err;     // everything written to standard error
-    int status = -1;     // exit status, or 128 + signal number
-    std::string header;  // standard output up to the empty line, without it
-    std::string body;    // standard output after the empty line
+    std::string out;    // everything written to standard output
+    std::string err;    // everything written to standard error
+    int status = -1;    // exit status, or 128 + signal number
+    std::string header; // standard output up to the empty line, without it
+    std::string body;   // standard output after the empty line
 };
 
 // Runs the CGI in `workdir`. Without `queryString` the variable is not set at all. The child

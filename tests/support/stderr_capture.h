@@ -1,5 +1,5 @@
-// Captures what a test writes to standard error, through the file descriptor, so that writes
-// of any thread and of C libraries are caught.
+// Captures what a test writes to standard error or standard output, through the file
+// descriptor, so that writes of any thread and of C libraries are caught.
 #pragma once
 
 #include <unistd.h>
@@ -7,21 +7,21 @@
 #include <cstdio>
 #include <string>
 
-// Redirects standard error into a temporary file until text() is called.
-class StderrCapture {
+// Redirects `stream` into a temporary file until text() is called.
+class StreamCapture {
   public:
-    StderrCapture() {
-        std::fflush(stderr);
-        saved_ = dup(STDERR_FILENO);
+    explicit StreamCapture(std::FILE* stream) : stream_(stream), fd_(fileno(stream)) {
+        std::fflush(stream_);
+        saved_ = dup(fd_);
         file_ = std::tmpfile();
-        dup2(fileno(file_), STDERR_FILENO);
+        dup2(fileno(file_), fd_);
     }
-    ~StderrCapture() {
+    ~StreamCapture() {
         restore();
         std::fclose(file_);
     }
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
+    StreamCapture(const StreamCapture&) = delete;
+    StreamCapture& operator=(const StreamCapture&) = delete;
 
     // Everything written since construction; ends the redirection.
     std::string text() {
@@ -38,11 +38,21 @@ class StderrCapture {
   private:
     void restore() {
         if (saved_ < 0) return;
-        std::fflush(stderr);
-        dup2(saved_, STDERR_FILENO);
+        std::fflush(stream_);
+        dup2(saved_, fd_);
         close(saved_);
         saved_ = -1;
     }
+    std::FILE* stream_;
+    int fd_;
     int saved_ = -1;
     std::FILE* file_ = nullptr;
+};
+
+struct StderrCapture : StreamCapture {
+    StderrCapture() : StreamCapture(stderr) {}
+};
+
+struct StdoutCapture : StreamCapture {
+    StdoutCapture() : StreamCapture(stdout) {}
 };

@@ -125,9 +125,6 @@ TEST(ConfigurationReader, ReadsEverySectionAndKey) {
         EXPECT_EQ(archList(devel->arch), "x86_64,arm,i586,(null)");
         EXPECT_EQ(devel->repository_level, 1);
         EXPECT_EQ(chainTags(devel), "orvale3,devel,(null)");
-        for (const configTag* ct : {head, devel})
-            for (sqlite3* db : ct->db)
-                EXPECT_EQ(db, nullptr);
 
         EXPECT_EQ(findRepositoryByTag("devel"), devel);
         EXPECT_EQ(findRepositoryByTag("Devel"), nullptr);
@@ -173,8 +170,9 @@ TEST(ConfigurationReader, ReplacedDefaultArchitecturesAreNotLost) {
         expectReading(c.text, [&](configTag* head) {
             ASSERT_NE(head, nullptr);
             EXPECT_EQ(archList(findRepositoryByTag("late")->arch), c.lateArchs);
-            if (configTag* early = findRepositoryByTag("early"))
+            if (configTag* early = findRepositoryByTag("early")) {
                 EXPECT_EQ(archList(early->arch), "i586,(null)");
+            }
             EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << c.text;
         });
 #else

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "build_settings.h"
-#include "functions.h"
+#include "display.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 // The one way pages print: emit(format, values...). The format is a literal fragment with
 // %s, %d, %ld, %lld, %u and %% placeholders, checked at compile time against the values. A %s
-// takes only an escaping wrapper -- html(x), htmlBreaks(x), attr(x), jsattr(x), url(x) -- or
-// trusted(x) for the program's own literals and translations; a raw database, request or
-// configuration string does not compile there. A null text prints as the empty text.
+// takes only an escaping wrapper -- html(x), htmlBreaks(x), attr(x), jsattr(x), url(x) -- a
+// page link (output::Escaped), or trusted(x) for the program's own literals and translations; a
+// raw database, request or configuration string does not compile there. A null text prints as the
+// empty text.
 #pragma once
 
 #include <concepts>
@@ -23,6 +24,12 @@ template <Context C> struct Text {
     Text(const std::string& s) : text(s) {}
 };
 
+// A fragment already escaped, piece by piece, for the place it is written to: the page links
+// build it from their keys and their escaped values. It prints as it stands.
+struct Escaped {
+    std::string text;
+};
+
 template <class T> struct IsText : std::false_type {};
 template <Context C> struct IsText<Text<C>> : std::true_type {};
 
@@ -30,7 +37,7 @@ template <class T>
 concept Number = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>;
 
 template <class T> consteval char placeholderKind() {
-    if constexpr (IsText<T>::value)
+    if constexpr (IsText<T>::value || std::same_as<T, Escaped>)
         return 's';
     else if constexpr (Number<T>)
         return 'd';
@@ -75,6 +82,8 @@ void append(std::string& out, unsigned long long v);
 template <class T> void appendValue(std::string& out, const T& v) {
     if constexpr (IsText<T>::value)
         append(out, v);
+    else if constexpr (std::same_as<T, Escaped>)
+        out += v.text;
     else if constexpr (std::is_signed_v<T>)
         append(out, static_cast<long long>(v));
     else

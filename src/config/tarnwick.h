@@ -2,8 +2,6 @@
 // file order, all sharing one configDefaults record; and the configuration reader that fills it.
 #pragma once
 
-#include <sqlite3.h>
-
 struct headerList;
 struct headerSourceList;
 struct providedList;
@@ -15,8 +13,6 @@ struct headerStats;
 inline constexpr int ARCHS_PER_REPOSITORY = 5; // slots of an architecture list
 inline constexpr int MAX_PARENTS = 10;         // parents a repository chain can hold
 inline constexpr int CHAIN_SIZE = MAX_PARENTS + 1;
-inline constexpr int DB_SLOTS = 6; // 0..4 binary databases per arch slot, 5 sources
-inline constexpr int SOURCE_DB_SLOT = 5;
 inline constexpr int PROVIDED_INDEX_SLOTS = 20;
 
 struct configDefaults {
@@ -43,7 +39,6 @@ struct configTag {
     char* showfile_prefix;
     char* arch[ARCHS_PER_REPOSITORY]; // ends at the first null entry or after the fifth
     configTag* next;
-    sqlite3* db[DB_SLOTS]; // connection cache of the search page
 
     // Filled only by the repository model library.
     headerList* headerlist[ARCHS_PER_REPOSITORY];

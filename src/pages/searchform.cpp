@@ -1,6 +1,6 @@
 // The search form: the query field, the search button and the switches for repository groups,
-// architectures, source packages and files. Reads query, the search flags, query_archs,
-// reply_plain and the distribution name.
+// architectures, source packages and files. Reads the request's query, search flags,
+// query_archs and reply mode, and the distribution name.
 #include "output.h"
 #include "pages.h"
 #include "request.h"
@@ -37,28 +37,28 @@ void printCheckBox(const CheckBox& box) {
 
 } // namespace
 
-void printInputForm() {
-    if (!reply_plain) emit("<queryform><![CDATA[");
+void printInputForm(const Request& request) {
+    if (!request.reply_plain) emit("<queryform><![CDATA[");
     emit("<input id=query onkeyup=if(checkMinLength(this.value,3))%s value=\"%s\">",
-         trusted(SEARCH_CALL), html(query));
+         trusted(SEARCH_CALL), html(request.query));
     emit("<button onclick=%s>%s</button>", trusted(SEARCH_CALL), tr("Search"));
 
     const CheckBox boxes[] = {
-        {"", "search_devel", search_devel, trusted("devel")},
-        {"", "search_orvale3", search_orvale3, trusted("orvale3")},
-        {"", "search_orvale2", search_orvale2, trusted("orvale2")},
-        {"", "search_orvale1", search_orvale1, trusted("orvale1")},
-        {"&nbsp;", "search_i586", query_archs[0], trusted("i586")},
-        {"", "search_x86_64", query_archs[1], trusted("x86_64")},
-        {"", "search_arm", query_archs[2], trusted("arm")},
-        {"", "search_sources", search_sources, tr("sources")},
-        {"", "search_files", search_files, tr("files")},
+        {"", "search_devel", request.search_devel, trusted("devel")},
+        {"", "search_orvale3", request.search_orvale3, trusted("orvale3")},
+        {"", "search_orvale2", request.search_orvale2, trusted("orvale2")},
+        {"", "search_orvale1", request.search_orvale1, trusted("orvale1")},
+        {"&nbsp;", "search_i586", request.query_archs[0], trusted("i586")},
+        {"", "search_x86_64", request.query_archs[1], trusted("x86_64")},
+        {"", "search_arm", request.query_archs[2], trusted("arm")},
+        {"", "search_sources", request.search_sources, tr("sources")},
+        {"", "search_files", request.search_files, tr("files")},
     };
     for (const CheckBox& box : boxes)
         printCheckBox(box);
     emit("<br>");
 
-    if (reply_plain) return;
+    if (request.reply_plain) return;
     const configDefaults* defaults = firstconfigtag ? firstconfigtag->configdefaults : nullptr;
     emit("]]></queryform><title><![CDATA[%s :: %s]]></title>", tr("Search software packages"),
          html(defaults ? defaults->distribution_name : nullptr));

@@ -1,5 +1,6 @@
-// The statements of the package search, shared by the page and by the benchmark that runs the
-// same texts in the sqlite3 shell. Every request text is a named parameter:
+// The statements of the package search and the patterns of its search text, shared by the page
+// and by the benchmark that runs the same texts in the sqlite3 shell. Every request text is a
+// named parameter:
 //   :exact     the search text T (the query cut to 4095 bytes, blanks as '%')
 //   :prefix    T followed by '%'
 //   :contains  '%', T and '%'
@@ -10,7 +11,28 @@
 // out of their ORDER BY.
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 namespace search_sql {
+
+// The longest search text T, in bytes.
+inline constexpr std::size_t SEARCH_TEXT_BYTES = 4095;
+
+// The three patterns bound as :exact, :prefix and :contains.
+struct Patterns {
+    std::string exact;    // T: the query cut to SEARCH_TEXT_BYTES, every blank replaced by '%'
+    std::string prefix;   // T followed by '%'
+    std::string contains; // '%', T and '%'
+};
+
+inline Patterns patternsOf(std::string_view query) {
+    std::string text(query.substr(0, SEARCH_TEXT_BYTES));
+    for (char& c : text)
+        if (c == ' ') c = '%';
+    return {text, text + "%", "%" + text + "%"};
+}
 
 // Binary packages of one architecture whose name, summary, version or description contains T.
 inline constexpr char BINARY_PACKAGES[] =

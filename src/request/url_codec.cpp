@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "request.h"
+#include "url_codec.h"
 
 char from_hex(char ch) {
     unsigned char c = static_cast<unsigned char>(ch);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "escape.h"
-#include "request.h"
+#include "url_codec.h"
 
 namespace {
 

@@ -1,0 +1,32 @@
+// The frame every page writes around its body in XML mode (nothing in plain mode): the page
+// element named by the request's reply tag and the title element after it; and the answer to a
+// request naming a repository that is not configured.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct Request;
+
+// The page element of one reply: "<reply_xmltag><![CDATA[" when made, "]]></reply_xmltag>" when
+// it ends, on whatever path the page leaves by, followed by the title when one was given.
+class PageFrame {
+  public:
+    explicit PageFrame(const Request& request);
+    ~PageFrame();
+    PageFrame(const PageFrame&) = delete;
+    PageFrame& operator=(const PageFrame&) = delete;
+
+    // "<title><![CDATA[" text " :: " distribution name "]]></title>" after the element;
+    // `text` is outside text (database values) and is escaped. A page left without a title
+    // (one that failed midway) writes none.
+    void setTitle(std::string text) { title_ = std::move(text); }
+
+  private:
+    const Request& request_;
+    std::optional<std::string> title_;
+};
+
+// The body of a page whose request names no configured repository: a short translated message
+// naming the requested tag.
+void printUnknownRepository(const Request& request);
