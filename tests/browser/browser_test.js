@@ -11,7 +11,7 @@ const assert = require("node:assert/strict");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { chromium } = require("playwright-core");
+const { launchChromium, launchBrowser } = require("./chromium");
 const { startDemoServer } = require("./demo_server");
 
 const siteDir = process.env.OVELYN_DEMO_SITE;
@@ -26,17 +26,6 @@ const offSiteRequests = [];
 const scriptErrors = [];
 // Requests of the error test that fail on purpose; the browser reports them on its console.
 const failingOnPurpose = /\/cgi-bin\/ovelyn\?query=(failing|unreachable)(&|$)/;
-
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    const candidate = path.join(dir, "chromium");
-    try {
-      fs.accessSync(candidate, fs.constants.X_OK);
-      return candidate;
-    } catch {}
-  }
-  throw new Error("no chromium on PATH");
-}
 
 async function screenshot(name, on = page) {
   await on.screenshot({ path: path.join(screenshotDir, `${name}.png`), fullPage: true });
@@ -92,21 +81,12 @@ before(async () => {
   fs.mkdirSync(screenshotDir, { recursive: true });
   server = await startDemoServer(siteDir);
   userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "ovelyn-chromium-"));
-  const asRoot = process.getuid() === 0;
-  const launch = {
-    executablePath: chromiumOnPath(),
-    headless: true,
-    chromiumSandbox: !asRoot,
-    args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-           "--disable-background-networking", "--disable-component-update", "--disable-sync",
-           ...(asRoot ? ["--no-sandbox"] : [])],
-  };
-  context = await chromium.launchPersistentContext(userDataDir, {
-    ...launch, viewport: { width: 1100, height: 800 }, locale: "en-US",
+  context = await launchChromium(userDataDir, {
+    viewport: { width: 1100, height: 800 }, locale: "en-US",
   });
   await watch(context);
   page = context.pages()[0] ?? (await context.newPage());
-  browser = await chromium.launch(launch);
+  browser = await launchBrowser();
 });
 
 after(async () => {
