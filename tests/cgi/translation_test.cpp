@@ -54,8 +54,13 @@ TEST_F(Translation, TranslatedSearchLabelsAreUtf8) {
     EXPECT_NE(r.body.find("0 Ergebnis(se) gefunden."), std::string::npos) << r.body;
     EXPECT_NE(r.body.find("Suchergebnisse für 'nothing' :: Orvale"), std::string::npos);
     EXPECT_TRUE(isWellFormedXml(r.body));
-    const CgiResult cut = request("lang=de_DE.UTF-8&query=" + std::string(300, 'x'));
-    EXPECT_NE(cut.body.find("<p>Die Suche wurde abgebrochen"), std::string::npos) << cut.body;
+    for (const auto& [lang, sentence] :
+         {std::pair{"de_DE.UTF-8", "<p>Die Suche wurde abgebrochen"},
+          std::pair{"fr_FR.UTF-8", "<p>La recherche a été interrompue"}}) {
+        const CgiResult cut =
+            request(std::string("lang=") + lang + "&query=" + std::string(300, 'x'));
+        EXPECT_NE(cut.body.find(sentence), std::string::npos) << cut.body;
+    }
 }
 
 // The source package foo of the "packages" fixture and the file browser's root, in German and
