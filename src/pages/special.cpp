@@ -6,16 +6,11 @@
 // answered by the package search with the text unchanged.
 // Request keys read: "query" and the reply mode ("replyplain", "replytag").
 #include <cstring>
-#include <ctime>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "database.h"
-#include "display.h"
-#include "links.h"
-#include "output.h"
-#include "page_frame.h"
+#include "latest_builds.h"
 #include "pages.h"
 #include "request.h"
 #include "rpmvercmp.h"
@@ -24,40 +19,6 @@
 namespace {
 
 constexpr char LATEST_PREFIX[] = "$latest$";
-constexpr std::size_t TOOLTIP_MAX = 4095; // bytes of a tooltip text
-
-// A tooltip text built by appending; what would go beyond TOOLTIP_MAX bytes is cut off.
-class Tooltip {
-  public:
-    template <class... Pieces> void append(const Pieces&... pieces) { (add(pieces), ...); }
-    bool empty() const { return text_.empty(); }
-    const std::string& text() const { return text_; }
-
-  private:
-    void add(std::string_view piece) {
-        if (text_.size() < TOOLTIP_MAX) text_.append(piece.substr(0, TOOLTIP_MAX - text_.size()));
-    }
-    void add(const char* piece) { add(std::string_view(piece ? piece : "")); }
-    void add(output::Text<output::Context::Trusted> translation) { add(translation.text); }
-    void add(int number) { add(std::string_view(std::to_string(number))); }
-
-    std::string text_;
-};
-
-// 00:00:00 local time on 1 January of the current year.
-std::time_t startOfYear() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    local.tm_sec = 0;
-    local.tm_min = 0;
-    local.tm_hour = 0;
-    local.tm_mday = 1;
-    local.tm_mon = 0;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
-
 // The number of architecture slots in use: up to the first empty one, at most five.
 int archCount(const configTag* ct) {
     int count = 0;
@@ -115,15 +76,6 @@ std::vector<ParentLookup> prepareParentLookups(const configTag* ct, sqlite3* db)
     return lookups;
 }
 
-// What one line shows besides the source package's own columns.
-struct RowStatus {
-    Tooltip updates;
-    Tooltip warning;
-    int built_for_arch[ARCHS_PER_REPOSITORY] = {};
-    int built_for_arch_upstream[ARCHS_PER_REPOSITORY] = {};
-    bool is_update = false;
-};
-
 // Binary packages built from source `sourceId` in the attached database `alias`; 0 when the
 // statement does not prepare.
 int countBuilt(sqlite3* dbb, const std::string& alias, sqlite3_int64 sourceId) {
@@ -132,141 +84,106 @@ int countBuilt(sqlite3* dbb, const std::string& alias, sqlite3_int64 sourceId) {
     return count.step() ? count.integer(0) : 0;
 }
 
+// The builds per architecture slot; `upstream` adds the counts of every parent carrying the
+// package, slot by slot.
+struct BuildCounts {
+    int local[ARCHS_PER_REPOSITORY] = {};
+    int upstream[ARCHS_PER_REPOSITORY] = {};
+};
+
 // Adds the builds of `upstreamId` in each of `parent`'s architectures, attaching that
 // architecture's database to `dbb` only for the count.
 void countUpstreamBuilds(configTag* parent, sqlite3* dbb, sqlite3_int64 upstreamId,
-                         RowStatus& row) {
+                         BuildCounts& counts) {
     for (int slot = 0; dbb && slot < archCount(parent); ++slot) {
         const char* arch = parent->arch[slot];
         attachRepositoryDatabases(parent, dbb, arch, 0);
-        row.built_for_arch_upstream[slot] += countBuilt(dbb, binaryAlias(parent, arch), upstreamId);
+        counts.upstream[slot] += countBuilt(dbb, binaryAlias(parent, arch), upstreamId);
         detachRepositoryDatabases(parent, dbb, arch, 0);
     }
 }
 
-// Compares `local` with the same-named source package of every parent, in chain order: the
-// last parent carrying it is named in `updates`, each older or equal build adds a warning.
+// The same-named source package of every parent carrying it, in chain order, each compared with
+// the local build, with its builds counted.
 void compareWithParents(std::vector<ParentLookup>& lookups, sqlite3* dbb,
-                        const SourcePackage& local, RowStatus& row) {
+                        const SourcePackage& local, LatestBuild& build, BuildCounts& counts) {
     for (ParentLookup& lookup : lookups) {
         lookup.byName.reset();
         lookup.byName.bind(1, local.name);
         if (!lookup.byName.step()) continue;
         const SourcePackage upstream = readSource(lookup.byName, SourceColumns(lookup.byName));
-        const char* parentTag = lookup.parent->tag;
-
-        row.updates = Tooltip();
-        row.updates.append(tr("Updates"), " ", upstream.name, "(", parentTag, ",", upstream.version,
-                           "-", upstream.release, ")\n");
-        const int order = packageVerCmp(local.epoch, local.version, local.release, upstream.epoch,
-                                        upstream.version, upstream.release);
-        if (order == 0)
-            row.warning.append(tr("Has same version as upstream package in"), " ", parentTag);
-        else if (order < 0)
-            row.warning.append(tr("Has older version than upstream package in"), " ", parentTag,
-                               " (", local.epoch, ":", local.version, "-", local.release,
-                               " <= ", upstream.epoch, ":", upstream.version, "-", upstream.release,
-                               ")\n");
-        countUpstreamBuilds(lookup.parent, dbb, upstream.id, row);
-        row.is_update = true;
+        build.upstream.push_back(
+            {lookup.parent->tag, optionalText(upstream.name), upstream.epoch,
+             optionalText(upstream.version), optionalText(upstream.release),
+             packageVerCmp(local.epoch, local.version, local.release, upstream.epoch,
+                           upstream.version, upstream.release)});
+        countUpstreamBuilds(lookup.parent, dbb, upstream.id, counts);
     }
 }
 
-// The repository's own builds per architecture, into `updates`.
-void addLocalBuilds(const configTag* ct, sqlite3* dbb, sqlite3_int64 sourceId, RowStatus& row) {
-    row.updates.append("\n", tr("Packages for"), ": ");
-    for (int slot = 0; dbb && slot < archCount(ct); ++slot) {
+// The repository's own builds per architecture slot, beside the parents' of the same slot.
+void countLocalBuilds(const configTag* ct, sqlite3* dbb, sqlite3_int64 sourceId,
+                      BuildCounts& counts, LatestBuild& build) {
+    for (int slot = 0; slot < archCount(ct); ++slot) {
         const char* arch = ct->arch[slot];
-        row.built_for_arch[slot] = countBuilt(dbb, binaryAlias(ct, arch), sourceId);
-        if (row.built_for_arch[slot] > 0)
-            row.updates.append(arch, "(", row.built_for_arch[slot], ") ");
+        if (dbb) counts.local[slot] = countBuilt(dbb, binaryAlias(ct, arch), sourceId);
+        build.archs.push_back({arch, counts.local[slot], counts.upstream[slot]});
     }
-    row.updates.append("\n");
 }
 
-// A warning for each architecture slot built upstream but not here.
-void addPortsNeeded(const configTag* ct, RowStatus& row) {
-    for (int slot = 0; slot < archCount(ct); ++slot)
-        if (row.built_for_arch_upstream[slot] > 0 && row.built_for_arch[slot] == 0)
-            row.warning.append(tr("Needs port to"), " ", ct->arch[slot], "\n");
-}
-
-// The two latest changelog entries, newest first; nothing when the statement did not prepare.
-void addLatestChanges(Statement& changes, sqlite3_int64 sourceId, Tooltip& updates) {
+// The two latest changelog entries, newest first; none, and not read, when the statement did
+// not prepare.
+void readLatestChanges(Statement& changes, sqlite3_int64 sourceId, LatestBuild& build) {
     if (!changes) return;
     changes.reset();
     changes.bindInteger(1, sourceId);
-    updates.append("\n", tr("Latest changes:"));
+    build.changesRead = true;
     const int time = changes.column("time");
     const int author = changes.column("name", "packagers");
     const int release = changes.column("release");
     const int text = changes.column("text");
-    humanDate strdate;
     while (changes.step())
-        updates.append("\n", simpleTimeToHuman(changes.integer(time), &strdate), " - ",
-                       changes.text(author), " (", changes.text(release), ")\n",
-                       changes.text(text));
-    updates.append("\n");
+        build.latestChanges.push_back({changes.integer(time), optionalText(changes.text(author)),
+                                       optionalText(changes.text(release)),
+                                       optionalText(changes.text(text))});
 }
 
-void printRow(const configTag* ct, const SourcePackage& source, const RowStatus& row,
-              std::time_t yearStart) {
-    const configDefaults* defaults = ct->configdefaults;
-    if (row.is_update)
-        emit("<img class=\"ovelynimg14\" src=\"%s/pkgup.png\" title=\"%s\" width=\"14\" "
-             "height=\"14\">&nbsp;",
-             attr(defaults->url_dir), attr(row.updates.text()));
-    else
-        emit("<img class=\"ovelynimg14\" src=\"%s/pkg.png\" width=\"14\" height=\"14\">&nbsp;",
-             attr(defaults->url_dir));
-
-    humanDate strdate;
-    simpleTimeToTemplate(source.buildtime, source.buildtime < yearStart ? "%Y/%m/%d" : "%m/%d",
-                         &strdate);
-    char favicon[DB_BUFFER_SIZE];
-    get_favicon_from_url(source.url, favicon, sizeof favicon);
-    emit("%s <img class=\"ovelynimg12\" src=\"%s\" width=\"12\" height=\"12\">&nbsp;",
-         html(strdate), attr(favicon));
-
-    emit("<b><a href='%s?%s&searchbox=true' style=\"color:black\" target='ovelyn' title=\"%s\">"
-         "%s</a></b> %s-%s",
-         attr(defaults->url_search_prefix),
-         sourcePackageLink(LinkPlace::Attribute, ct->tag, source.name), attr(source.summary),
-         html(source.name), html(source.version), html(source.release));
-    if (!row.warning.empty())
-        emit("<img class=\"ovelynimg14\" src=\"%s/warning-icon.png\" title=\"%s\" width=\"14\" "
-             "height=\"14\">",
-             attr(defaults->url_dir), attr(row.warning.text()));
-    emit("<br>");
+LatestBuild recordOf(const SourcePackage& source) {
+    LatestBuild build;
+    build.name = optionalText(source.name);
+    build.epoch = source.epoch;
+    build.version = optionalText(source.version);
+    build.release = optionalText(source.release);
+    build.summary = optionalText(source.summary);
+    build.url = optionalText(source.url);
+    build.buildtime = source.buildtime;
+    return build;
 }
 
-// Prints one line per source package of the 100 latest builds; returns the summary of the last
-// one listed (empty when none was).
-std::string printLatestBuilds(const configTag* ct, sqlite3* db, sqlite3* dbb,
-                              std::time_t yearStart) {
+// The 100 latest builds with what their lines show, newest first.
+LatestBuilds gatherLatestBuilds(const configTag* ct, sqlite3* db, sqlite3* dbb) {
     Statement sources(db, "SELECT * FROM sources ORDER BY buildtime DESC LIMIT 100");
     const SourceColumns columns(sources);
     std::vector<ParentLookup> lookups = prepareParentLookups(ct, db);
     Statement changes(db, "SELECT * FROM changelog,packagers WHERE id_source=?1 AND "
                           "changelog.id_packager=packagers.id ORDER BY changelog.time DESC "
                           "LIMIT 2");
-    std::string lastSummary;
+    LatestBuilds list{ct, {}};
     while (sources.step()) {
         const SourcePackage source = readSource(sources, columns);
-        RowStatus row;
-        compareWithParents(lookups, dbb, source, row);
-        addLocalBuilds(ct, dbb, source.id, row);
-        addPortsNeeded(ct, row);
-        addLatestChanges(changes, source.id, row.updates);
-        printRow(ct, source, row, yearStart);
-        lastSummary = source.summary ? source.summary : "";
+        LatestBuild build = recordOf(source);
+        BuildCounts counts;
+        compareWithParents(lookups, dbb, source, build, counts);
+        countLocalBuilds(ct, dbb, source.id, counts, build);
+        readLatestChanges(changes, source.id, build);
+        list.rows.push_back(std::move(build));
     }
-    return lastSummary;
+    return list;
 }
 
 // Answers "$latest$<tag>": nothing at all for a tag that names no repository, or when the
 // second connection does not open.
-void printLatestQuery(const Request& request, const char* tag, std::time_t yearStart) {
+void printLatestQuery(const Request& request, const char* tag) {
     configTag* ct = findRepositoryByTag(tag);
     if (!ct) return;
     Connection db(openRepositoryDatabase(ct, nullptr));
@@ -278,17 +195,15 @@ void printLatestQuery(const Request& request, const char* tag, std::time_t yearS
         for (int slot = 0; slot < archCount(ct); ++slot)
             attachRepositoryDatabases(ct, dbb.get(), ct->arch[slot], 0);
     }
-    PageFrame frame(request);
-    frame.setTitle(printLatestBuilds(ct, db.get(), dbb.get(), yearStart));
+    printLatestBuildsHtml(request, gatherLatestBuilds(ct, db.get(), dbb.get()));
 }
 
 } // namespace
 
 void printSpecialQueryResponse(const Request& request) {
-    const std::time_t yearStart = startOfYear();
     if (std::strncmp(request.query, LATEST_PREFIX, sizeof LATEST_PREFIX - 1) != 0) {
         printQueryResponse(request);
         return;
     }
-    printLatestQuery(request, request.query + sizeof LATEST_PREFIX - 1, yearStart);
+    printLatestQuery(request, request.query + sizeof LATEST_PREFIX - 1);
 }
