@@ -3,16 +3,16 @@
 // requires it and who build-requires it in the selected repositories, and its file list.
 // Request keys read: "repository" (resolved by the entry), "package", "arch", the reply mode
 // ("replyplain", "replytag") and the selected repositories (the search flags).
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database.h"
-#include "display.h"
-#include "links.h"
-#include "output.h"
 #include "package_details.h"
-#include "page_frame.h"
+#include "package_records.h"
 #include "pages.h"
 #include "request.h"
 #include "tarnwick.h"
@@ -25,48 +25,21 @@ bool isPlainFileName(std::string_view name) {
            name.find("..") == std::string_view::npos;
 }
 
-// Head: icon, name and summary, version, home page and size.
-void printHead(const std::string& name, const std::string& summary, const char* version,
-               const char* release, const char* homepage, long long size) {
-    char icon[DB_BUFFER_SIZE];
-    get_favicon_from_url(homepage, icon, sizeof icon);
-    sizeString strsize;
-    humanSize(size, &strsize);
-    emit("<br><br><h1><img class=\"ovelynimg16\" src=\"%s\" width=\"16\" height=\"16\">&nbsp;%s - "
-         "%s</h1>%s: %s-%s<br>URL: ",
-         attr(icon), html(name), html(summary), tr("Version"), html(shownValue(version)),
-         html(shownValue(release)));
-    printHomepage(homepage);
-    emit("<br>%s: %s", tr("Size"), html(strsize));
-}
-
-// The other packages built from the same source, as links within this architecture.
-void printRelatedPackages(sqlite3* db, const configTag* ct, const char* arch,
-                          sqlite3_int64 idSource, sqlite3_int64 packageId) {
-    emit("<br>%s:", tr("Related packages"));
+// The other packages built from the same source, within this architecture.
+void readRelatedPackages(sqlite3* db, const char* arch, sqlite3_int64 idSource,
+                         sqlite3_int64 packageId, BinaryPackageDetails& package) {
     Statement related(db, "SELECT * FROM packages WHERE id_source=" + std::to_string(idSource) +
                               " AND NOT id=" + std::to_string(packageId));
     const int name = related.column("name");
-    while (related.step()) {
-        const char* other = related.text(name);
-        emit(" <a href=#reply onclick='ovelyn_request(\"%s\")'>%s(%s)</a>",
-             packageLink(LinkPlace::Script, ct->tag, other, arch), html(shownValue(other)),
-             html(arch));
-    }
+    while (related.step())
+        package.related.push_back({optionalText(related.text(name)), arch});
 }
 
-// The spec file line: a link when the repository holds "specs/<name>.spec", else plain text.
-void printSpecFile(const configTag* ct, const std::string& name) {
-    bool onDisk = false;
-    if (isPlainFileName(name)) {
-        std::ifstream specFile(std::string(ct->repository_dir) + "/specs/" + name + ".spec");
-        onDisk = specFile.is_open();
-    }
-    if (onDisk)
-        emit("<br>%s: <a href=\"%s%s/specs/%s.spec\" target=_blank>%s.spec</a>", tr("Specfile"),
-             attr(ct->showfile_prefix), attr(ct->download_dir), attr(name), html(name));
-    else
-        emit("<br>%s: %s.spec", tr("Specfile"), html(name));
+// Whether the repository holds "specs/<name>.spec".
+bool specFileOnDisk(const configTag* ct, const std::string& name) {
+    if (!isPlainFileName(name)) return false;
+    std::ifstream specFile(std::string(ct->repository_dir) + "/specs/" + name + ".spec");
+    return specFile.is_open();
 }
 
 // One dependency list of the package: obsoletes, provides or requires.
@@ -79,23 +52,21 @@ struct DependencyList {
     const char* flagsColumn;
 };
 
-// Writes `label` and the list's rows; nothing at all, not even the label, when it has no row.
-void printDependencyList(sqlite3* db, const DependencyList& list,
-                         output::Text<output::Context::Trusted> label, sqlite3_int64 packageId) {
+std::vector<Dependency> readDependencyList(sqlite3* db, const DependencyList& list,
+                                           sqlite3_int64 packageId) {
     Statement rows(db, list.sqlHead + std::to_string(packageId) + list.sqlTail);
     const int name = rows.column(list.nameColumn, list.nameTable);
     const int version = rows.column(list.versionColumn);
     const int flags = rows.column(list.flagsColumn);
-    bool first = true;
-    while (rows.step()) {
-        if (first) emit("<br><br>%s:", label);
-        first = false;
-        emit(" ");
-        printDependency(shownValue(rows.text(name)), rows.integer(flags), rows.text(version));
-    }
+    std::vector<Dependency> dependencies;
+    while (rows.step())
+        dependencies.push_back({optionalText(rows.text(name)),
+                                static_cast<int>(rows.integer(flags)),
+                                optionalText(rows.text(version))});
+    return dependencies;
 }
 
-void printDependencyLists(sqlite3* db, sqlite3_int64 packageId) {
+void readDependencyLists(sqlite3* db, sqlite3_int64 packageId, BinaryPackageDetails& package) {
     static constexpr DependencyList obsoletes = {"SELECT * FROM obsoletes WHERE id_package=",
                                                  "",
                                                  "obsoletename",
@@ -116,18 +87,9 @@ void printDependencyLists(sqlite3* db, sqlite3_int64 packageId) {
         "provided",
         "requireversion",
         "requireflags"};
-    printDependencyList(db, obsoletes, tr("Obsoletes"), packageId);
-    printDependencyList(db, provides, tr("Provides"), packageId);
-    printDependencyList(db, requirements, tr("Requires"), packageId);
-}
-
-// "(requires <package><signs><version>)" after a requiring package's link, when the requirement
-// names a version.
-void printRequirement(const std::string& packageName, int flags, const char* version) {
-    if (!version || !*version) return;
-    emit("(%s ", tr("requires"));
-    printDependency(packageName, flags, version);
-    emit(")");
+    package.obsoletes = readDependencyList(db, obsoletes, packageId);
+    package.provides = readDependencyList(db, provides, packageId);
+    package.requirements = readDependencyList(db, requirements, packageId);
 }
 
 // The statement of the packages of repository `r` (attached) that require, by name, a
@@ -156,115 +118,89 @@ std::string buildRequiringSourcesSql(const configTag* r, const char*, sqlite3_in
            " ORDER BY O.name";
 }
 
-// One list of the packages of another repository that depend on this one.
-struct RequiredInList {
-    std::string (*sql)(const configTag* r, const char* arch, sqlite3_int64 packageId);
-    output::Text<output::Context::Trusted> (*label)(); // before the repository's tag and "by"
-    bool sources; // the rows are source packages (links without an architecture)
-};
+using RequiringSql = std::string (*)(const configTag* r, const char* arch, sqlite3_int64 packageId);
 
-constexpr RequiredInList REQUIRED_IN = {requiringPackagesSql, [] { return tr("Required in"); },
-                                        false};
-constexpr RequiredInList BUILD_REQUIRED_IN = {buildRequiringSourcesSql,
-                                              [] { return tr("Build required in"); }, true};
-
-// Writes the label and the list's rows, each a link to the depending package with the
-// requirement; nothing at all when the list has no row.
-void printRequiredIn(sqlite3* db, const RequiredInList& list, const configTag* r, const char* arch,
-                     sqlite3_int64 packageId, const std::string& packageName) {
-    Statement rows(db, list.sql(r, arch, packageId));
+// The packages of repository `r` that depend on this one; nothing when there are none.
+void readRequiredIn(sqlite3* db, RequiringSql sql, const configTag* r, const char* arch,
+                    sqlite3_int64 packageId, const std::string& packageName,
+                    std::vector<RequiredIn>& lists) {
+    Statement rows(db, sql(r, arch, packageId));
     rows.bind(1, packageName);
     const int name = rows.column("requiring");
     const int flags = rows.column("flags");
     const int version = rows.column("version");
-    bool first = true;
-    while (rows.step()) {
-        if (first) emit("<br><br>%s %s %s:", list.label(), html(r->tag), tr("by"));
-        first = false;
-        const char* requiring = rows.text(name);
-        emit(" <a href='javascript:ovelyn_request(\"%s\")'>%s</a>",
-             list.sources ? sourcePackageLink(LinkPlace::Script, r->tag, requiring)
-                          : packageLink(LinkPlace::Script, r->tag, requiring, arch),
-             html(shownValue(requiring)));
-        printRequirement(packageName, rows.integer(flags), rows.text(version));
-    }
+    RequiredIn list{r->tag, {}};
+    while (rows.step())
+        list.packages.push_back({optionalText(rows.text(name)),
+                                 static_cast<int>(rows.integer(flags)),
+                                 optionalText(rows.text(version))});
+    if (!list.packages.empty()) lists.push_back(std::move(list));
 }
 
-// Prints `list` for each selected repository, in list order, with the repository's binary
+// Reads with `sql` for each selected repository, in list order, with the repository's binary
 // package database of `arch` and its source package database attached to `db` for that run
 // only. A repository whose binary package database of `arch` does not attach adds nothing.
-void printRequiredInSelected(const Request& request, sqlite3* db, const char* arch,
-                             const RequiredInList& list, sqlite3_int64 packageId,
-                             const std::string& packageName) {
+void readRequiredInSelected(const Request& request, sqlite3* db, const char* arch, RequiringSql sql,
+                            sqlite3_int64 packageId, const std::string& packageName,
+                            std::vector<RequiredIn>& lists) {
     for (configTag* r : request.query_repositories) {
         attachRepositoryDatabases(r, db, arch, 1);
         const std::string binarySchema = std::string(r->tag) + "_" + arch;
         if (sqlite3_db_filename(db, binarySchema.c_str()))
-            printRequiredIn(db, list, r, arch, packageId, packageName);
+            readRequiredIn(db, sql, r, arch, packageId, packageName, lists);
         detachRepositoryDatabases(r, db, arch, 1);
     }
 }
 
-// The files the package ships, with owner, group, permissions and full path; left out without a
-// message when the file-list database does not open.
-void printFilesList(const configTag* ct, const char* arch, const std::string& packageName) {
+// The files the package ships, with owner, group, mode and full path; none when the file-list
+// database does not open.
+std::optional<std::vector<PackageFile>> readFilesList(const configTag* ct, const char* arch,
+                                                      const std::string& packageName) {
     Connection dbf(openReadOnly(fileListDatabaseName(ct, arch)));
-    if (!dbf) return;
-    emit("<br><br>%s:<br><table>", tr("Files list"));
-    {
-        Statement rows(dbf.get(), "SELECT * FROM packages_files_rel,fileusers,filegroups "
-                                  "WHERE packages_files_rel.name=?1 "
-                                  "AND packages_files_rel.id_user=fileusers.id "
-                                  "AND packages_files_rel.id_group=filegroups.id");
-        rows.bind(1, packageName);
-        const int user = rows.column("name", "fileusers");
-        const int group = rows.column("name", "filegroups");
-        const int flags = rows.column("flags");
-        const int file = rows.column("id_file");
-        char permissions[DB_BUFFER_SIZE];
-        char path[DB_BUFFER_SIZE];
-        FilePathResolver paths(dbf.get());
-        while (rows.step()) {
-            const char* fullPath = paths.resolve(rows.integer(file), path);
-            emit("<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s"
-                 "</td><td style=\"font-family:courier\">%s</td><td>%s</td></tr>",
-                 html(shownValue(rows.text(user))), html(shownValue(rows.text(group))),
-                 html(expandFileFlags(rows.integer(flags), permissions)),
-                 html(shownValue(fullPath)));
-        }
-    }
-    dbf.close();
-    emit("</table>");
+    if (!dbf) return std::nullopt;
+    std::vector<PackageFile> files;
+    Statement rows(dbf.get(), "SELECT * FROM packages_files_rel,fileusers,filegroups "
+                              "WHERE packages_files_rel.name=?1 "
+                              "AND packages_files_rel.id_user=fileusers.id "
+                              "AND packages_files_rel.id_group=filegroups.id");
+    rows.bind(1, packageName);
+    const int user = rows.column("name", "fileusers");
+    const int group = rows.column("name", "filegroups");
+    const int flags = rows.column("flags");
+    const int file = rows.column("id_file");
+    char path[DB_BUFFER_SIZE];
+    FilePathResolver paths(dbf.get());
+    while (rows.step())
+        files.push_back({optionalText(rows.text(user)), optionalText(rows.text(group)),
+                         rows.integer(flags),
+                         optionalText(paths.resolve(rows.integer(file), path))});
+    return files;
 }
 
 // What the sections after the package's own statement need of it.
 struct PackageKey {
     sqlite3_int64 id = 0;
     std::string name;
-    std::string summary;
 };
 
-enum class Outcome { Printed, NotFound, Failed };
-
 // The sections read from the package's row and its source package's row: head to developer
-// details, then the dependency lists. Fills `key` when the package is printed; Failed (after a
+// details, then the dependency lists. Fills `key` when the package is found; Failed (after a
 // diagnostic) when its source package database does not open or cannot be read.
-Outcome printPackageSections(const Request& request, configTag* ct, sqlite3* db, const char* arch,
-                             PackageKey& key) {
-    Statement package(db, "SELECT * FROM packages WHERE name=?1");
-    package.bind(1, request.query_package);
-    if (!package.step()) return Outcome::NotFound;
-    key.id = package.integer(package.column("id"));
-    const sqlite3_int64 idSource = package.integer(package.column("id_source"));
-    key.name = shownValue(package.text(package.column("name")));
-    key.summary = shownValue(package.text(package.column("summary")));
+PageOutcome readPackageSections(const Request& request, const configTag* ct, sqlite3* db,
+                                const char* arch, BinaryPackageDetails& package, PackageKey& key) {
+    Statement row(db, "SELECT * FROM packages WHERE name=?1");
+    row.bind(1, request.query_package);
+    if (!row.step()) return PageOutcome::NotFound;
+    key.id = row.integer(row.column("id"));
+    const sqlite3_int64 idSource = row.integer(row.column("id_source"));
+    key.name = shownValue(row.text(row.column("name")));
 
     const std::string sourceFile = sourceDatabaseName(ct);
     Connection dbs(openReadOnly(sourceFile));
     if (!dbs) {
         std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; aborting.\n",
                      sourceFile.c_str());
-        return Outcome::Failed;
+        return PageOutcome::Failed;
     }
     const std::string sourceSql =
         "SELECT * FROM sources,packagers WHERE sources.id=" + std::to_string(idSource) +
@@ -273,75 +209,69 @@ Outcome printPackageSections(const Request& request, configTag* ct, sqlite3* db,
     if (!source) {
         std::fprintf(stderr, "ERROR: unable to prepare statement for %s; aborting.\n",
                      sourceSql.c_str());
-        return Outcome::Failed;
+        return PageOutcome::Failed;
     }
     const bool haveSource = source.step();
     auto sourceText = [&](const char* column, const char* table = nullptr) {
-        return haveSource ? source.text(source.column(column, table)) : nullptr;
+        return optionalText(haveSource ? source.text(source.column(column, table)) : nullptr);
+    };
+    auto packageText = [&](const char* column) {
+        return optionalText(row.text(row.column(column)));
     };
 
-    emit("<hr><br>");
-    printTagsLine(arch, ct->tag, package.text(package.column("groupdescr")), sourceText("license"));
-    const char* version = package.text(package.column("version"));
-    const char* release = package.text(package.column("release"));
-    printHead(key.name, key.summary, version, release, sourceText("url"),
-              package.integer(package.column("size")));
-    printRelatedPackages(db, ct, arch, idSource, key.id);
+    package.name = packageText("name");
+    package.summary = packageText("summary");
+    package.version = packageText("version");
+    package.release = packageText("release");
+    package.group = packageText("groupdescr");
+    package.license = sourceText("license");
+    package.url = sourceText("url");
+    package.size = row.integer(row.column("size"));
+    readRelatedPackages(db, arch, idSource, key.id, package);
+    package.description = packageText("description");
+    package.fileName = packageText("filename");
 
-    emit("<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s"
-         "</div><br>",
-         htmlBreaks(shownValue(package.text(package.column("description")))));
-    printBinaryDownload(ct, arch, package.text(package.column("filename")), key.name.c_str(),
-                        version, release);
+    package.sourceName = sourceText("name");
+    package.specFileOnDisk = specFileOnDisk(ct, key.name);
+    package.maintainer = sourceText("name", "packagers");
+    if (haveSource) package.buildtime = source.integer(source.column("buildtime"));
 
-    emit("<hr><br><b>%s:</b>", tr("Developers details"));
-    emit("<br>%s:", tr("Source package"));
-    if (const char* sourceName = sourceText("name"))
-        emit(" <a href=#reply onclick='ovelyn_request(\"%s\")'>%s</a>",
-             sourcePackageLink(LinkPlace::Script, ct->tag, sourceName), html(sourceName));
-    else
-        emit(" %s", html(shownValue(nullptr)));
-    printSpecFile(ct, key.name);
-    emit("<br>%s: %s", tr("Maintainer"), html(shownValue(sourceText("name", "packagers"))));
-    humanDate strdate;
-    emit("<br>%s: %s", tr("Build date"),
-         html(haveSource ? simpleTimeToHuman(source.integer(source.column("buildtime")), &strdate)
-                         : shownValue(nullptr)));
-
-    printDependencyLists(db, key.id);
-    return Outcome::Printed;
+    readDependencyLists(db, key.id, package);
+    return PageOutcome::Found;
 }
 
 } // namespace
 
-void printPackageData(const Request& request, configTag& repository) {
-    configTag* ct = &repository;
+// The page's sections, in the order the page shows them.
+BinaryPackagePage gatherBinaryPackage(const Request& request, configTag* ct) {
+    BinaryPackagePage page;
     const char* arch = request.query_arch;
     if (!hasArchitecture(ct, arch)) {
         std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s\n",
                      binaryDatabaseName(ct, arch ? arch : "").c_str());
-        return;
+        return page;
     }
     Connection db(openRepositoryDatabase(ct, arch));
-    if (!db) return;
-    PageFrame frame(request);
+    if (!db) return page;
+    BinaryPackageDetails& package = page.package;
+    package.ct = ct;
+    package.arch = arch;
 
     PackageKey key;
-    switch (printPackageSections(request, ct, db.get(), arch, key)) {
-    case Outcome::Failed:
-        return;
-    case Outcome::NotFound:
-        frame.setTitle(std::string(tr("Package not found").text));
-        return;
-    case Outcome::Printed:
-        break;
-    }
-    // The package's statements ended with printPackageSections: the cross-repository sections
+    page.outcome = readPackageSections(request, ct, db.get(), arch, package, key);
+    if (page.outcome != PageOutcome::Found) return page;
+    // The package's statements ended with readPackageSections: the cross-repository sections
     // attach and detach databases on `db`, and a DETACH fails with "database is locked" while a
     // statement of the connection is still running.
-    printRequiredInSelected(request, db.get(), arch, REQUIRED_IN, key.id, key.name);
-    printRequiredInSelected(request, db.get(), arch, BUILD_REQUIRED_IN, key.id, key.name);
+    readRequiredInSelected(request, db.get(), arch, requiringPackagesSql, key.id, key.name,
+                           package.requiredIn);
+    readRequiredInSelected(request, db.get(), arch, buildRequiringSourcesSql, key.id, key.name,
+                           package.buildRequiredIn);
 
-    printFilesList(ct, arch, key.name);
-    frame.setTitle(key.name + " - " + key.summary);
+    package.files = readFilesList(ct, arch, key.name);
+    return page;
+}
+
+void printPackageData(const Request& request, configTag& repository) {
+    printBinaryPackageHtml(request, gatherBinaryPackage(request, &repository));
 }

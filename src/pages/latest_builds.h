@@ -7,18 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "package_records.h"
 #include "record_text.h"
 
 struct configTag;
 struct Request;
-
-// One changelog entry as the databases hold it.
-struct ChangelogEntry {
-    long long time = 0;
-    OptionalText author;
-    OptionalText release;
-    OptionalText text;
-};
 
 // The same-named source package of one parent repository (upstream).
 struct UpstreamBuild {

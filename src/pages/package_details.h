@@ -2,6 +2,7 @@
 // home page address, a dependency with its comparison signs, and the download links.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 struct configTag;
@@ -18,6 +19,17 @@ void printHomepage(const char* url);
 // Writes a dependency: its name, then, when `version` is not empty, the comparison signs of
 // `flags` and the version.
 void printDependency(std::string_view name, int flags, const char* version);
+
+// The download address of a binary package of `arch`: the repository's "RPMS.<arch>/" folder
+// and `file`, the package file name the database stores, or (for a database without that column,
+// where `file` is null) the name built from the package's name, version, release and `arch`.
+std::string binaryDownloadAddress(const configTag* ct, const char* arch, const char* file,
+                                  const char* name, const char* version, const char* release);
+
+// The download address of a source package: "SRPMS.base/" and the stored `file`, or without one
+// the name built from name, version and release.
+std::string sourceDownloadAddress(const configTag* ct, const char* file, const char* name,
+                                  const char* version, const char* release);
 
 // Writes the download box of a binary package of `arch`: a link into the repository's
 // "RPMS.<arch>/" folder to `file`, the package file name the database stores, or (for a

@@ -36,7 +36,7 @@ std::vector<configTag*> parentsOf(const configTag* ct) {
 }
 
 // The columns of a `sources` row that the page reads; texts are valid until the next step.
-struct SourcePackage {
+struct SourceRow {
     sqlite3_int64 id;
     const char* name;
     int epoch;
@@ -55,7 +55,7 @@ struct SourceColumns {
     int id, name, epoch, version, release, summary, url, buildtime;
 };
 
-SourcePackage readSource(const Statement& row, const SourceColumns& c) {
+SourceRow readSource(const Statement& row, const SourceColumns& c) {
     return {row.integer(c.id),   row.text(c.name),        static_cast<int>(row.integer(c.epoch)),
             row.text(c.version), row.text(c.release),     row.text(c.summary),
             row.text(c.url),     row.integer(c.buildtime)};
@@ -105,13 +105,13 @@ void countUpstreamBuilds(configTag* parent, sqlite3* dbb, sqlite3_int64 upstream
 
 // The same-named source package of every parent carrying it, in chain order, each compared with
 // the local build, with its builds counted.
-void compareWithParents(std::vector<ParentLookup>& lookups, sqlite3* dbb,
-                        const SourcePackage& local, LatestBuild& build, BuildCounts& counts) {
+void compareWithParents(std::vector<ParentLookup>& lookups, sqlite3* dbb, const SourceRow& local,
+                        LatestBuild& build, BuildCounts& counts) {
     for (ParentLookup& lookup : lookups) {
         lookup.byName.reset();
         lookup.byName.bind(1, local.name);
         if (!lookup.byName.step()) continue;
-        const SourcePackage upstream = readSource(lookup.byName, SourceColumns(lookup.byName));
+        const SourceRow upstream = readSource(lookup.byName, SourceColumns(lookup.byName));
         build.upstream.push_back(
             {lookup.parent->tag, optionalText(upstream.name), upstream.epoch,
              optionalText(upstream.version), optionalText(upstream.release),
@@ -148,7 +148,7 @@ void readLatestChanges(Statement& changes, sqlite3_int64 sourceId, LatestBuild& 
                                        optionalText(changes.text(text))});
 }
 
-LatestBuild recordOf(const SourcePackage& source) {
+LatestBuild recordOf(const SourceRow& source) {
     LatestBuild build;
     build.name = optionalText(source.name);
     build.epoch = source.epoch;
@@ -170,7 +170,7 @@ LatestBuilds gatherLatestBuilds(const configTag* ct, sqlite3* db, sqlite3* dbb) 
                           "LIMIT 2");
     LatestBuilds list{ct, {}};
     while (sources.step()) {
-        const SourcePackage source = readSource(sources, columns);
+        const SourceRow source = readSource(sources, columns);
         LatestBuild build = recordOf(source);
         BuildCounts counts;
         compareWithParents(lookups, dbb, source, build, counts);

@@ -13,10 +13,16 @@
 
 // The signs go out as entities (they look the same): a raw "<" would make the version that
 // follows it, text from a database, the start of an element.
+std::string rpmFlagsSigns(int flags) {
+    std::string signs;
+    if (flags & RPMSENSE_LESS_BIT) signs += '<';
+    if (flags & RPMSENSE_GREATER_BIT) signs += '>';
+    if (flags & RPMSENSE_EQUAL_BIT) signs += '=';
+    return signs;
+}
+
 void printRPMFlags(int flags) {
-    if (flags & RPMSENSE_LESS_BIT) emit("&lt;");
-    if (flags & RPMSENSE_GREATER_BIT) emit("&gt;");
-    if (flags & RPMSENSE_EQUAL_BIT) emit("=");
+    emit("%s", html(rpmFlagsSigns(flags)));
 }
 
 void printTagsLine(const char* arch, const char* tag, const char* group, const char* license) {

@@ -2,6 +2,8 @@
 // HTML-escaped copies and favicon addresses.
 #pragma once
 
+#include <string>
+
 // One formatted date or size: at most 15 characters and the terminator.
 typedef char humanDate[16];
 typedef char sizeString[16];
@@ -10,8 +12,10 @@ inline constexpr int RPMSENSE_LESS_BIT = 2;
 inline constexpr int RPMSENSE_GREATER_BIT = 4;
 inline constexpr int RPMSENSE_EQUAL_BIT = 8;
 
-// Prints the comparison signs of a dependency sense, "&lt;" "&gt;" "=" in that order; other
-// bits are ignored.
+// The comparison signs of a dependency sense, "<" ">" "=" in that order; other bits are ignored.
+std::string rpmFlagsSigns(int flags);
+
+// Prints rpmFlagsSigns escaped for element text: "&lt;" "&gt;" "=".
 void printRPMFlags(int flags);
 
 // Prints the coloured tag boxes of a package head: the architecture (or the translated

@@ -1,0 +1,118 @@
+// The binary and source package pages as records: every section of a page gathered once from
+// the databases, then printed by each of its replies (HTML in the page frame, JSON).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "record_text.h"
+
+struct configTag;
+struct Request;
+
+// A dependency as the page lists it: the capability and, when a version is given, the
+// comparison of the dependency sense (its flags) with it.
+struct Dependency {
+    OptionalText name;
+    int flags = 0;
+    OptionalText version;
+
+    bool hasVersion() const { return version && !version->empty(); }
+};
+
+// One changelog entry as the databases hold it.
+struct ChangelogEntry {
+    long long time = 0;
+    OptionalText author;
+    OptionalText release;
+    OptionalText text;
+};
+
+// A package built from the same source (binary page: the other ones of its architecture;
+// source page: every one, per architecture).
+struct BuiltPackage {
+    OptionalText name;
+    std::string arch;
+};
+
+// The packages of one selected repository that require the package (binary packages) or
+// build-require it (source packages), each with the requirement's version comparison.
+struct RequiredIn {
+    std::string repository;
+    std::vector<Dependency> packages; // name: the depending package
+};
+
+// A file the package ships.
+struct PackageFile {
+    OptionalText owner;
+    OptionalText group;
+    long long mode = 0; // the mode word: type and permission bits
+    OptionalText path;  // absent when the path does not resolve
+};
+
+// How far a page got: Found pages have every section; NotFound ones name no package; Failed
+// ones stopped after a diagnostic, within the page frame; Unanswered ones write nothing at all.
+enum class PageOutcome { Found, NotFound, Failed, Unanswered };
+
+struct BinaryPackageDetails {
+    const configTag* ct = nullptr;
+    std::string arch;
+    // Head, from the package's row and its source package's row.
+    OptionalText name;
+    OptionalText summary;
+    OptionalText version;
+    OptionalText release;
+    OptionalText group;
+    OptionalText license;
+    OptionalText url;
+    long long size = 0;
+    std::vector<BuiltPackage> related;
+    OptionalText description;
+    OptionalText fileName; // the package file; absent for databases without the column
+    // Developer details.
+    OptionalText sourceName;
+    bool specFileOnDisk = false;
+    OptionalText maintainer;
+    std::optional<long long> buildtime; // absent without the source package's row
+    std::vector<Dependency> obsoletes;
+    std::vector<Dependency> provides;
+    std::vector<Dependency> requirements;
+    std::vector<RequiredIn> requiredIn;      // selected repositories with at least one package
+    std::vector<RequiredIn> buildRequiredIn; // likewise, source packages
+    std::optional<std::vector<PackageFile>> files; // absent when the file list does not open
+};
+
+struct BinaryPackagePage {
+    PageOutcome outcome = PageOutcome::Unanswered;
+    BinaryPackageDetails package;
+};
+
+struct SourcePackageDetails {
+    const configTag* ct = nullptr;
+    OptionalText name;
+    OptionalText summary;
+    OptionalText version;
+    OptionalText release;
+    OptionalText group;
+    OptionalText license;
+    OptionalText url;
+    long long size = 0;
+    std::vector<BuiltPackage> built; // per architecture in configuration order
+    OptionalText description;
+    OptionalText fileName;
+    OptionalText maintainer;
+    long long buildtime = 0;
+    std::vector<OptionalText> sourceFiles;
+    std::vector<OptionalText> patches;
+    std::vector<Dependency> buildRequirements;
+    std::vector<ChangelogEntry> changelog; // in the order the database returns them
+};
+
+struct SourcePackagePage {
+    PageOutcome outcome = PageOutcome::Unanswered;
+    SourcePackageDetails package;
+};
+
+void printBinaryPackageHtml(const Request& request, const BinaryPackagePage& page);
+void printSourcePackageHtml(const Request& request, const SourcePackagePage& page);
