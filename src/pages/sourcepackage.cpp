@@ -5,41 +5,19 @@
 // ("replyplain", "replytag").
 #include <cstdio>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "database.h"
-#include "display.h"
-#include "links.h"
-#include "output.h"
-#include "package_details.h"
-#include "page_frame.h"
+#include "package_records.h"
 #include "pages.h"
 #include "request.h"
 #include "tarnwick.h"
 
 namespace {
 
-// Head: icon, name and summary, version, home page and size.
-void printHead(const Statement& source) {
-    const char* homepage = source.text(source.column("url"));
-    char icon[DB_BUFFER_SIZE];
-    get_favicon_from_url(homepage, icon, sizeof icon);
-    sizeString strsize;
-    humanSize(source.integer(source.column("size")), &strsize);
-    emit("<br><br><h1><img class=\"ovelynimg16\" src=\"%s\" width=\"16\" height=\"16\">&nbsp;%s - "
-         "%s</h1>%s: %s-%s<br>URL: ",
-         attr(icon), html(shownValue(source.text(source.column("name")))),
-         html(shownValue(source.text(source.column("summary")))), tr("Version"),
-         html(shownValue(source.text(source.column("version")))),
-         html(shownValue(source.text(source.column("release")))));
-    printHomepage(homepage);
-    emit("<br>%s: %s", tr("Size"), html(strsize));
-}
-
 // The binary packages built from source `sourceId`, per configured architecture in list order;
 // an architecture whose database does not open adds nothing.
-void printBuiltPackages(const configTag* ct, sqlite3_int64 sourceId) {
-    emit("<br>%s:", tr("Built packages"));
+void readBuiltPackages(const configTag* ct, sqlite3_int64 sourceId, SourcePackageDetails& package) {
     for (const char* arch : ct->arch) {
         if (!arch || !*arch) break;
         Connection dba(openReadOnly(binaryDatabaseName(ct, arch)));
@@ -47,104 +25,101 @@ void printBuiltPackages(const configTag* ct, sqlite3_int64 sourceId) {
         Statement rows(dba.get(),
                        "SELECT * FROM packages WHERE id_source=" + std::to_string(sourceId));
         const int name = rows.column("name");
-        while (rows.step()) {
-            const char* built = rows.text(name);
-            emit(" <a href=#reply onclick='ovelyn_request(\"%s\")'>%s(%s)</a>",
-                 packageLink(LinkPlace::Script, ct->tag, built, arch), html(shownValue(built)),
-                 html(arch));
-        }
+        while (rows.step())
+            package.built.push_back({optionalText(rows.text(name)), arch});
     }
 }
 
-// Writes `label` and one " <value>" per row of `column` in the rows of `sql`; the label also
-// when the list is empty or its statement does not prepare.
-void printTextList(sqlite3* db, output::Text<output::Context::Trusted> label,
-                   const std::string& sql, const char* column) {
-    emit("<br><br>%s:", label);
+// The values of `column` in the rows of `sql`; none when the statement does not prepare.
+std::vector<OptionalText> readTextList(sqlite3* db, const std::string& sql, const char* column) {
+    std::vector<OptionalText> values;
     Statement rows(db, sql);
     const int value = rows.column(column);
     while (rows.step())
-        emit(" %s", html(shownValue(rows.text(value))));
+        values.push_back(optionalText(rows.text(value)));
+    return values;
 }
 
-void printBuildRequirements(sqlite3* db, sqlite3_int64 sourceId) {
-    emit("<br><br>%s:", tr("Build requirements"));
+std::vector<Dependency> readBuildRequirements(sqlite3* db, sqlite3_int64 sourceId) {
+    std::vector<Dependency> requirements;
     Statement rows(db, "SELECT * FROM buildrequires WHERE id_source=" + std::to_string(sourceId));
     const int name = rows.column("buildrequirename");
     const int flags = rows.column("buildrequireflags");
     const int version = rows.column("buildrequireversion");
-    while (rows.step()) {
-        emit(" ");
-        printDependency(shownValue(rows.text(name)), rows.integer(flags), rows.text(version));
-    }
+    while (rows.step())
+        requirements.push_back({optionalText(rows.text(name)),
+                                static_cast<int>(rows.integer(flags)),
+                                optionalText(rows.text(version))});
+    return requirements;
 }
 
 // The changelog entries in the order the database returns them.
-void printChangelog(sqlite3* db, sqlite3_int64 sourceId) {
-    emit("<br><br>%s:<br>", tr("Changelog"));
+std::vector<ChangelogEntry> readChangelog(sqlite3* db, sqlite3_int64 sourceId) {
+    std::vector<ChangelogEntry> entries;
     Statement rows(db, "SELECT * FROM changelog,packagers WHERE id_source=" +
                            std::to_string(sourceId) + " AND changelog.id_packager=packagers.id");
     const int time = rows.column("time");
     const int author = rows.column("name", "packagers");
     const int release = rows.column("release");
     const int text = rows.column("text");
-    humanDate strdate;
     while (rows.step())
-        emit("%s - %s (%s)<br><pre>%s</pre>", html(simpleTimeToHuman(rows.integer(time), &strdate)),
-             html(shownValue(rows.text(author))), html(shownValue(rows.text(release))),
-             html(shownValue(rows.text(text))));
+        entries.push_back({rows.integer(time), optionalText(rows.text(author)),
+                           optionalText(rows.text(release)), optionalText(rows.text(text))});
+    return entries;
 }
 
 } // namespace
 
-void printSourcePackageData(const Request& request, configTag& repository) {
-    const configTag* ct = &repository;
-    PageFrame frame(request);
+// The page's sections, in the order the page shows them.
+SourcePackagePage gatherSourcePackage(const Request& request, const configTag* ct) {
+    SourcePackagePage page;
+    page.outcome = PageOutcome::Failed;
     const std::string sourceFile = sourceDatabaseName(ct);
     Connection db(openReadOnly(sourceFile));
     if (!db) {
         std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; aborting.\n",
                      sourceFile.c_str());
-        return;
+        return page;
     }
 
     Statement source(db.get(), "SELECT * FROM sources,packagers WHERE sources.name=?1 AND "
                                "sources.id_packager=packagers.id");
     source.bind(1, request.query_package);
     if (!source.step()) {
-        frame.setTitle(std::string(tr("Package not found").text));
-        return;
+        page.outcome = PageOutcome::NotFound;
+        return page;
     }
+    auto sourceText = [&](const char* column, const char* table = nullptr) {
+        return optionalText(source.text(source.column(column, table)));
+    };
     const sqlite3_int64 sourceId = source.integer(source.column("id"));
-    emit("<hr><br>");
-    printTagsLine(nullptr, ct->tag, source.text(source.column("groupdescr")),
-                  source.text(source.column("license")));
-    printHead(source);
-    printBuiltPackages(ct, sourceId);
-
-    emit("<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s"
-         "</div><br>",
-         htmlBreaks(shownValue(source.text(source.column("description")))));
-    const char* name = source.text(source.column("name"));
-    printSourceDownload(ct, source.text(source.column("filename")), name,
-                        source.text(source.column("version")),
-                        source.text(source.column("release")));
-
-    emit("<hr><br><b>%s:</b>", tr("Developers details"));
-    emit("<br>%s: %s", tr("Maintainer"),
-         html(shownValue(source.text(source.column("name", "packagers")))));
-    humanDate strdate;
-    emit("<br>%s: %s", tr("Build date"),
-         html(simpleTimeToHuman(source.integer(source.column("buildtime")), &strdate)));
+    SourcePackageDetails& package = page.package;
+    package.ct = ct;
+    package.name = sourceText("name");
+    package.summary = sourceText("summary");
+    package.version = sourceText("version");
+    package.release = sourceText("release");
+    package.group = sourceText("groupdescr");
+    package.license = sourceText("license");
+    package.url = sourceText("url");
+    package.size = source.integer(source.column("size"));
+    readBuiltPackages(ct, sourceId, package);
+    package.description = sourceText("description");
+    package.fileName = sourceText("filename");
+    package.maintainer = sourceText("name", "packagers");
+    package.buildtime = source.integer(source.column("buildtime"));
 
     const std::string id = std::to_string(sourceId);
-    printTextList(db.get(), tr("Source files"),
-                  "SELECT * FROM sources_source WHERE id_source=" + id, "source");
-    printTextList(db.get(), tr("Patches"), "SELECT * FROM sources_patch WHERE id_source=" + id,
-                  "patch");
-    printBuildRequirements(db.get(), sourceId);
-    printChangelog(db.get(), sourceId);
+    package.sourceFiles =
+        readTextList(db.get(), "SELECT * FROM sources_source WHERE id_source=" + id, "source");
+    package.patches =
+        readTextList(db.get(), "SELECT * FROM sources_patch WHERE id_source=" + id, "patch");
+    package.buildRequirements = readBuildRequirements(db.get(), sourceId);
+    package.changelog = readChangelog(db.get(), sourceId);
+    page.outcome = PageOutcome::Found;
+    return page;
+}
 
-    frame.setTitle(std::string(shownValue(name)) + " - " +
-                   std::string(shownValue(source.text(source.column("summary")))));
+void printSourcePackageData(const Request& request, configTag& repository) {
+    printSourcePackageHtml(request, gatherSourcePackage(request, &repository));
 }
