@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "reply.h"
+
 namespace {
 
 // Whether the header of `file` marks a database in WAL mode (file format versions 2 and 2);
@@ -47,6 +49,7 @@ std::string uriOf(const std::string& file) {
 } // namespace
 
 std::string readOnlyName(const std::string& file) {
+    reply::noteDatabaseFile(file); // every open and attach comes here
     if (isWalDatabase(file)) {
         if (!exists(file + "-wal")) return uriOf(file) + "?immutable=1";
         if (!exists(file + "-shm")) {

@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
+#include <initializer_list>
+#include <iterator>
 #include <libintl.h>
 
 #include "database.h"
 #include "output.h"
 #include "page_frame.h"
 #include "pages.h"
+#include "reply.h"
 #include "request.h"
 #include "tarnwick.h"
 
@@ -61,30 +64,56 @@ bool nothingElseAsked(const Request&) {
 enum class FormRule { WhenAsked, Always };
 enum class StatusRule { None, Blank };
 
+// The formats a page answers in besides itself (the page is always one).
+class Formats {
+  public:
+    constexpr Formats(std::initializer_list<ReplyFormat> formats) {
+        for (ReplyFormat f : formats)
+            bits_ |= bit(f);
+    }
+    constexpr bool has(ReplyFormat f) const { return f == ReplyFormat::Page || (bits_ & bit(f)); }
+
+  private:
+    static constexpr unsigned bit(ReplyFormat f) { return 1u << static_cast<unsigned>(f); }
+    unsigned bits_ = 0;
+};
+
 using RequestPage = void (*)(const Request&);
 using RepositoryPage = void (*)(const Request&, configTag&);
 
 // One answer of the dispatch: when it applies; the page, either one of the whole request or,
 // in the "needs repository" column, one of the repository the request names (none for the form
-// alone); whether an empty status line follows the page; and whether the search form follows
-// only when `searchbox` asks for it or in every case.
+// alone); whether an empty status line follows the page; whether the search form follows
+// only when `searchbox` asks for it or in every case; and the formats besides the page that it
+// answers in ("format"; the status line and the form belong to the page only).
 struct Route {
     bool (*applies)(const Request&);
     RequestPage page;
     RepositoryPage repositoryPage; // needs the repository named by "repository"
     StatusRule status;
     FormRule form;
+    Formats formats;
 };
 
 // Read top to bottom; the first route that applies answers. A package wins over a query, a
 // query over a path.
 const Route ROUTES[] = {
-    {binaryPackageAsked, nullptr, printPackageData, StatusRule::None, FormRule::WhenAsked},
-    {packageAsked, nullptr, printSourcePackageData, StatusRule::None, FormRule::WhenAsked},
-    {specialQueryAsked, printSpecialQueryResponse, nullptr, StatusRule::None, FormRule::WhenAsked},
-    {searchAsked, printQueryResponse, nullptr, StatusRule::None, FormRule::WhenAsked},
-    {pathAsked, nullptr, printFileBrowser, StatusRule::Blank, FormRule::Always},
-    {nothingElseAsked, nullptr, nullptr, StatusRule::None, FormRule::Always},
+    {binaryPackageAsked, nullptr, printPackageData, StatusRule::None, FormRule::WhenAsked, {}},
+    {packageAsked, nullptr, printSourcePackageData, StatusRule::None, FormRule::WhenAsked, {}},
+    {specialQueryAsked,
+     printSpecialQueryResponse,
+     nullptr,
+     StatusRule::None,
+     FormRule::WhenAsked,
+     {}},
+    {searchAsked, printQueryResponse, nullptr, StatusRule::None, FormRule::WhenAsked, {}},
+    {pathAsked,
+     nullptr,
+     printFileBrowser,
+     StatusRule::Blank,
+     FormRule::Always,
+     {ReplyFormat::Json}},
+    {nothingElseAsked, nullptr, nullptr, StatusRule::None, FormRule::Always, {}},
 };
 
 // A page of a repository, or the answer that the request names none that is configured.
@@ -93,20 +122,51 @@ void printRepositoryPage(const Request& request, RepositoryPage page) {
         page(request, *ct);
         return;
     }
+    if (request.format != ReplyFormat::Page) {
+        reply::fail(reply::Failure::NotFound, "The request names no configured repository.");
+        return;
+    }
     const PageFrame frame(request);
     printUnknownRepository(request);
 }
 
+const Route& routeFor(const Request& request) {
+    for (const Route& route : ROUTES)
+        if (route.applies(request)) return route;
+    return ROUTES[std::size(ROUTES) - 1];
+}
+
 void dispatch(const Request& request) {
-    for (const Route& route : ROUTES) {
-        if (!route.applies(request)) continue;
-        if (route.page) route.page(request);
-        if (route.repositoryPage) printRepositoryPage(request, route.repositoryPage);
-        if (route.status == StatusRule::Blank && !request.reply_plain)
-            emit("<querystatus><![CDATA[ ]]></querystatus>");
-        if (route.form == FormRule::Always || request.searchbox) printInputForm(request);
+    const Route& route = routeFor(request);
+    if (!route.formats.has(request.format)) {
+        reply::fail(reply::Failure::BadRequest,
+                    "This request has no reply in the format that \"format\" asks for.");
         return;
     }
+    if (route.page) route.page(request);
+    if (route.repositoryPage) printRepositoryPage(request, route.repositoryPage);
+    if (request.format != ReplyFormat::Page) return;
+    if (route.status == StatusRule::Blank && !request.reply_plain)
+        emit("<querystatus><![CDATA[ ]]></querystatus>");
+    if (route.form == FormRule::Always || request.searchbox) printInputForm(request);
+}
+
+// The start of the reply: the page's CGI header (and the root element in XML mode), or for the
+// other formats the holding of the body until the header is known.
+void beginReply(const Request& request) {
+    if (request.format != ReplyFormat::Page)
+        reply::begin(request.format);
+    else if (request.reply_plain)
+        emit("Content-Type: text/html;charset=utf-8\n\n");
+    else
+        emit("Content-Type: text/xml;charset=utf-8\n\n<ovelyn>");
+}
+
+void endReply(const Request& request) {
+    if (request.format != ReplyFormat::Page)
+        reply::finish(std::getenv("HTTP_IF_MODIFIED_SINCE"));
+    else if (!request.reply_plain)
+        emit("</ovelyn>\n");
 }
 
 } // namespace
@@ -130,18 +190,19 @@ int main() {
     if (const char* qs = std::getenv("QUERY_STRING"); hasText(qs)) data = strdup(qs);
     const Request request = data ? parseRequest(data) : Request();
 
-    if (request.reply_plain)
-        emit("Content-Type: text/html;charset=utf-8\n\n");
-    else
-        emit("Content-Type: text/xml;charset=utf-8\n\n<ovelyn>");
+    beginReply(request);
 
     if (request.lang) std::setlocale(LC_ALL, request.lang);
     bindtextdomain("tarnwick", OVELYN_LOCALE_DIR);
     bind_textdomain_codeset("tarnwick", "UTF-8"); // the reply is UTF-8 whatever the locale
     textdomain("tarnwick");
 
-    dispatch(request);
+    if (request.format == ReplyFormat::Unknown)
+        reply::fail(reply::Failure::BadRequest,
+                    "Unknown value of \"format\": the formats are atom, json and suggest.");
+    else
+        dispatch(request);
 
-    if (!request.reply_plain) emit("</ovelyn>\n");
+    endReply(request);
     std::exit(0);
 }

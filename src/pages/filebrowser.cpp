@@ -1,19 +1,23 @@
 // The file browser: one directory of one repository's file tree for one architecture, under
 // breadcrumbs that link back up the path; each entry with owner, group, permissions, its name
 // (a link for directories) and the packages that provide it. The search form follows it.
+// With "format=json" the same facts as a JSON document (docs/api.md).
 // Request keys read: "repository" (resolved by the entry), "arch" (the first of ARCHS when not
-// given), "path" and the reply mode ("replyplain", "replytag").
+// given), "path", the reply mode ("replyplain", "replytag") and "format".
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database.h"
 #include "display.h"
+#include "json_output.h"
 #include "links.h"
 #include "output.h"
 #include "page_frame.h"
 #include "pages.h"
+#include "reply.h"
 #include "request.h"
 #include "tarnwick.h"
 
@@ -28,20 +32,22 @@ struct Place {
 
 constexpr std::size_t COMPONENT_MAX = 4095; // bytes of one path component
 constexpr long DIRECTORY_BIT = 0x4000;
+constexpr long SYMLINK_BIT = 0x2000;
 
-// Walks `*path` down from the root, one component after each "/" (the first character is
-// skipped unlooked), printing the breadcrumbs: ROOT, then each component found, linked to the
-// path up to it. A component that is not found is dropped and the next one is looked up in the
-// same directory; an empty one (between two "/") is dropped without a lookup. Sets the place's
-// path to the path rebuilt from the components found and returns the id of the deepest
-// directory found, -1 for the root.
-sqlite3_int64 findFileIdFromPath(sqlite3* db, const char* path, Place& place) {
-    emit("[<a href='javascript:ovelyn_request(\"%s\")'>%s</a>]",
-         browseLink(LinkPlace::Script, place.repository, place.arch, "/"), tr("ROOT"));
+// The directory the request path leads to.
+struct Directory {
+    std::vector<std::string> components; // the components found, from the root down
+    sqlite3_int64 id = -1;               // -1 for the root
+};
+
+// Walks `path` down from the root, one component after each "/" (the first character is
+// skipped unlooked). A component that is not found is dropped and the next one is looked up in
+// the same directory; an empty one (between two "/") is dropped without a lookup. Sets the
+// place's path to the path rebuilt from the components found.
+Directory findFileIdFromPath(sqlite3* db, const char* path, Place& place) {
     const std::string_view requested = path ? path : "";
-    std::string& linkpath = place.path;
+    Directory found;
     Statement lookup(db, "SELECT id FROM files WHERE parent=?1 AND name=?2");
-    sqlite3_int64 parent = -1;
     for (std::size_t frompos = 1; frompos < requested.size();) {
         const std::size_t slash = requested.find('/', frompos);
         const std::size_t topos = slash == std::string_view::npos ? requested.size() : slash;
@@ -52,92 +58,198 @@ sqlite3_int64 findFileIdFromPath(sqlite3* db, const char* path, Place& place) {
         const std::string component(
             requested.substr(frompos, std::min(topos - frompos, COMPONENT_MAX)));
         lookup.reset();
-        lookup.bindInteger(1, parent);
+        lookup.bindInteger(1, found.id);
         lookup.bind(2, component);
         if (lookup.step()) {
-            parent = lookup.integer(0);
-            linkpath += "/" + component;
-            emit("/<a href='javascript:ovelyn_request(\"%s\")'>%s</a>",
-                 browseLink(LinkPlace::Script, place.repository, place.arch, linkpath),
-                 html(component));
+            found.id = lookup.integer(0);
+            found.components.push_back(component);
+            place.path += "/" + component;
         }
         frompos = topos + 1;
     }
-    return parent;
+    return found;
 }
 
-// The link to entry `name` of the directory shown.
-output::Escaped entryLink(const Place& place, const char* name) {
-    return browseLink(LinkPlace::Script, place.repository, place.arch,
-                      place.path + "/" + (name ? name : ""));
+// One entry of a directory: owned when it has an ownership row (the first gives owner, group and
+// mode; every row names a provider), else a directory no package ships.
+struct Entry {
+    std::string name;
+    bool owned = false;
+    long flags = 0;
+    std::string user;
+    std::string group;
+    std::vector<std::string> providers;
+};
+
+std::string textOf(const char* text) {
+    return text ? text : "";
 }
 
-// One entry of the directory: owned (the first ownership row gives owner, group and mode; every
-// row names a provider) or, with no ownership row, a directory no package ships.
-void printEntry(const Place& place, Statement& owners, sqlite3_int64 id, const char* name) {
+Entry readEntry(Statement& owners, sqlite3_int64 id, const char* name) {
+    Entry entry;
+    entry.name = textOf(name);
     owners.reset();
     owners.bindInteger(1, id);
-    if (!owners.step()) {
-        emit("<tr><td></td><td></td><td></td><td width=50%% style=\"font-family:courier\"><a "
-             "href='javascript:ovelyn_request(\"%s\")'>%s</a></td><td></td></tr>",
-             entryLink(place, name), html(name));
-        return;
-    }
-    const int flagsColumn = owners.column("flags", "packages_files_rel");
-    const int userColumn = owners.column("name", "fileusers");
-    const int groupColumn = owners.column("name", "filegroups");
+    if (!owners.step()) return entry;
     const int providerColumn = owners.column("name", "packages_files_rel");
-    const long flags = owners.integer(flagsColumn);
-    char permissions[DB_BUFFER_SIZE];
-    expandFileFlags(flags, permissions);
-    if (flags & DIRECTORY_BIT)
-        emit(
-            "<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s</td>"
-            "<td style=\"font-family:courier\">%s</td><td width=50%% style=\"font-family:courier\">"
-            "<a href='javascript:ovelyn_request(\"%s\")'>%s</a></td>",
-            html(owners.text(userColumn)), html(owners.text(groupColumn)), html(permissions),
-            entryLink(place, name), html(name));
-    else
-        emit(
-            "<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s</td>"
-            "<td style=\"font-family:courier\">%s</td><td width=50%% style=\"font-family:courier\">"
-            "%s</td>",
-            html(owners.text(userColumn)), html(owners.text(groupColumn)), html(permissions),
-            html(name));
-    emit("<td nowrap>%s: %s", tr("Provider(s)"), html(owners.text(providerColumn)));
-    while (owners.step())
-        emit(" %s", html(owners.text(providerColumn)));
-    emit("</td></tr>");
+    entry.owned = true;
+    entry.flags = owners.integer(owners.column("flags", "packages_files_rel"));
+    entry.user = textOf(owners.text(owners.column("name", "fileusers")));
+    entry.group = textOf(owners.text(owners.column("name", "filegroups")));
+    do
+        entry.providers.push_back(textOf(owners.text(providerColumn)));
+    while (owners.step());
+    return entry;
 }
 
-// The breadcrumbs and the table of the directory that the request path leads to.
-void printDirectory(sqlite3* db, const char* path, Place& place) {
-    const sqlite3_int64 startid = findFileIdFromPath(db, path, place);
-    emit("<table>");
-    Statement entries(db, "SELECT * FROM files WHERE parent=" + std::to_string(startid) +
-                              " ORDER BY name");
+// The entries of directory `id` in byte order of their names; none when the listing does not
+// prepare.
+std::vector<Entry> readEntries(sqlite3* db, sqlite3_int64 id) {
+    Statement entries(db,
+                      "SELECT * FROM files WHERE parent=" + std::to_string(id) + " ORDER BY name");
     const int idColumn = entries.column("id");
     const int nameColumn = entries.column("name");
     Statement owners(db, "SELECT * FROM packages_files_rel,fileusers,filegroups WHERE "
                          "packages_files_rel.id_file=?1 AND "
                          "packages_files_rel.id_user=fileusers.id AND "
                          "packages_files_rel.id_group=filegroups.id");
+    std::vector<Entry> read;
     while (entries.step())
-        printEntry(place, owners, entries.integer(idColumn), entries.text(nameColumn));
+        read.push_back(readEntry(owners, entries.integer(idColumn), entries.text(nameColumn)));
+    return read;
+}
+
+// The breadcrumbs: ROOT, then each component found, linked to the path up to it.
+void printBreadcrumbs(const Place& place, const Directory& directory) {
+    emit("[<a href='javascript:ovelyn_request(\"%s\")'>%s</a>]",
+         browseLink(LinkPlace::Script, place.repository, place.arch, "/"), tr("ROOT"));
+    std::string linkpath;
+    for (const std::string& component : directory.components) {
+        linkpath += "/" + component;
+        emit("/<a href='javascript:ovelyn_request(\"%s\")'>%s</a>",
+             browseLink(LinkPlace::Script, place.repository, place.arch, linkpath),
+             html(component));
+    }
+}
+
+// The link to entry `name` of the directory shown.
+output::Escaped entryLink(const Place& place, const std::string& name) {
+    return browseLink(LinkPlace::Script, place.repository, place.arch, place.path + "/" + name);
+}
+
+void printEntry(const Place& place, const Entry& entry) {
+    if (!entry.owned) {
+        emit("<tr><td></td><td></td><td></td><td width=50%% style=\"font-family:courier\"><a "
+             "href='javascript:ovelyn_request(\"%s\")'>%s</a></td><td></td></tr>",
+             entryLink(place, entry.name), html(entry.name));
+        return;
+    }
+    char permissions[DB_BUFFER_SIZE];
+    expandFileFlags(entry.flags, permissions);
+    if (entry.flags & DIRECTORY_BIT)
+        emit(
+            "<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s</td>"
+            "<td style=\"font-family:courier\">%s</td><td width=50%% style=\"font-family:courier\">"
+            "<a href='javascript:ovelyn_request(\"%s\")'>%s</a></td>",
+            html(entry.user), html(entry.group), html(permissions), entryLink(place, entry.name),
+            html(entry.name));
+    else
+        emit(
+            "<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s</td>"
+            "<td style=\"font-family:courier\">%s</td><td width=50%% style=\"font-family:courier\">"
+            "%s</td>",
+            html(entry.user), html(entry.group), html(permissions), html(entry.name));
+    emit("<td nowrap>%s: %s", tr("Provider(s)"), html(entry.providers.front()));
+    for (std::size_t i = 1; i < entry.providers.size(); ++i)
+        emit(" %s", html(entry.providers[i]));
+    emit("</td></tr>");
+}
+
+// The breadcrumbs and the table of the directory.
+void printDirectory(const Place& place, const Directory& directory,
+                    const std::vector<Entry>& entries) {
+    printBreadcrumbs(place, directory);
+    emit("<table>");
+    for (const Entry& entry : entries)
+        printEntry(place, entry);
     emit("</table>");
+}
+
+const char* kindOf(long flags) {
+    return flags & DIRECTORY_BIT ? "directory" : flags & SYMLINK_BIT ? "symlink" : "file";
+}
+
+std::string pathShown(const Place& place) {
+    return place.path.empty() ? "/" : place.path;
+}
+
+void printEntryJson(const Place& place, const Entry& entry) {
+    emitJson(R"({"name":%s,"path":%s,"kind":%s)", json(entry.name),
+             json(place.path + "/" + entry.name),
+             json(entry.owned ? kindOf(entry.flags) : "directory"));
+    if (entry.owned) {
+        char permissions[DB_BUFFER_SIZE];
+        expandFileFlags(entry.flags, permissions);
+        emitJson(R"(,"owner":%s,"group":%s,"permissions":%s,"mode":%d)", json(entry.user),
+                 json(entry.group), json(permissions), entry.flags);
+    }
+    emitJson(R"(,"providers":)");
+    printJsonStrings(entry.providers);
+    emitJson("}");
+}
+
+// The same facts as the page: the place, the directories of the path and the entries.
+void printDirectoryJson(const Place& place, const Directory& directory,
+                        const std::vector<Entry>& entries) {
+    emitJson(R"({"repository":%s,"arch":%s,"path":%s,"breadcrumbs":[)", json(place.repository),
+             json(place.arch), json(pathShown(place)));
+    JsonSeparator comma;
+    std::string linkpath;
+    for (const std::string& component : directory.components) {
+        linkpath += "/" + component;
+        comma.next();
+        emitJson(R"({"name":%s,"path":%s})", json(component), json(linkpath));
+    }
+    emitJson(R"(],"entries":[)");
+    JsonSeparator entryComma;
+    for (const Entry& entry : entries) {
+        entryComma.next();
+        printEntryJson(place, entry);
+    }
+    emitJson("]}\n");
+}
+
+// The file-list database of the place, or null (with a message when the file does not open).
+Connection openFileList(configTag& ct, const Place& place) {
+    if (!hasArchitecture(&ct, place.arch)) return {};
+    const std::string file = fileListDatabaseName(&ct, place.arch);
+    Connection db(openReadOnly(file));
+    if (!db) std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s\n", file.c_str());
+    return db;
+}
+
+void printFileBrowserJson(const Request& request, configTag& ct, Place& place) {
+    const Connection db = openFileList(ct, place);
+    if (!db) {
+        reply::fail(reply::Failure::NotFound,
+                    "The repository has no file list for the architecture asked for.");
+        return;
+    }
+    const Directory directory = findFileIdFromPath(db.get(), request.query_path, place);
+    printDirectoryJson(place, directory, readEntries(db.get(), directory.id));
 }
 
 } // namespace
 
 void printFileBrowser(const Request& request, configTag& ct) {
-    const PageFrame frame(request);
     Place place{request.query_repository, request.query_arch ? request.query_arch : ARCHS[0], ""};
-    if (hasArchitecture(&ct, place.arch)) {
-        const std::string file = fileListDatabaseName(&ct, place.arch);
-        Connection db(openReadOnly(file));
-        if (db)
-            printDirectory(db.get(), request.query_path, place);
-        else
-            std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s\n", file.c_str());
+    if (request.format == ReplyFormat::Json) {
+        printFileBrowserJson(request, ct, place);
+        return;
+    }
+    const PageFrame frame(request);
+    if (const Connection db = openFileList(ct, place)) {
+        const Directory directory = findFileIdFromPath(db.get(), request.query_path, place);
+        printDirectory(place, directory, readEntries(db.get(), directory.id));
     }
 }

@@ -24,6 +24,7 @@ enum class Handling {
     OnUnlessFalse, // flag: 0 when the value begins with "false"; absent: unchanged
     OnIfTrue,      // flag: 1 when the value begins with "true"; absent: unchanged
     Query,         // decoded; absent: the empty text
+    Format,        // the reply format it names, or Unknown; absent: unchanged. Target: format
 };
 
 using TextField = const char*& (*)(Request&);
@@ -60,6 +61,7 @@ const KeyRule KEY_RULES[] = {
     {"query_compact", Handling::OnIfTrue, nullptr, number<&Request::query_compact>, false},
     {"path", Handling::Name, text<&Request::query_path>, nullptr, false},
     {"query", Handling::Query, text<&Request::query>, nullptr, true},
+    {"format", Handling::Format, nullptr, nullptr, false},
     {"search_orvale3", Handling::OnUnlessFalse, nullptr, number<&Request::search_orvale3>, true},
     {"search_orvale2", Handling::OnUnlessFalse, nullptr, number<&Request::search_orvale2>, true},
     {"search_orvale1", Handling::OnUnlessFalse, nullptr, number<&Request::search_orvale1>, true},
@@ -142,6 +144,9 @@ void apply(Request& r, const KeyRule& rule, char* value) {
         break;
     case Handling::Query:
         rule.text(r) = value ? r.keep(url_decode(value)) : "";
+        break;
+    case Handling::Format:
+        if (value) r.format = reply::formatNamed(value);
         break;
     }
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "reply.h"
+
 struct configTag;
 
 inline constexpr int ARCHS_COUNT = 5;
@@ -30,8 +32,9 @@ struct Request {
     std::string query_next; // the pass-through pairs, at most QUERY_NEXT_SIZE - 1 bytes
     const char* reply_xmltag = "queryreply"; // a well-formed XML element name
     int reply_plain = 0;
-    const char* lang = "";            // "": the environment's locale; null: leave "C"
-    const char* query_path = nullptr; // null when not given; decoded as a name
+    ReplyFormat format = ReplyFormat::Page; // what "format" asks for; the page when absent
+    const char* lang = "";                  // "": the environment's locale; null: leave "C"
+    const char* query_path = nullptr;       // null when not given; decoded as a name
     int searchbox = 0;
     int search_devel = 1;
     int search_orvale3 = 1;

@@ -115,6 +115,21 @@ void appendPercentEscape(std::string& out, unsigned char c) {
     out += kHexDigits[c & 15];
 }
 
+// Appends `script`, a script string's text, with U+2028 and U+2029 written as \u escapes: they
+// end a line inside a script string in older engines.
+void appendWithoutLineSeparators(std::string& out, std::string_view script) {
+    out.reserve(out.size() + script.size());
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        if (script.compare(i, 3, "\xE2\x80\xA8") == 0 ||
+            script.compare(i, 3, "\xE2\x80\xA9") == 0) {
+            out += script[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            out += script[i];
+        }
+    }
+}
+
 } // namespace
 
 void appendHtml(std::string& out, std::string_view text) {
@@ -156,19 +171,50 @@ void appendJsInAttribute(std::string& out, std::string_view text) {
             return false;
         }
     });
-    // U+2028 and U+2029 end a line inside a script string in older engines.
     std::string safe;
-    safe.reserve(script.size());
-    for (std::size_t i = 0; i < script.size(); ++i) {
-        if (script.compare(i, 3, "\xE2\x80\xA8") == 0 ||
-            script.compare(i, 3, "\xE2\x80\xA9") == 0) {
-            safe += script[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-            i += 2;
-        } else {
-            safe += script[i];
-        }
-    }
+    appendWithoutLineSeparators(safe, script);
     appendAttribute(out, safe);
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+    std::string string;
+    walk(string, text, [](std::string& o, char c) {
+        switch (c) {
+        case '"':
+            o += "\\\"";
+            return true;
+        case '\\':
+            o += "\\\\";
+            return true;
+        case '\t':
+            o += "\\t";
+            return true;
+        case '\n':
+            o += "\\n";
+            return true;
+        case '\r':
+            o += "\\r";
+            return true;
+        case '<':
+            o += "\\u003c";
+            return true;
+        case '>':
+            o += "\\u003e";
+            return true;
+        case '&':
+            o += "\\u0026";
+            return true;
+        default:
+            return false;
+        }
+    });
+    out += '"';
+    appendWithoutLineSeparators(out, string);
+    out += '"';
+}
+
+void appendXmlText(std::string& out, std::string_view text) {
+    walk(out, text, attributeEntity);
 }
 
 void appendLinkText(std::string& out, std::string_view text) {

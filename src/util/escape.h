@@ -39,4 +39,13 @@ void appendLinkText(std::string& out, std::string_view text);
 // starts an escape. Wrap the result in the escaping of its place (attribute or script string).
 void appendRequestValue(std::string& out, std::string_view name);
 
+// A whole JSON string, quotes included: " and \ are escaped with a backslash, tab, line feed
+// and carriage return become \t \n \r, and < > & and U+2028 U+2029 become \u escapes, so that
+// the text can stand in a script element or a script of an HTML page as it is.
+void appendJsonString(std::string& out, std::string_view text);
+
+// Text of an XML element or an attribute value: & < > " ' become entities (as for HTML
+// attributes; the five entities of XML, with ' written as &#39;).
+void appendXmlText(std::string& out, std::string_view text);
+
 } // namespace escape

@@ -3,6 +3,8 @@
 
 #include <libintl.h>
 
+#include <utility>
+
 #include "escape.h"
 
 namespace output {
@@ -24,6 +26,12 @@ void append(std::string& out, const Text<Context::Link>& v) {
 }
 void append(std::string& out, const Text<Context::Trusted>& v) {
     out.append(v.text);
+}
+void append(std::string& out, const Text<Context::JsonString>& v) {
+    escape::appendJsonString(out, v.text);
+}
+void append(std::string& out, const Text<Context::XmlText>& v) {
+    escape::appendXmlText(out, v.text);
 }
 void append(std::string& out, long long v) {
     out += std::to_string(v);
@@ -49,8 +57,25 @@ void expandFormat(std::string& out, const char* format, const std::string* piece
     }
 }
 
+namespace {
+bool holding = false;
+std::string held;
+} // namespace
+
 void write(std::string_view bytes) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    if (holding)
+        held.append(bytes);
+    else
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+void holdOutput() {
+    holding = true;
+}
+
+std::string takeHeldOutput() {
+    holding = false;
+    return std::exchange(held, {});
 }
 
 } // namespace output

@@ -4,6 +4,11 @@
 // page link (output::Escaped), or trusted(x) for the program's own literals and translations; a
 // raw database, request or configuration string does not compile there. A null text prints as the
 // empty text.
+//
+// The replies for programs have their own writers, each taking only the wrappers of its
+// language: emitJson takes json(x) (a whole JSON string, quotes included) and trusted(x);
+// emitXml takes xml(x) (element text or attribute value), page links and trusted(x). The
+// wrappers of HTML pages do not compile there, nor json() and xml() in a page.
 #pragma once
 
 #include <concepts>
@@ -14,7 +19,22 @@
 
 namespace output {
 
-enum class Context { Html, HtmlBreaks, Attribute, JsAttribute, Link, Trusted };
+enum class Context { Html, HtmlBreaks, Attribute, JsAttribute, Link, Trusted, JsonString, XmlText };
+
+// The language a fragment is written in, which decides the wrappers its placeholders take.
+enum class Language { Page, Json, Xml };
+
+constexpr bool takes(Language language, Context context) {
+    switch (language) {
+    case Language::Page:
+        return context != Context::JsonString && context != Context::XmlText;
+    case Language::Json:
+        return context == Context::JsonString || context == Context::Trusted;
+    case Language::Xml:
+        return context == Context::XmlText || context == Context::Trusted;
+    }
+    return false;
+}
 
 template <Context C> struct Text {
     std::string_view text;
@@ -33,24 +53,30 @@ struct Escaped {
 template <class T> struct IsText : std::false_type {};
 template <Context C> struct IsText<Text<C>> : std::true_type {};
 
+template <class T> struct ContextOf {};
+template <Context C> struct ContextOf<Text<C>> { static constexpr Context value = C; };
+
 template <class T>
 concept Number = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>;
 
-template <class T> consteval char placeholderKind() {
-    if constexpr (IsText<T>::value || std::same_as<T, Escaped>)
-        return 's';
+template <Language L, class T> consteval char placeholderKind() {
+    if constexpr (IsText<T>::value)
+        return takes(L, ContextOf<T>::value) ? 's' : '?';
+    else if constexpr (std::same_as<T, Escaped>)
+        return L != Language::Json ? 's' : '?';
     else if constexpr (Number<T>)
         return 'd';
     else
         return '?';
 }
 
-// A format literal whose placeholders match the value types; anything else fails to compile.
-template <class... Args> struct Format {
+// A format literal of language L whose placeholders match the value types; anything else fails
+// to compile.
+template <Language L, class... Args> struct FormatIn {
     const char* text;
 
-    template <std::size_t N> consteval Format(const char (&literal)[N]) : text(literal) {
-        constexpr char kinds[] = {placeholderKind<Args>()..., '\0'};
+    template <std::size_t N> consteval FormatIn(const char (&literal)[N]) : text(literal) {
+        constexpr char kinds[] = {placeholderKind<L, Args>()..., '\0'};
         std::size_t used = 0;
         for (std::size_t i = 0; i + 1 < N; ++i) {
             if (literal[i] != '%') continue;
@@ -70,12 +96,18 @@ template <class... Args> struct Format {
     }
 };
 
+template <class... Args> using Format = FormatIn<Language::Page, Args...>;
+template <class... Args> using JsonFormat = FormatIn<Language::Json, Args...>;
+template <class... Args> using XmlFormat = FormatIn<Language::Xml, Args...>;
+
 void append(std::string& out, const Text<Context::Html>& v);
 void append(std::string& out, const Text<Context::HtmlBreaks>& v);
 void append(std::string& out, const Text<Context::Attribute>& v);
 void append(std::string& out, const Text<Context::JsAttribute>& v);
 void append(std::string& out, const Text<Context::Link>& v);
 void append(std::string& out, const Text<Context::Trusted>& v);
+void append(std::string& out, const Text<Context::JsonString>& v);
+void append(std::string& out, const Text<Context::XmlText>& v);
 void append(std::string& out, long long v);
 void append(std::string& out, unsigned long long v);
 
@@ -93,8 +125,13 @@ template <class T> void appendValue(std::string& out, const T& v) {
 // Replaces each placeholder of `format` by the next value's text and writes it to `out`.
 void expandFormat(std::string& out, const char* format, const std::string* pieces);
 
-// Writes the expanded fragment to standard output.
+// Writes the expanded fragment to standard output, or while output is held, to the held text.
 void write(std::string_view bytes);
+
+// From now on what the pages write is held, not written: for the replies whose header depends on
+// what the page read. takeHeldOutput hands the held text over and ends the holding.
+void holdOutput();
+std::string takeHeldOutput();
 
 } // namespace output
 
@@ -118,6 +155,16 @@ inline output::Text<output::Context::Link> url(output::Text<output::Context::Lin
 inline output::Text<output::Context::Trusted> trusted(output::Text<output::Context::Trusted> t) {
     return t;
 }
+inline output::Text<output::Context::JsonString> json(output::Text<output::Context::JsonString> t) {
+    return t;
+}
+inline output::Text<output::Context::XmlText> xml(output::Text<output::Context::XmlText> t) {
+    return t;
+}
+// A JSON truth value.
+inline output::Text<output::Context::Trusted> jsonBool(bool value) {
+    return trusted(value ? "true" : "false");
+}
 
 // A name from a database as the value of a request key in a link (escape::appendRequestValue),
 // to be wrapped in the escaping of its place: jsattr(linkValue(name)) or attr(linkValue(name)).
@@ -129,13 +176,27 @@ std::string linkValue(const char* name);
 // catalogue has none); translations are ours, so they print as trusted text.
 output::Text<output::Context::Trusted> tr(const char* english);
 
-template <class... Args>
-void emit(output::Format<std::type_identity_t<Args>...> format, const Args&... values) {
+namespace output {
+template <class... Args> void emitExpanded(const char* format, const Args&... values) {
     std::string line;
     std::string pieces[sizeof...(Args) + 1];
     std::size_t i = 0;
-    ((output::appendValue(pieces[i++], values)), ...);
+    ((appendValue(pieces[i++], values)), ...);
     (void)i;
-    output::expandFormat(line, format.text, pieces);
-    output::write(line);
+    expandFormat(line, format, pieces);
+    write(line);
+}
+} // namespace output
+
+template <class... Args>
+void emit(output::Format<std::type_identity_t<Args>...> format, const Args&... values) {
+    output::emitExpanded(format.text, values...);
+}
+template <class... Args>
+void emitJson(output::JsonFormat<std::type_identity_t<Args>...> format, const Args&... values) {
+    output::emitExpanded(format.text, values...);
+}
+template <class... Args>
+void emitXml(output::XmlFormat<std::type_identity_t<Args>...> format, const Args&... values) {
+    output::emitExpanded(format.text, values...);
 }

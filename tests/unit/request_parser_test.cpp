@@ -180,6 +180,7 @@ TEST(RequestParser, PassThroughText) {
         {"foo=1&foo=2&search_arm=true&search_arm=false",
          "foo=1&foo=2&search_arm=true&search_arm=false"},
         {"foo=bar&", "foo=bar"},
+        {"query=x&format=json&format=y", "query=x"},
         {"query", ""},
         {"unknown", ""},
         {"search_files", ""},
@@ -189,6 +190,33 @@ TEST(RequestParser, PassThroughText) {
     for (const NextCase& c : cases) {
         SCOPED_TRACE(c.queryString.substr(0, 80));
         EXPECT_EQ(Parsed(c.queryString).request.query_next, c.expected);
+    }
+}
+
+struct FormatCase {
+    const char* queryString;
+    ReplyFormat expected;
+};
+
+// "format" names the reply's format exactly, case and encoding included; without a value it
+// leaves the page.
+TEST(RequestParser, ReplyFormat) {
+    const FormatCase cases[] = {
+        {"query=x", ReplyFormat::Page},
+        {"format=json", ReplyFormat::Json},
+        {"format=atom", ReplyFormat::Atom},
+        {"format=suggest&query=lib", ReplyFormat::Suggest},
+        {"format=json&format=atom", ReplyFormat::Atom},
+        {"format", ReplyFormat::Page},
+        {"format=JSON", ReplyFormat::Unknown},
+        {"format=jsonp", ReplyFormat::Unknown},
+        {"format=%6Ason", ReplyFormat::Unknown},
+        {"format=&query=x", ReplyFormat::Unknown}, // the value is "query=x"
+        {"format=atom&format=rss", ReplyFormat::Unknown},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.queryString);
+        EXPECT_EQ(Parsed(c.queryString).request.format, c.expected);
     }
 }
 

@@ -107,6 +107,41 @@ TEST(Escape, ControlBytesAndInvalidUtf8BecomeReplacementCharacters) {
     }
 }
 
+// The contexts of the replies for programs: a JSON string (quotes included) that also stands
+// safely in a script element, and XML text that also stands in an attribute value; control bytes
+// and invalid UTF-8 become U+FFFD there as well.
+TEST(Escape, JsonStringAndXmlText) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct {
+        std::string input, json, xml;
+    } cases[] = {
+        {"bash-5.2", "\"bash-5.2\"", "bash-5.2"},
+        {"say \"hi\" \\o/", R"("say \"hi\" \\o/")", "say &quot;hi&quot; \\o/"},
+        {"</script><!--", R"("\u003c/script\u003e\u003c!--")", "&lt;/script&gt;&lt;!--"},
+        {"a&b 'c'", R"("a\u0026b 'c'")", "a&amp;b &#39;c&#39;"},
+        {"tab\tcr\rlf\n", R"("tab\tcr\rlf\n")", "tab\tcr\rlf\n"},
+        {std::string("nul\0\x1f\x7f", 6), "\"nul" + fffd + fffd + "\x7f\"",
+         "nul" + fffd + fffd + "\x7f"},
+        {"lone\xC3 \xFF caf\xC3\xA9", "\"lone" + fffd + " " + fffd + " caf\xC3\xA9\"",
+         "lone" + fffd + " " + fffd + " caf\xC3\xA9"},
+        {"line\xE2\x80\xA8para\xE2\x80\xA9", R"("line\u2028para\u2029")",
+         "line\xE2\x80\xA8para\xE2\x80\xA9"},
+        {"]]>", R"("]]\u003e")", "]]&gt;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        std::string json, xml;
+        escape::appendJsonString(json, c.input);
+        escape::appendXmlText(xml, c.input);
+        EXPECT_EQ(json, c.json);
+        EXPECT_EQ(xml, c.xml);
+    }
+    std::string out;
+    output::appendValue(out, json(static_cast<const char*>(nullptr)));
+    output::appendValue(out, xml(static_cast<const char*>(nullptr)));
+    EXPECT_EQ(out, "\"\"");
+}
+
 TEST(Output, FormatExpandsValuesInOrder) {
     std::string pieces[] = {"a&b", "7", "x'y"};
     std::string out;

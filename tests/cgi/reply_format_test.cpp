@@ -1,0 +1,105 @@
+// Whole requests for the framing of the replies for programs ("format"): an unknown format and a
+// format a page does not answer in are refused with a one-line reason, a JSON reply carries its
+// content type and the Last-Modified of the newest database it read, and If-Modified-Since at or
+// after that time gets "304 Not Modified" with no body.
+#include "cgi_runner.h"
+#include "fixture.h"
+#include "reply.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::time_t kFilesTime = 1700000000; // Tue, 14 Nov 2023 22:13:20 GMT
+const std::string kBrowse = "format=json&repository=devel&arch=i586&path=/usr";
+
+class ReplyFormat : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        buildFixture("filebrowser", dir);
+        setTime("devel-i586-files.db", kFilesTime);
+    }
+
+    void setTime(const std::string& file, std::time_t time) {
+        const utimbuf times{time, time};
+        ASSERT_EQ(utime((dir.path() / file).c_str(), &times), 0) << file;
+    }
+
+    CgiResult get(const std::string& query, const std::vector<std::string>& env = {}) {
+        CgiResult reply = runCgi(dir.path(), query, env);
+        EXPECT_EQ(reply.status, 0) << reply.err;
+        return reply;
+    }
+
+    void expectRefused(const std::string& query, const std::string& status) {
+        SCOPED_TRACE(query);
+        const CgiResult reply = get(query);
+        EXPECT_EQ(reply.header, "Status: " + status + "\nContent-Type: text/plain;charset=utf-8");
+        ASSERT_FALSE(reply.body.empty());
+        EXPECT_EQ(reply.body.find('\n'), reply.body.size() - 1) << reply.body; // one line
+        EXPECT_EQ(reply.body.find('<'), std::string::npos) << reply.body;      // not a page
+    }
+
+    TempDir dir;
+};
+
+TEST_F(ReplyFormat, UnknownFormatIsABadRequest) {
+    for (const char* query : {"format=xml&repository=devel&path=/", "format=JSON&query=bash",
+                              "format=&query=bash", "query=bash&format=%6Ason"})
+        expectRefused(query, "400 Bad Request");
+}
+
+TEST_F(ReplyFormat, FormatThePageDoesNotAnswerInIsABadRequest) {
+    for (const char* query : {"format=atom&repository=devel&path=/", "format=json",
+                              "format=suggest&repository=devel&path=/"})
+        expectRefused(query, "400 Bad Request");
+}
+
+TEST_F(ReplyFormat, UnknownRepositoryIsNotFound) {
+    expectRefused("format=json&repository=nosuch&path=/", "404 Not Found");
+    expectRefused("format=json&repository=devel&arch=x86_64&path=/", "404 Not Found");
+}
+
+TEST_F(ReplyFormat, JsonCarriesItsTypeAndTheDatabaseTime) {
+    const CgiResult reply = get(kBrowse);
+    EXPECT_EQ(reply.header, "Content-Type: application/json;charset=utf-8\nLast-Modified: " +
+                                reply::httpDate(kFilesTime));
+    EXPECT_EQ(reply.body.rfind("{\"repository\":\"devel\",", 0), 0u) << reply.body;
+}
+
+TEST_F(ReplyFormat, NotModifiedAtOrAfterTheDatabaseTime) {
+    const CgiResult full = get(kBrowse);
+    const struct {
+        std::string since;
+        bool notModified;
+    } cases[] = {
+        {reply::httpDate(kFilesTime), true},
+        {reply::httpDate(kFilesTime + 86400), true},
+        {"Tuesday, 14-Nov-23 22:13:20 GMT", true},
+        {reply::httpDate(kFilesTime - 1), false},
+        {"yesterday", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.since);
+        const CgiResult reply = get(kBrowse, {"HTTP_IF_MODIFIED_SINCE=" + c.since});
+        if (c.notModified) {
+            EXPECT_EQ(reply.header,
+                      "Status: 304 Not Modified\nLast-Modified: " + reply::httpDate(kFilesTime));
+            EXPECT_EQ(reply.body, "");
+        } else {
+            EXPECT_EQ(reply.header, full.header);
+            EXPECT_EQ(reply.body, full.body);
+        }
+    }
+    // The page itself ignores the header.
+    const CgiResult page = get("repository=devel&arch=i586&path=/usr",
+                               {"HTTP_IF_MODIFIED_SINCE=" + reply::httpDate(kFilesTime)});
+    EXPECT_EQ(page.header, "Content-Type: text/xml;charset=utf-8");
+}
+
+} // namespace
