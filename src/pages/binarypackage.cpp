@@ -14,6 +14,7 @@
 #include "package_details.h"
 #include "package_records.h"
 #include "pages.h"
+#include "reply.h"
 #include "request.h"
 #include "tarnwick.h"
 
@@ -273,5 +274,9 @@ BinaryPackagePage gatherBinaryPackage(const Request& request, configTag* ct) {
 }
 
 void printPackageData(const Request& request, configTag& repository) {
-    printBinaryPackageHtml(request, gatherBinaryPackage(request, &repository));
+    const BinaryPackagePage page = gatherBinaryPackage(request, &repository);
+    if (request.format == ReplyFormat::Json)
+        printBinaryPackageJson(page);
+    else
+        printBinaryPackageHtml(request, page);
 }

@@ -56,3 +56,5 @@ struct LatestBuilds {
 
 // The replies of the list: the HTML lines in the page frame, JSON, the Atom feed.
 void printLatestBuildsHtml(const Request& request, const LatestBuilds& list);
+void printLatestBuildsJson(const LatestBuilds& list);
+void printLatestBuildsAtom(const LatestBuilds& list);

@@ -2,6 +2,8 @@
 #include "latest_texts.h"
 
 #include "display.h"
+#include "links.h"
+#include "tarnwick.h"
 
 namespace {
 
@@ -37,10 +39,11 @@ void appendLatestChanges(Tooltip& text, const LatestBuild& build) {
     text.append("\n");
 }
 
-void appendWarnings(Tooltip& text, const LatestBuild& build) {
+void appendWarnings(Tooltip& text, const LatestBuild& build, WarningLines lines) {
     for (const UpstreamBuild& upstream : build.upstream) {
         if (upstream.order == 0)
-            text.append(tr("Has same version as upstream package in"), " ", upstream.repository);
+            text.append(tr("Has same version as upstream package in"), " ", upstream.repository,
+                        lines == WarningLines::OneEach ? "\n" : "");
         else if (upstream.order < 0)
             text.append(tr("Has older version than upstream package in"), " ", upstream.repository,
                         " (", build.epoch, ":", build.version, "-", build.release,
@@ -61,6 +64,12 @@ std::string updatesTooltip(const LatestBuild& build) {
 
 std::string warningTooltip(const LatestBuild& build) {
     Tooltip text;
-    appendWarnings(text, build);
+    appendWarnings(text, build, WarningLines::Tooltip);
     return text.text();
+}
+
+std::string packagePageAddress(const configTag* ct, const LatestBuild& build) {
+    const char* prefix = ct->configdefaults->url_search_prefix;
+    return std::string(prefix ? prefix : "") + "?" +
+           sourcePackageRequest(ct->tag, orNull(build.name)) + "&searchbox=true";
 }

@@ -38,9 +38,17 @@ void appendBuiltPackages(Tooltip& text, const LatestBuild& build);
 // nothing when the changelog could not be read.
 void appendLatestChanges(Tooltip& text, const LatestBuild& build);
 
-// For each parent in chain order a line when the build is the same as or older than the
+// How the warnings are laid out: as the warning icon's tooltip has them (the warning of a same
+// version ends without a line feed, so the next one follows on its line), or one a line.
+enum class WarningLines { Tooltip, OneEach };
+
+// For each parent in chain order a warning when the build is the same as or older than the
 // parent's, then "Needs port to <arch>\n" for each architecture built upstream but not here.
-void appendWarnings(Tooltip& text, const LatestBuild& build);
+void appendWarnings(Tooltip& text, const LatestBuild& build, WarningLines lines);
+
+// The address the line's package link opens: the source package page under
+// `url_search_prefix`, with the search form.
+std::string packagePageAddress(const configTag* ct, const LatestBuild& build);
 
 // The package icon's tooltip: comparison, builds, latest changes.
 std::string updatesTooltip(const LatestBuild& build);

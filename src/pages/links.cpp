@@ -36,6 +36,10 @@ output::Escaped sourcePackageLink(LinkPlace place, const char* repository, const
     return link;
 }
 
+std::string sourcePackageRequest(const char* repository, const char* package) {
+    return "repository=" + std::string(textOf(repository)) + "&package=" + linkValue(package);
+}
+
 output::Escaped browseLink(LinkPlace place, const char* repository, const char* arch,
                            std::string_view path) {
     output::Escaped link;

@@ -4,6 +4,7 @@
 // and paths go as names the parser decodes back (linkValue). A null value is the empty text.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "output.h"
@@ -18,6 +19,10 @@ output::Escaped packageLink(LinkPlace place, const char* repository, const char*
 
 // "repository=R&package=P": the page of a source package.
 output::Escaped sourcePackageLink(LinkPlace place, const char* repository, const char* package);
+
+// "repository=R&package=P" with only the package name escaped as a request value: for the
+// replies that escape the whole text for their own place (JSON strings, XML text).
+std::string sourcePackageRequest(const char* repository, const char* package);
 
 // "repository=R&arch=A&path=P": a directory of the file browser.
 output::Escaped browseLink(LinkPlace place, const char* repository, const char* arch,

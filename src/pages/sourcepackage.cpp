@@ -10,6 +10,7 @@
 #include "database.h"
 #include "package_records.h"
 #include "pages.h"
+#include "reply.h"
 #include "request.h"
 #include "tarnwick.h"
 
@@ -121,5 +122,9 @@ SourcePackagePage gatherSourcePackage(const Request& request, const configTag* c
 }
 
 void printSourcePackageData(const Request& request, configTag& repository) {
-    printSourcePackageHtml(request, gatherSourcePackage(request, &repository));
+    const SourcePackagePage page = gatherSourcePackage(request, &repository);
+    if (request.format == ReplyFormat::Json)
+        printSourcePackageJson(page);
+    else
+        printSourcePackageHtml(request, page);
 }

@@ -12,6 +12,7 @@
 #include "database.h"
 #include "latest_builds.h"
 #include "pages.h"
+#include "reply.h"
 #include "request.h"
 #include "rpmvercmp.h"
 #include "tarnwick.h"
@@ -183,25 +184,55 @@ LatestBuilds gatherLatestBuilds(const configTag* ct, sqlite3* db, sqlite3* dbb) 
 
 // Answers "$latest$<tag>": nothing at all for a tag that names no repository, or when the
 // second connection does not open.
+// The reply for a list that cannot be made: nothing at all on the page, 404 in the other
+// formats.
+void printNoList(const Request& request, const char* reason) {
+    if (request.format != ReplyFormat::Page) reply::fail(reply::Failure::NotFound, reason);
+}
+
+void printLatestBuilds(const Request& request, const LatestBuilds& list) {
+    switch (request.format) {
+    case ReplyFormat::Json:
+        printLatestBuildsJson(list);
+        return;
+    case ReplyFormat::Atom:
+        printLatestBuildsAtom(list);
+        return;
+    default:
+        printLatestBuildsHtml(request, list);
+        return;
+    }
+}
+
 void printLatestQuery(const Request& request, const char* tag) {
     configTag* ct = findRepositoryByTag(tag);
-    if (!ct) return;
+    if (!ct) {
+        printNoList(request, "The query names no configured repository.");
+        return;
+    }
     Connection db(openRepositoryDatabase(ct, nullptr));
     if (db) attachCtDatabases(ct, db.get(), nullptr);
     Connection dbb;
     if (archCount(ct) > 0) {
         dbb = Connection(openRepositoryDatabase(ct, nullptr));
-        if (!dbb) return;
+        if (!dbb) {
+            printNoList(request, "The repository's source package database does not open.");
+            return;
+        }
         for (int slot = 0; slot < archCount(ct); ++slot)
             attachRepositoryDatabases(ct, dbb.get(), ct->arch[slot], 0);
     }
-    printLatestBuildsHtml(request, gatherLatestBuilds(ct, db.get(), dbb.get()));
+    printLatestBuilds(request, gatherLatestBuilds(ct, db.get(), dbb.get()));
 }
 
 } // namespace
 
 void printSpecialQueryResponse(const Request& request) {
     if (std::strncmp(request.query, LATEST_PREFIX, sizeof LATEST_PREFIX - 1) != 0) {
+        if (request.format == ReplyFormat::Atom) {
+            reply::fail(reply::Failure::BadRequest, "Only $latest$ queries have a feed.");
+            return;
+        }
         printQueryResponse(request);
         return;
     }

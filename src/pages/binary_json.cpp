@@ -1,0 +1,102 @@
+// The binary package page as a JSON document: each section of the page as a member (docs/api.md,
+// docs/schemas/package.schema.json).
+#include <string>
+
+#include "display.h"
+#include "json_members.h"
+#include "package_details.h"
+#include "package_json.h"
+#include "package_records.h"
+#include "tarnwick.h"
+
+namespace {
+
+void printHeadJson(JsonObject& page, const BinaryPackageDetails& package) {
+    page.key("head");
+    JsonObject()
+        .text("name", package.name)
+        .text("summary", package.summary)
+        .text("version", package.version)
+        .text("release", package.release)
+        .text("arch", package.arch)
+        .text("repository", package.ct->tag)
+        .text("group", package.group)
+        .text("license", package.license)
+        .text("url", package.url)
+        .number("size", package.size);
+}
+
+void printDownloadJson(JsonObject& page, const BinaryPackageDetails& package) {
+    const std::string name(shownValue(orNull(package.name)));
+    page.text("download", binaryDownloadAddress(package.ct, package.arch.c_str(),
+                                                orNull(package.fileName), name.c_str(),
+                                                orNull(package.version), orNull(package.release)));
+}
+
+// The spec file's address when the repository holds it, else null.
+OptionalText specFileAddress(const BinaryPackageDetails& package) {
+    if (!package.specFileOnDisk) return std::nullopt;
+    const configTag* ct = package.ct;
+    return std::string(ct->showfile_prefix ? ct->showfile_prefix : "") +
+           (ct->download_dir ? ct->download_dir : "") + "/specs/" +
+           std::string(shownValue(orNull(package.name))) + ".spec";
+}
+
+void printDevelopersJson(JsonObject& page, const BinaryPackageDetails& package) {
+    page.key("developer");
+    JsonObject()
+        .text("source_package", package.sourceName)
+        .text("spec_file", specFileAddress(package))
+        .text("maintainer", package.maintainer)
+        .number("buildtime", package.buildtime);
+}
+
+void printFilesJson(JsonObject& page, const BinaryPackageDetails& package) {
+    page.key("files");
+    if (!package.files) {
+        emitJson("null");
+        return;
+    }
+    JsonArray array;
+    char permissions[16];
+    for (const PackageFile& file : *package.files) {
+        array.next();
+        JsonObject()
+            .text("owner", file.owner)
+            .text("group", file.group)
+            .number("mode", file.mode)
+            .text("permissions", expandFileFlags(file.mode, permissions))
+            .text("path", file.path);
+    }
+}
+
+} // namespace
+
+void printBinaryPackageJson(const BinaryPackagePage& page) {
+    if (page.outcome != PageOutcome::Found) {
+        failPackageReply(page.outcome);
+        return;
+    }
+    const BinaryPackageDetails& package = page.package;
+    {
+        JsonObject document;
+        printHeadJson(document, package);
+        document.key("related");
+        printBuiltPackagesJson(package.related);
+        document.text("description", package.description);
+        printDownloadJson(document, package);
+        printDevelopersJson(document, package);
+        document.key("obsoletes");
+        printDependenciesJson(package.obsoletes);
+        document.key("provides");
+        printDependenciesJson(package.provides);
+        document.key("requires");
+        printDependenciesJson(package.requirements);
+        document.key("required_by");
+        printRequiredInJson(package.requiredIn);
+        document.key("build_required_by");
+        printRequiredInJson(package.buildRequiredIn);
+        printFilesJson(document, package);
+    }
+    emitJson("\n");
+}

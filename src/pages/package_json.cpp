@@ -1,0 +1,63 @@
+// The shared parts of the package pages' JSON replies.
+#include "package_json.h"
+
+#include "display.h"
+#include "json_members.h"
+#include "reply.h"
+
+void printDependenciesJson(const std::vector<Dependency>& dependencies) {
+    JsonArray array;
+    for (const Dependency& dependency : dependencies) {
+        array.next();
+        const bool versioned = dependency.hasVersion();
+        JsonObject()
+            .text("name", dependency.name)
+            .text("sign", versioned ? rpmFlagsSigns(dependency.flags) : "")
+            .text("version", versioned ? *dependency.version : "");
+    }
+}
+
+void printChangelogJson(const std::vector<ChangelogEntry>& entries) {
+    JsonArray array;
+    for (const ChangelogEntry& entry : entries) {
+        array.next();
+        JsonObject()
+            .number("time", entry.time)
+            .text("author", entry.author)
+            .text("release", entry.release)
+            .text("text", entry.text);
+    }
+}
+
+void printBuiltPackagesJson(const std::vector<BuiltPackage>& packages) {
+    JsonArray array;
+    for (const BuiltPackage& package : packages) {
+        array.next();
+        JsonObject().text("name", package.name).text("arch", package.arch);
+    }
+}
+
+void printRequiredInJson(const std::vector<RequiredIn>& lists) {
+    JsonArray array;
+    for (const RequiredIn& list : lists) {
+        array.next();
+        JsonObject object;
+        object.text("repository", list.repository).key("packages");
+        printDependenciesJson(list.packages);
+    }
+}
+
+void failPackageReply(PageOutcome outcome) {
+    switch (outcome) {
+    case PageOutcome::Found:
+        return;
+    case PageOutcome::NotFound:
+        reply::fail(reply::Failure::NotFound, "The repository has no package of that name.");
+        return;
+    case PageOutcome::Failed:
+    case PageOutcome::Unanswered:
+        reply::fail(reply::Failure::NotFound,
+                    "The package's databases are missing or cannot be read.");
+        return;
+    }
+}

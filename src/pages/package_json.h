@@ -1,0 +1,23 @@
+// The parts of the package records that the JSON replies of the package pages and of the latest
+// builds write alike.
+#pragma once
+
+#include <vector>
+
+#include "package_records.h"
+
+// [{"name", "sign", "version"}]: the comparison signs of the flags and the version, both empty
+// when the dependency names no version (the page then shows the bare name).
+void printDependenciesJson(const std::vector<Dependency>& dependencies);
+
+// [{"time", "author", "release", "text"}], times in seconds since the Unix epoch.
+void printChangelogJson(const std::vector<ChangelogEntry>& entries);
+
+// [{"name", "arch"}].
+void printBuiltPackagesJson(const std::vector<BuiltPackage>& packages);
+
+// [{"repository", "packages": [dependency]}]: the depending packages of each repository.
+void printRequiredInJson(const std::vector<RequiredIn>& lists);
+
+// The reply of a page that found nothing to show: 404 with the reason for `outcome`.
+void failPackageReply(PageOutcome outcome);
