@@ -15,6 +15,7 @@
 #include "page_frame.h"
 #include "pages.h"
 #include "request.h"
+#include "request_databases.h"
 #include "tarnwick.h"
 
 namespace {
@@ -130,11 +131,17 @@ void printRequirement(const std::string& packageName, int flags, const char* ver
     emit(")");
 }
 
-// The statement of the packages of repository `r` (attached) that require, by name, a
-// capability the package provides, each once; the package itself and any package of its name
-// (?1) are left out. Columns: requiring, flags, version.
-std::string requiringPackagesSql(const configTag* r, const char* arch, sqlite3_int64 packageId) {
-    const std::string binary = binaryAlias(r, arch) + ".";
+// The schemas under which the page's connection reaches one selected repository's files.
+struct RepositorySchemas {
+    std::string binary;  // its binary package database of the page's architecture
+    std::string sources; // its source package database
+};
+
+// The statement of the packages of a selected repository that require, by name, a capability
+// the package provides, each once; the package itself and any package of its name (?1) are left
+// out. Columns: requiring, flags, version.
+std::string requiringPackagesSql(const RepositorySchemas& r, sqlite3_int64 packageId) {
+    const std::string binary = r.binary + ".";
     return "SELECT P.name AS requiring, Q.requireflags AS flags, Q.requireversion AS version FROM " +
            binary + "packages AS P, " + binary + "requires AS Q, " + binary +
            "provided AS V, main.provides AS S, main.provided AS U WHERE S.id_package=" +
@@ -143,10 +150,10 @@ std::string requiringPackagesSql(const configTag* r, const char* arch, sqlite3_i
            " AND V.name=U.name AND P.name<>?1 GROUP BY P.name ORDER BY P.name";
 }
 
-// The statement of the source packages of repository `r` (attached) that build-require a
-// capability the package provides, once per capability. Columns as above.
-std::string buildRequiringSourcesSql(const configTag* r, const char*, sqlite3_int64 packageId) {
-    const std::string sources = sourceAlias(r) + ".";
+// The statement of the source packages of a selected repository that build-require a capability
+// the package provides, once per capability. Columns as above.
+std::string buildRequiringSourcesSql(const RepositorySchemas& r, sqlite3_int64 packageId) {
+    const std::string sources = r.sources + ".";
     return "SELECT O.name AS requiring, B.buildrequireflags AS flags, B.buildrequireversion AS "
            "version FROM " +
            sources + "sources AS O, " + sources +
@@ -158,7 +165,7 @@ std::string buildRequiringSourcesSql(const configTag* r, const char*, sqlite3_in
 
 // One list of the packages of another repository that depend on this one.
 struct RequiredInList {
-    std::string (*sql)(const configTag* r, const char* arch, sqlite3_int64 packageId);
+    std::string (*sql)(const RepositorySchemas& r, sqlite3_int64 packageId);
     output::Text<output::Context::Trusted> (*label)(); // before the repository's tag and "by"
     bool sources; // the rows are source packages (links without an architecture)
 };
@@ -170,9 +177,10 @@ constexpr RequiredInList BUILD_REQUIRED_IN = {buildRequiringSourcesSql,
 
 // Writes the label and the list's rows, each a link to the depending package with the
 // requirement; nothing at all when the list has no row.
-void printRequiredIn(sqlite3* db, const RequiredInList& list, const configTag* r, const char* arch,
-                     sqlite3_int64 packageId, const std::string& packageName) {
-    Statement rows(db, list.sql(r, arch, packageId));
+void printRequiredIn(sqlite3* db, const RequiredInList& list, const configTag* r,
+                     const RepositorySchemas& schemas, const char* arch, sqlite3_int64 packageId,
+                     const std::string& packageName) {
+    Statement rows(db, list.sql(schemas, packageId));
     rows.bind(1, packageName);
     const int name = rows.column("requiring");
     const int flags = rows.column("flags");
@@ -190,32 +198,67 @@ void printRequiredIn(sqlite3* db, const RequiredInList& list, const configTag* r
     }
 }
 
-// Prints `list` for each selected repository, in list order, with the repository's binary
-// package database of `arch` and its source package database attached to `db` for that run
-// only. A repository whose binary package database of `arch` does not attach adds nothing.
-void printRequiredInSelected(const Request& request, sqlite3* db, const char* arch,
+// A selected repository's files on the page's connection for one pass: kept attached for the
+// rest of the request while the library's limit leaves room for them beside those kept before
+// (and for the two of a repository beyond it), else attached for this pass only. A file already
+// reachable (the page's own, or one kept) is not attached again.
+class RepositoryFiles {
+  public:
+    RepositoryFiles(OpenDatabase& db, configTag* r, const char* arch)
+        : db_(db), r_(r), arch_(arch),
+          passOnly_(!(db.knows(binaryDatabaseName(r, arch)) && db.knows(sourceDatabaseName(r))) &&
+                    !db.hasRoomFor(4)) {
+        if (passOnly_) {
+            attachRepositoryDatabases(r, db.get(), arch, 1);
+            const std::string binarySchema = std::string(r->tag) + "_" + arch;
+            if (sqlite3_db_filename(db.get(), binarySchema.c_str()))
+                schemas_ = {binaryAlias(r, arch), sourceAlias(r)};
+        } else {
+            schemas_.binary = db.attach(binaryDatabaseName(r, arch), binaryAlias(r, arch));
+            schemas_.sources = db.attach(sourceDatabaseName(r), sourceAlias(r));
+        }
+    }
+    ~RepositoryFiles() {
+        if (passOnly_) detachRepositoryDatabases(r_, db_.get(), arch_, 1);
+    }
+    RepositoryFiles(const RepositoryFiles&) = delete;
+    RepositoryFiles& operator=(const RepositoryFiles&) = delete;
+
+    // Empty schemas for a repository whose binary package database did not attach.
+    const RepositorySchemas& schemas() const { return schemas_; }
+
+  private:
+    OpenDatabase& db_;
+    configTag* r_;
+    const char* arch_;
+    bool passOnly_;
+    RepositorySchemas schemas_;
+};
+
+// Prints `list` for each selected repository, in list order. A repository whose binary package
+// database of `arch` does not attach adds nothing.
+void printRequiredInSelected(const Request& request, OpenDatabase& db, const char* arch,
                              const RequiredInList& list, sqlite3_int64 packageId,
                              const std::string& packageName) {
     for (configTag* r : request.query_repositories) {
-        attachRepositoryDatabases(r, db, arch, 1);
-        const std::string binarySchema = std::string(r->tag) + "_" + arch;
-        if (sqlite3_db_filename(db, binarySchema.c_str()))
-            printRequiredIn(db, list, r, arch, packageId, packageName);
-        detachRepositoryDatabases(r, db, arch, 1);
+        const RepositoryFiles files(db, r, arch);
+        if (!files.schemas().binary.empty())
+            printRequiredIn(db.get(), list, r, files.schemas(), arch, packageId, packageName);
     }
 }
 
 // The files the package ships, with owner, group, permissions and full path; left out without a
 // message when the file-list database does not open.
-void printFilesList(const configTag* ct, const char* arch, const std::string& packageName) {
-    Connection dbf(openReadOnly(fileListDatabaseName(ct, arch)));
+void printFilesList(RequestDatabases& databases, const configTag* ct, const char* arch,
+                    const std::string& packageName) {
+    OpenDatabase* dbf = databases.open(fileListDatabaseName(ct, arch), nullptr);
     if (!dbf) return;
     emit("<br><br>%s:<br><table>", tr("Files list"));
     {
-        Statement rows(dbf.get(), "SELECT * FROM packages_files_rel,fileusers,filegroups "
-                                  "WHERE packages_files_rel.name=?1 "
-                                  "AND packages_files_rel.id_user=fileusers.id "
-                                  "AND packages_files_rel.id_group=filegroups.id");
+        Statement rows(dbf->get(), "SELECT * FROM packages_files_rel,fileusers,filegroups "
+                                   "WHERE packages_files_rel.name=?1 "
+                                   "AND packages_files_rel.id_user=fileusers.id "
+                                   "AND packages_files_rel.id_group=filegroups.id");
         rows.bind(1, packageName);
         const int user = rows.column("name", "fileusers");
         const int group = rows.column("name", "filegroups");
@@ -223,7 +266,7 @@ void printFilesList(const configTag* ct, const char* arch, const std::string& pa
         const int file = rows.column("id_file");
         char permissions[DB_BUFFER_SIZE];
         char path[DB_BUFFER_SIZE];
-        FilePathResolver paths(dbf.get());
+        FilePathResolver paths(dbf->get());
         while (rows.step()) {
             const char* fullPath = paths.resolve(rows.integer(file), path);
             emit("<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s"
@@ -233,7 +276,6 @@ void printFilesList(const configTag* ct, const char* arch, const std::string& pa
                  html(shownValue(fullPath)));
         }
     }
-    dbf.close();
     emit("</table>");
 }
 
@@ -249,8 +291,9 @@ enum class Outcome { Printed, NotFound, Failed };
 // The sections read from the package's row and its source package's row: head to developer
 // details, then the dependency lists. Fills `key` when the package is printed; Failed (after a
 // diagnostic) when its source package database does not open or cannot be read.
-Outcome printPackageSections(const Request& request, configTag* ct, sqlite3* db, const char* arch,
-                             PackageKey& key) {
+Outcome printPackageSections(const Request& request, configTag* ct, OpenDatabase& page,
+                             const char* arch, PackageKey& key) {
+    sqlite3* db = page.get();
     Statement package(db, "SELECT * FROM packages WHERE name=?1");
     package.bind(1, request.query_package);
     if (!package.step()) return Outcome::NotFound;
@@ -259,9 +302,10 @@ Outcome printPackageSections(const Request& request, configTag* ct, sqlite3* db,
     key.name = shownValue(package.text(package.column("name")));
     key.summary = shownValue(package.text(package.column("summary")));
 
+    // The source package database is the first file attached to the page's connection, whose
+    // own file has no tables of that name: the statement's plain table names find it.
     const std::string sourceFile = sourceDatabaseName(ct);
-    Connection dbs(openReadOnly(sourceFile));
-    if (!dbs) {
+    if (page.attach(sourceFile, sourceAlias(ct), true).empty()) {
         std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; aborting.\n",
                      sourceFile.c_str());
         return Outcome::Failed;
@@ -269,7 +313,7 @@ Outcome printPackageSections(const Request& request, configTag* ct, sqlite3* db,
     const std::string sourceSql =
         "SELECT * FROM sources,packagers WHERE sources.id=" + std::to_string(idSource) +
         " AND sources.id_packager=packagers.id";
-    Statement source(dbs.get(), sourceSql);
+    Statement source(db, sourceSql);
     if (!source) {
         std::fprintf(stderr, "ERROR: unable to prepare statement for %s; aborting.\n",
                      sourceSql.c_str());
@@ -322,12 +366,13 @@ void printPackageData(const Request& request, configTag& repository) {
                      binaryDatabaseName(ct, arch ? arch : "").c_str());
         return;
     }
-    Connection db(openRepositoryDatabase(ct, arch));
+    RequestDatabases databases;
+    OpenDatabase* db = databases.open(binaryDatabaseName(ct, arch));
     if (!db) return;
     PageFrame frame(request);
 
     PackageKey key;
-    switch (printPackageSections(request, ct, db.get(), arch, key)) {
+    switch (printPackageSections(request, ct, *db, arch, key)) {
     case Outcome::Failed:
         return;
     case Outcome::NotFound:
@@ -337,11 +382,11 @@ void printPackageData(const Request& request, configTag& repository) {
         break;
     }
     // The package's statements ended with printPackageSections: the cross-repository sections
-    // attach and detach databases on `db`, and a DETACH fails with "database is locked" while a
-    // statement of the connection is still running.
-    printRequiredInSelected(request, db.get(), arch, REQUIRED_IN, key.id, key.name);
-    printRequiredInSelected(request, db.get(), arch, BUILD_REQUIRED_IN, key.id, key.name);
+    // attach databases to `db` (and may detach some), and a DETACH fails with "database is
+    // locked" while a statement of the connection is still running.
+    printRequiredInSelected(request, *db, arch, REQUIRED_IN, key.id, key.name);
+    printRequiredInSelected(request, *db, arch, BUILD_REQUIRED_IN, key.id, key.name);
 
-    printFilesList(ct, arch, key.name);
+    printFilesList(databases, ct, arch, key.name);
     frame.setTitle(key.name + " - " + key.summary);
 }

@@ -4,7 +4,6 @@
 // Request keys read: "repository" (resolved by the entry), "arch" (the first of ARCHS when not
 // given), "path" and the reply mode ("replyplain", "replytag").
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -15,6 +14,7 @@
 #include "page_frame.h"
 #include "pages.h"
 #include "request.h"
+#include "request_databases.h"
 #include "tarnwick.h"
 
 namespace {
@@ -133,11 +133,8 @@ void printFileBrowser(const Request& request, configTag& ct) {
     const PageFrame frame(request);
     Place place{request.query_repository, request.query_arch ? request.query_arch : ARCHS[0], ""};
     if (hasArchitecture(&ct, place.arch)) {
-        const std::string file = fileListDatabaseName(&ct, place.arch);
-        Connection db(openReadOnly(file));
-        if (db)
-            printDirectory(db.get(), request.query_path, place);
-        else
-            std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s\n", file.c_str());
+        RequestDatabases databases;
+        if (OpenDatabase* db = databases.open(fileListDatabaseName(&ct, place.arch)))
+            printDirectory(db->get(), request.query_path, place);
     }
 }

@@ -3,7 +3,6 @@
 // source files, patches, build requirements and changelog.
 // Request keys read: "repository" (resolved by the entry), "package" and the reply mode
 // ("replyplain", "replytag").
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -15,6 +14,7 @@
 #include "page_frame.h"
 #include "pages.h"
 #include "request.h"
+#include "request_databases.h"
 #include "tarnwick.h"
 
 namespace {
@@ -38,13 +38,13 @@ void printHead(const Statement& source) {
 
 // The binary packages built from source `sourceId`, per configured architecture in list order;
 // an architecture whose database does not open adds nothing.
-void printBuiltPackages(const configTag* ct, sqlite3_int64 sourceId) {
+void printBuiltPackages(RequestDatabases& databases, const configTag* ct, sqlite3_int64 sourceId) {
     emit("<br>%s:", tr("Built packages"));
     for (const char* arch : ct->arch) {
         if (!arch || !*arch) break;
-        Connection dba(openReadOnly(binaryDatabaseName(ct, arch)));
+        OpenDatabase* dba = databases.open(binaryDatabaseName(ct, arch), nullptr);
         if (!dba) continue;
-        Statement rows(dba.get(),
+        Statement rows(dba->get(),
                        "SELECT * FROM packages WHERE id_source=" + std::to_string(sourceId));
         const int name = rows.column("name");
         while (rows.step()) {
@@ -100,16 +100,12 @@ void printChangelog(sqlite3* db, sqlite3_int64 sourceId) {
 void printSourcePackageData(const Request& request, configTag& repository) {
     const configTag* ct = &repository;
     PageFrame frame(request);
-    const std::string sourceFile = sourceDatabaseName(ct);
-    Connection db(openReadOnly(sourceFile));
-    if (!db) {
-        std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; aborting.\n",
-                     sourceFile.c_str());
-        return;
-    }
+    RequestDatabases databases;
+    OpenDatabase* db = databases.open(sourceDatabaseName(ct), "; aborting.");
+    if (!db) return;
 
-    Statement source(db.get(), "SELECT * FROM sources,packagers WHERE sources.name=?1 AND "
-                               "sources.id_packager=packagers.id");
+    Statement source(db->get(), "SELECT * FROM sources,packagers WHERE sources.name=?1 AND "
+                                "sources.id_packager=packagers.id");
     source.bind(1, request.query_package);
     if (!source.step()) {
         frame.setTitle(std::string(tr("Package not found").text));
@@ -120,7 +116,7 @@ void printSourcePackageData(const Request& request, configTag& repository) {
     printTagsLine(nullptr, ct->tag, source.text(source.column("groupdescr")),
                   source.text(source.column("license")));
     printHead(source);
-    printBuiltPackages(ct, sourceId);
+    printBuiltPackages(databases, ct, sourceId);
 
     emit("<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s"
          "</div><br>",
@@ -138,12 +134,12 @@ void printSourcePackageData(const Request& request, configTag& repository) {
          html(simpleTimeToHuman(source.integer(source.column("buildtime")), &strdate)));
 
     const std::string id = std::to_string(sourceId);
-    printTextList(db.get(), tr("Source files"),
+    printTextList(db->get(), tr("Source files"),
                   "SELECT * FROM sources_source WHERE id_source=" + id, "source");
-    printTextList(db.get(), tr("Patches"), "SELECT * FROM sources_patch WHERE id_source=" + id,
+    printTextList(db->get(), tr("Patches"), "SELECT * FROM sources_patch WHERE id_source=" + id,
                   "patch");
-    printBuildRequirements(db.get(), sourceId);
-    printChangelog(db.get(), sourceId);
+    printBuildRequirements(db->get(), sourceId);
+    printChangelog(db->get(), sourceId);
 
     frame.setTitle(std::string(shownValue(name)) + " - " +
                    std::string(shownValue(source.text(source.column("summary")))));

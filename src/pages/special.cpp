@@ -7,6 +7,7 @@
 // Request keys read: "query" and the reply mode ("replyplain", "replytag").
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "page_frame.h"
 #include "pages.h"
 #include "request.h"
+#include "request_databases.h"
 #include "rpmvercmp.h"
 #include "tarnwick.h"
 
@@ -100,19 +102,73 @@ SourcePackage readSource(const Statement& row, const SourceColumns& c) {
             row.text(c.url),     row.integer(c.buildtime)};
 }
 
-// The lookup by name in one parent's attached source package database; an empty statement
-// when the alias is missing.
-struct ParentLookup {
-    configTag* parent;
-    Statement byName;
+// Reaches every database file of the page once: attached to the page's connection (the
+// repository's source package database) while the library's limit allows, beyond it on a
+// connection of its own; each statement is prepared once. With no page connection nothing is
+// reachable and every statement is empty.
+class PageFiles {
+  public:
+    PageFiles(RequestDatabases& databases, OpenDatabase* home)
+        : databases_(databases), home_(home) {}
+
+    // Makes `file` reachable under `alias` now (a failure is reported once, here).
+    void reach(const std::string& file, const std::string& alias) { reachOf(file, alias); }
+
+    // The statement `sqlOn` writes for the schema that names `file`, prepared at its first use;
+    // an empty statement when the file is not reachable.
+    template <class SqlOn>
+    Statement& statement(const std::string& file, const std::string& alias, SqlOn sqlOn) {
+        const Reach& reach = reachOf(file, alias);
+        if (!reach.db) return none_;
+        return reach.db->statement(sqlOn(reach.schema));
+    }
+
+  private:
+    struct Reach {
+        OpenDatabase* db = nullptr;
+        std::string schema;
+    };
+
+    const Reach& reachOf(const std::string& file, const std::string& alias) {
+        auto found = reaches_.find(file);
+        if (found != reaches_.end()) return found->second;
+        Reach reach;
+        if (home_ && home_->hasRoomFor(1)) {
+            reach.schema = home_->attach(file, alias);
+            if (!reach.schema.empty()) reach.db = home_;
+        } else if (home_) {
+            reach.db = databases_.open(file);
+            reach.schema = "main";
+        }
+        return reaches_.emplace(file, std::move(reach)).first->second;
+    }
+
+    RequestDatabases& databases_;
+    OpenDatabase* home_;
+    std::map<std::string, Reach> reaches_; // by file
+    Statement none_;
 };
 
-std::vector<ParentLookup> prepareParentLookups(const configTag* ct, sqlite3* db) {
-    std::vector<ParentLookup> lookups;
-    for (configTag* parent : parentsOf(ct))
-        lookups.push_back({parent, Statement(db, "SELECT * FROM " + sourceAlias(parent) +
-                                                     ".sources WHERE name=?1")});
-    return lookups;
+// Makes the page's files reachable before any statement is prepared, in the order the
+// statements first need them: the parents' source package databases, the repository's binary
+// package databases, then the parents' ones.
+void reachPageFiles(const configTag* ct, PageFiles& files) {
+    for (const configTag* parent : parentsOf(ct))
+        files.reach(sourceDatabaseName(parent), sourceAlias(parent));
+    for (int slot = 0; slot < archCount(ct); ++slot)
+        files.reach(binaryDatabaseName(ct, ct->arch[slot]), binaryAlias(ct, ct->arch[slot]));
+    for (const configTag* parent : parentsOf(ct))
+        for (int slot = 0; slot < archCount(parent); ++slot)
+            files.reach(binaryDatabaseName(parent, parent->arch[slot]),
+                        binaryAlias(parent, parent->arch[slot]));
+}
+
+// The same-named source packages of `parent`.
+Statement& parentLookup(PageFiles& files, const configTag* parent) {
+    return files.statement(sourceDatabaseName(parent), sourceAlias(parent),
+                           [](const std::string& schema) {
+                               return "SELECT * FROM " + schema + ".sources WHERE name=?1";
+                           });
 }
 
 // What one line shows besides the source package's own columns.
@@ -124,36 +180,35 @@ struct RowStatus {
     bool is_update = false;
 };
 
-// Binary packages built from source `sourceId` in the attached database `alias`; 0 when the
+// Binary packages of `r`'s architecture `arch` built from source `sourceId`; 0 when the
 // statement does not prepare.
-int countBuilt(sqlite3* dbb, const std::string& alias, sqlite3_int64 sourceId) {
-    Statement count(dbb, "SELECT count(*) FROM " + alias +
-                             ".packages WHERE id_source=" + std::to_string(sourceId));
+int countBuilt(PageFiles& files, const configTag* r, const char* arch, sqlite3_int64 sourceId) {
+    Statement& count = files.statement(
+        binaryDatabaseName(r, arch), binaryAlias(r, arch), [](const std::string& schema) {
+            return "SELECT count(*) FROM " + schema + ".packages WHERE id_source=?1";
+        });
+    count.bindInteger(1, sourceId);
     return count.step() ? count.integer(0) : 0;
 }
 
-// Adds the builds of `upstreamId` in each of `parent`'s architectures, attaching that
-// architecture's database to `dbb` only for the count.
-void countUpstreamBuilds(configTag* parent, sqlite3* dbb, sqlite3_int64 upstreamId,
+// Adds the builds of `upstreamId` in each of `parent`'s architectures.
+void countUpstreamBuilds(PageFiles& files, const configTag* parent, sqlite3_int64 upstreamId,
                          RowStatus& row) {
-    for (int slot = 0; dbb && slot < archCount(parent); ++slot) {
-        const char* arch = parent->arch[slot];
-        attachRepositoryDatabases(parent, dbb, arch, 0);
-        row.built_for_arch_upstream[slot] += countBuilt(dbb, binaryAlias(parent, arch), upstreamId);
-        detachRepositoryDatabases(parent, dbb, arch, 0);
-    }
+    for (int slot = 0; slot < archCount(parent); ++slot)
+        row.built_for_arch_upstream[slot] +=
+            countBuilt(files, parent, parent->arch[slot], upstreamId);
 }
 
 // Compares `local` with the same-named source package of every parent, in chain order: the
 // last parent carrying it is named in `updates`, each older or equal build adds a warning.
-void compareWithParents(std::vector<ParentLookup>& lookups, sqlite3* dbb,
-                        const SourcePackage& local, RowStatus& row) {
-    for (ParentLookup& lookup : lookups) {
-        lookup.byName.reset();
-        lookup.byName.bind(1, local.name);
-        if (!lookup.byName.step()) continue;
-        const SourcePackage upstream = readSource(lookup.byName, SourceColumns(lookup.byName));
-        const char* parentTag = lookup.parent->tag;
+void compareWithParents(const configTag* ct, PageFiles& files, const SourcePackage& local,
+                        RowStatus& row) {
+    for (const configTag* parent : parentsOf(ct)) {
+        Statement& lookup = parentLookup(files, parent);
+        lookup.bind(1, local.name);
+        if (!lookup.step()) continue;
+        const SourcePackage upstream = readSource(lookup, SourceColumns(lookup));
+        const char* parentTag = parent->tag;
 
         row.updates = Tooltip();
         row.updates.append(tr("Updates"), " ", upstream.name, "(", parentTag, ",", upstream.version,
@@ -167,17 +222,17 @@ void compareWithParents(std::vector<ParentLookup>& lookups, sqlite3* dbb,
                                " (", local.epoch, ":", local.version, "-", local.release,
                                " <= ", upstream.epoch, ":", upstream.version, "-", upstream.release,
                                ")\n");
-        countUpstreamBuilds(lookup.parent, dbb, upstream.id, row);
+        countUpstreamBuilds(files, parent, upstream.id, row);
         row.is_update = true;
     }
 }
 
 // The repository's own builds per architecture, into `updates`.
-void addLocalBuilds(const configTag* ct, sqlite3* dbb, sqlite3_int64 sourceId, RowStatus& row) {
+void addLocalBuilds(const configTag* ct, PageFiles& files, sqlite3_int64 sourceId, RowStatus& row) {
     row.updates.append("\n", tr("Packages for"), ": ");
-    for (int slot = 0; dbb && slot < archCount(ct); ++slot) {
+    for (int slot = 0; slot < archCount(ct); ++slot) {
         const char* arch = ct->arch[slot];
-        row.built_for_arch[slot] = countBuilt(dbb, binaryAlias(ct, arch), sourceId);
+        row.built_for_arch[slot] = countBuilt(files, ct, arch, sourceId);
         if (row.built_for_arch[slot] > 0)
             row.updates.append(arch, "(", row.built_for_arch[slot], ") ");
     }
@@ -242,11 +297,10 @@ void printRow(const configTag* ct, const SourcePackage& source, const RowStatus&
 
 // Prints one line per source package of the 100 latest builds; returns the summary of the last
 // one listed (empty when none was).
-std::string printLatestBuilds(const configTag* ct, sqlite3* db, sqlite3* dbb,
+std::string printLatestBuilds(const configTag* ct, sqlite3* db, PageFiles& files,
                               std::time_t yearStart) {
     Statement sources(db, "SELECT * FROM sources ORDER BY buildtime DESC LIMIT 100");
     const SourceColumns columns(sources);
-    std::vector<ParentLookup> lookups = prepareParentLookups(ct, db);
     Statement changes(db, "SELECT * FROM changelog,packagers WHERE id_source=?1 AND "
                           "changelog.id_packager=packagers.id ORDER BY changelog.time DESC "
                           "LIMIT 2");
@@ -254,8 +308,8 @@ std::string printLatestBuilds(const configTag* ct, sqlite3* db, sqlite3* dbb,
     while (sources.step()) {
         const SourcePackage source = readSource(sources, columns);
         RowStatus row;
-        compareWithParents(lookups, dbb, source, row);
-        addLocalBuilds(ct, dbb, source.id, row);
+        compareWithParents(ct, files, source, row);
+        addLocalBuilds(ct, files, source.id, row);
         addPortsNeeded(ct, row);
         addLatestChanges(changes, source.id, row.updates);
         printRow(ct, source, row, yearStart);
@@ -265,21 +319,18 @@ std::string printLatestBuilds(const configTag* ct, sqlite3* db, sqlite3* dbb,
 }
 
 // Answers "$latest$<tag>": nothing at all for a tag that names no repository, or when the
-// second connection does not open.
+// repository has architectures (whose counts the source package database carries) and its
+// source package database does not open.
 void printLatestQuery(const Request& request, const char* tag, std::time_t yearStart) {
     configTag* ct = findRepositoryByTag(tag);
     if (!ct) return;
-    Connection db(openRepositoryDatabase(ct, nullptr));
-    if (db) attachCtDatabases(ct, db.get(), nullptr);
-    Connection dbb;
-    if (archCount(ct) > 0) {
-        dbb = Connection(openRepositoryDatabase(ct, nullptr));
-        if (!dbb) return;
-        for (int slot = 0; slot < archCount(ct); ++slot)
-            attachRepositoryDatabases(ct, dbb.get(), ct->arch[slot], 0);
-    }
+    RequestDatabases databases;
+    OpenDatabase* db = databases.open(sourceDatabaseName(ct));
+    if (!db && archCount(ct) > 0) return;
+    PageFiles files(databases, db);
+    reachPageFiles(ct, files);
     PageFrame frame(request);
-    frame.setTitle(printLatestBuilds(ct, db.get(), dbb.get(), yearStart));
+    frame.setTitle(printLatestBuilds(ct, db ? db->get() : nullptr, files, yearStart));
 }
 
 } // namespace
