@@ -9,33 +9,36 @@
 namespace {
 
 // Runs one attach or detach statement on `db`, with `file` bound to its parameter ?1 when given;
-// a failure is reported with the statement as it ran.
-void execute(sqlite3* db, const std::string& sql, const std::string* file = nullptr) {
+// a failure is reported with the statement as it ran, unless `quiet`.
+bool execute(sqlite3* db, const std::string& sql, const std::string* file = nullptr,
+             bool quiet = false) {
     Statement statement(db, sql);
     if (statement && file) statement.bind(1, *file);
-    if (statement && sqlite3_step(statement.get()) == SQLITE_DONE) return;
+    if (statement && sqlite3_step(statement.get()) == SQLITE_DONE) return true;
+    if (quiet) return false;
     char* expanded = statement ? sqlite3_expanded_sql(statement.get()) : nullptr;
     std::fprintf(stderr, "ERROR: unable to exec statement for %s: %s\n",
                  expanded ? expanded : sql.c_str(), sqlite3_errmsg(db));
     sqlite3_free(expanded);
-}
-
-// Attaches `file` under `alias`, by the name that creates nothing beside it; a file that cannot
-// be read so has been reported and is left out.
-void attach(sqlite3* db, const std::string& file, const std::string& alias) {
-    const std::string name = readOnlyName(file);
-    if (!name.empty()) execute(db, "ATTACH DATABASE ?1 as " + alias, &name);
+    return false;
 }
 
 void attachBinary(const configTag* ct, sqlite3* db, const char* arch) {
-    attach(db, binaryDatabaseName(ct, arch), binaryAlias(ct, arch));
+    attachDatabase(db, binaryDatabaseName(ct, arch), binaryAlias(ct, arch));
 }
 
 void attachSource(const configTag* ct, sqlite3* db) {
-    attach(db, sourceDatabaseName(ct), sourceAlias(ct));
+    attachDatabase(db, sourceDatabaseName(ct), sourceAlias(ct));
 }
 
 } // namespace
+
+// The file is attached by the name that creates nothing beside it; a file that cannot be read so
+// has been reported (whatever `quiet` says) and is left out.
+bool attachDatabase(sqlite3* db, const std::string& file, const std::string& alias, bool quiet) {
+    const std::string name = readOnlyName(file);
+    return !name.empty() && execute(db, "ATTACH DATABASE ?1 as " + alias, &name, quiet);
+}
 
 void attachCtDatabases(configTag* ct, sqlite3* db, const char* arch) {
     for (const configTag* r : ct->repository) {

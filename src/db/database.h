@@ -45,6 +45,10 @@ sqlite3* openReadOnly(const std::string& file);
 // so no directory or tag text can change them; a failure is reported with the statement as it
 // ran, its file name filled in: "ERROR: unable to exec statement for <statement>: <reason>".
 //
+// Attaches `file` to `db` under `alias` (an identifier as sqlIdentifier quotes it); false when
+// it does not attach, after the message above unless `quiet`.
+bool attachDatabase(sqlite3* db, const std::string& file, const std::string& alias,
+                    bool quiet = false);
 // Attaches to `db`, for every repository of `ct`'s chain (parents first, `ct` itself last), its
 // binary package database of `arch` under binaryAlias, or with a null arch its source package
 // database under sourceAlias. A failed attach is reported on standard error and skipped.

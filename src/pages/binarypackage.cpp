@@ -16,6 +16,7 @@
 #include "pages.h"
 #include "reply.h"
 #include "request.h"
+#include "request_databases.h"
 #include "tarnwick.h"
 
 namespace {
@@ -93,11 +94,17 @@ void readDependencyLists(sqlite3* db, sqlite3_int64 packageId, BinaryPackageDeta
     package.requirements = readDependencyList(db, requirements, packageId);
 }
 
-// The statement of the packages of repository `r` (attached) that require, by name, a
-// capability the package provides, each once; the package itself and any package of its name
-// (?1) are left out. Columns: requiring, flags, version.
-std::string requiringPackagesSql(const configTag* r, const char* arch, sqlite3_int64 packageId) {
-    const std::string binary = binaryAlias(r, arch) + ".";
+// The schemas under which the page's connection reaches one selected repository's files.
+struct RepositorySchemas {
+    std::string binary;  // its binary package database of the page's architecture
+    std::string sources; // its source package database
+};
+
+// The statement of the packages of a selected repository that require, by name, a capability
+// the package provides, each once; the package itself and any package of its name (?1) are left
+// out. Columns: requiring, flags, version.
+std::string requiringPackagesSql(const RepositorySchemas& r, sqlite3_int64 packageId) {
+    const std::string binary = r.binary + ".";
     return "SELECT P.name AS requiring, Q.requireflags AS flags, Q.requireversion AS version FROM " +
            binary + "packages AS P, " + binary + "requires AS Q, " + binary +
            "provided AS V, main.provides AS S, main.provided AS U WHERE S.id_package=" +
@@ -106,10 +113,10 @@ std::string requiringPackagesSql(const configTag* r, const char* arch, sqlite3_i
            " AND V.name=U.name AND P.name<>?1 GROUP BY P.name ORDER BY P.name";
 }
 
-// The statement of the source packages of repository `r` (attached) that build-require a
-// capability the package provides, once per capability. Columns as above.
-std::string buildRequiringSourcesSql(const configTag* r, const char*, sqlite3_int64 packageId) {
-    const std::string sources = sourceAlias(r) + ".";
+// The statement of the source packages of a selected repository that build-require a capability
+// the package provides, once per capability. Columns as above.
+std::string buildRequiringSourcesSql(const RepositorySchemas& r, sqlite3_int64 packageId) {
+    const std::string sources = r.sources + ".";
     return "SELECT O.name AS requiring, B.buildrequireflags AS flags, B.buildrequireversion AS "
            "version FROM " +
            sources + "sources AS O, " + sources +
@@ -119,13 +126,13 @@ std::string buildRequiringSourcesSql(const configTag* r, const char*, sqlite3_in
            " ORDER BY O.name";
 }
 
-using RequiringSql = std::string (*)(const configTag* r, const char* arch, sqlite3_int64 packageId);
+using RequiringSql = std::string (*)(const RepositorySchemas& r, sqlite3_int64 packageId);
 
-// The packages of repository `r` that depend on this one; nothing when there are none.
-void readRequiredIn(sqlite3* db, RequiringSql sql, const configTag* r, const char* arch,
-                    sqlite3_int64 packageId, const std::string& packageName,
-                    std::vector<RequiredIn>& lists) {
-    Statement rows(db, sql(r, arch, packageId));
+// The packages of a selected repository that depend on this one; nothing when there are none.
+void readRequiredIn(sqlite3* db, RequiringSql sql, const configTag* r,
+                    const RepositorySchemas& schemas, sqlite3_int64 packageId,
+                    const std::string& packageName, std::vector<RequiredIn>& lists) {
+    Statement rows(db, sql(schemas, packageId));
     rows.bind(1, packageName);
     const int name = rows.column("requiring");
     const int flags = rows.column("flags");
@@ -138,39 +145,74 @@ void readRequiredIn(sqlite3* db, RequiringSql sql, const configTag* r, const cha
     if (!list.packages.empty()) lists.push_back(std::move(list));
 }
 
-// Reads with `sql` for each selected repository, in list order, with the repository's binary
-// package database of `arch` and its source package database attached to `db` for that run
-// only. A repository whose binary package database of `arch` does not attach adds nothing.
-void readRequiredInSelected(const Request& request, sqlite3* db, const char* arch, RequiringSql sql,
-                            sqlite3_int64 packageId, const std::string& packageName,
-                            std::vector<RequiredIn>& lists) {
+// A selected repository's files on the page's connection for one pass: kept attached for the
+// rest of the request while the library's limit leaves room for them beside those kept before
+// (and for the two of a repository beyond it), else attached for this pass only. A file already
+// reachable (the page's own, or one kept) is not attached again.
+class RepositoryFiles {
+  public:
+    RepositoryFiles(OpenDatabase& db, configTag* r, const char* arch)
+        : db_(db), r_(r), arch_(arch),
+          passOnly_(!(db.knows(binaryDatabaseName(r, arch)) && db.knows(sourceDatabaseName(r))) &&
+                    !db.hasRoomFor(4)) {
+        if (passOnly_) {
+            attachRepositoryDatabases(r, db.get(), arch, 1);
+            const std::string binarySchema = std::string(r->tag) + "_" + arch;
+            if (sqlite3_db_filename(db.get(), binarySchema.c_str()))
+                schemas_ = {binaryAlias(r, arch), sourceAlias(r)};
+        } else {
+            schemas_.binary = db.attach(binaryDatabaseName(r, arch), binaryAlias(r, arch));
+            schemas_.sources = db.attach(sourceDatabaseName(r), sourceAlias(r));
+        }
+    }
+    ~RepositoryFiles() {
+        if (passOnly_) detachRepositoryDatabases(r_, db_.get(), arch_, 1);
+    }
+    RepositoryFiles(const RepositoryFiles&) = delete;
+    RepositoryFiles& operator=(const RepositoryFiles&) = delete;
+
+    // Empty schemas for a repository whose binary package database did not attach.
+    const RepositorySchemas& schemas() const { return schemas_; }
+
+  private:
+    OpenDatabase& db_;
+    configTag* r_;
+    const char* arch_;
+    bool passOnly_;
+    RepositorySchemas schemas_;
+};
+
+// Reads with `sql` for each selected repository, in list order. A repository whose binary
+// package database of `arch` does not attach adds nothing.
+void readRequiredInSelected(const Request& request, OpenDatabase& db, const char* arch,
+                            RequiringSql sql, sqlite3_int64 packageId,
+                            const std::string& packageName, std::vector<RequiredIn>& lists) {
     for (configTag* r : request.query_repositories) {
-        attachRepositoryDatabases(r, db, arch, 1);
-        const std::string binarySchema = std::string(r->tag) + "_" + arch;
-        if (sqlite3_db_filename(db, binarySchema.c_str()))
-            readRequiredIn(db, sql, r, arch, packageId, packageName, lists);
-        detachRepositoryDatabases(r, db, arch, 1);
+        const RepositoryFiles files(db, r, arch);
+        if (!files.schemas().binary.empty())
+            readRequiredIn(db.get(), sql, r, files.schemas(), packageId, packageName, lists);
     }
 }
 
 // The files the package ships, with owner, group, mode and full path; none when the file-list
 // database does not open.
-std::optional<std::vector<PackageFile>> readFilesList(const configTag* ct, const char* arch,
+std::optional<std::vector<PackageFile>> readFilesList(RequestDatabases& databases,
+                                                      const configTag* ct, const char* arch,
                                                       const std::string& packageName) {
-    Connection dbf(openReadOnly(fileListDatabaseName(ct, arch)));
+    OpenDatabase* dbf = databases.open(fileListDatabaseName(ct, arch), nullptr);
     if (!dbf) return std::nullopt;
     std::vector<PackageFile> files;
-    Statement rows(dbf.get(), "SELECT * FROM packages_files_rel,fileusers,filegroups "
-                              "WHERE packages_files_rel.name=?1 "
-                              "AND packages_files_rel.id_user=fileusers.id "
-                              "AND packages_files_rel.id_group=filegroups.id");
+    Statement rows(dbf->get(), "SELECT * FROM packages_files_rel,fileusers,filegroups "
+                               "WHERE packages_files_rel.name=?1 "
+                               "AND packages_files_rel.id_user=fileusers.id "
+                               "AND packages_files_rel.id_group=filegroups.id");
     rows.bind(1, packageName);
     const int user = rows.column("name", "fileusers");
     const int group = rows.column("name", "filegroups");
     const int flags = rows.column("flags");
     const int file = rows.column("id_file");
     char path[DB_BUFFER_SIZE];
-    FilePathResolver paths(dbf.get());
+    FilePathResolver paths(dbf->get());
     while (rows.step())
         files.push_back({optionalText(rows.text(user)), optionalText(rows.text(group)),
                          rows.integer(flags),
@@ -187,8 +229,9 @@ struct PackageKey {
 // The sections read from the package's row and its source package's row: head to developer
 // details, then the dependency lists. Fills `key` when the package is found; Failed (after a
 // diagnostic) when its source package database does not open or cannot be read.
-PageOutcome readPackageSections(const Request& request, const configTag* ct, sqlite3* db,
+PageOutcome readPackageSections(const Request& request, const configTag* ct, OpenDatabase& page,
                                 const char* arch, BinaryPackageDetails& package, PackageKey& key) {
+    sqlite3* db = page.get();
     Statement row(db, "SELECT * FROM packages WHERE name=?1");
     row.bind(1, request.query_package);
     if (!row.step()) return PageOutcome::NotFound;
@@ -196,9 +239,10 @@ PageOutcome readPackageSections(const Request& request, const configTag* ct, sql
     const sqlite3_int64 idSource = row.integer(row.column("id_source"));
     key.name = shownValue(row.text(row.column("name")));
 
+    // The source package database is the first file attached to the page's connection, whose
+    // own file has no tables of that name: the statement's plain table names find it.
     const std::string sourceFile = sourceDatabaseName(ct);
-    Connection dbs(openReadOnly(sourceFile));
-    if (!dbs) {
+    if (page.attach(sourceFile, sourceAlias(ct), true).empty()) {
         std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; aborting.\n",
                      sourceFile.c_str());
         return PageOutcome::Failed;
@@ -206,7 +250,7 @@ PageOutcome readPackageSections(const Request& request, const configTag* ct, sql
     const std::string sourceSql =
         "SELECT * FROM sources,packagers WHERE sources.id=" + std::to_string(idSource) +
         " AND sources.id_packager=packagers.id";
-    Statement source(dbs.get(), sourceSql);
+    Statement source(db, sourceSql);
     if (!source) {
         std::fprintf(stderr, "ERROR: unable to prepare statement for %s; aborting.\n",
                      sourceSql.c_str());
@@ -252,24 +296,25 @@ BinaryPackagePage gatherBinaryPackage(const Request& request, configTag* ct) {
                      binaryDatabaseName(ct, arch ? arch : "").c_str());
         return page;
     }
-    Connection db(openRepositoryDatabase(ct, arch));
+    RequestDatabases databases;
+    OpenDatabase* db = databases.open(binaryDatabaseName(ct, arch));
     if (!db) return page;
     BinaryPackageDetails& package = page.package;
     package.ct = ct;
     package.arch = arch;
 
     PackageKey key;
-    page.outcome = readPackageSections(request, ct, db.get(), arch, package, key);
+    page.outcome = readPackageSections(request, ct, *db, arch, package, key);
     if (page.outcome != PageOutcome::Found) return page;
     // The package's statements ended with readPackageSections: the cross-repository sections
-    // attach and detach databases on `db`, and a DETACH fails with "database is locked" while a
-    // statement of the connection is still running.
-    readRequiredInSelected(request, db.get(), arch, requiringPackagesSql, key.id, key.name,
+    // attach databases to `db` (and may detach some), and a DETACH fails with "database is
+    // locked" while a statement of the connection is still running.
+    readRequiredInSelected(request, *db, arch, requiringPackagesSql, key.id, key.name,
                            package.requiredIn);
-    readRequiredInSelected(request, db.get(), arch, buildRequiringSourcesSql, key.id, key.name,
+    readRequiredInSelected(request, *db, arch, buildRequiringSourcesSql, key.id, key.name,
                            package.buildRequiredIn);
 
-    package.files = readFilesList(ct, arch, key.name);
+    package.files = readFilesList(databases, ct, arch, key.name);
     return page;
 }
 

@@ -5,7 +5,6 @@
 // Request keys read: "repository" (resolved by the entry), "arch" (the first of ARCHS when not
 // given), "path", the reply mode ("replyplain", "replytag") and "format".
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "pages.h"
 #include "reply.h"
 #include "request.h"
+#include "request_databases.h"
 #include "tarnwick.h"
 
 namespace {
@@ -220,23 +220,21 @@ void printDirectoryJson(const Place& place, const Directory& directory,
 }
 
 // The file-list database of the place, or null (with a message when the file does not open).
-Connection openFileList(configTag& ct, const Place& place) {
-    if (!hasArchitecture(&ct, place.arch)) return {};
-    const std::string file = fileListDatabaseName(&ct, place.arch);
-    Connection db(openReadOnly(file));
-    if (!db) std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s\n", file.c_str());
-    return db;
+OpenDatabase* openFileList(RequestDatabases& databases, configTag& ct, const Place& place) {
+    if (!hasArchitecture(&ct, place.arch)) return nullptr;
+    return databases.open(fileListDatabaseName(&ct, place.arch));
 }
 
 void printFileBrowserJson(const Request& request, configTag& ct, Place& place) {
-    const Connection db = openFileList(ct, place);
+    RequestDatabases databases;
+    OpenDatabase* db = openFileList(databases, ct, place);
     if (!db) {
         reply::fail(reply::Failure::NotFound,
                     "The repository has no file list for the architecture asked for.");
         return;
     }
-    const Directory directory = findFileIdFromPath(db.get(), request.query_path, place);
-    printDirectoryJson(place, directory, readEntries(db.get(), directory.id));
+    const Directory directory = findFileIdFromPath(db->get(), request.query_path, place);
+    printDirectoryJson(place, directory, readEntries(db->get(), directory.id));
 }
 
 } // namespace
@@ -248,8 +246,9 @@ void printFileBrowser(const Request& request, configTag& ct) {
         return;
     }
     const PageFrame frame(request);
-    if (const Connection db = openFileList(ct, place)) {
-        const Directory directory = findFileIdFromPath(db.get(), request.query_path, place);
-        printDirectory(place, directory, readEntries(db.get(), directory.id));
+    RequestDatabases databases;
+    if (OpenDatabase* db = openFileList(databases, ct, place)) {
+        const Directory directory = findFileIdFromPath(db->get(), request.query_path, place);
+        printDirectory(place, directory, readEntries(db->get(), directory.id));
     }
 }

@@ -7,7 +7,6 @@
 // search_i586, search_x86_64, search_arm, replyplain, replytag, and every pass-through pair of
 // query_next, which the page links repeat.
 #include <cstdio>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -19,6 +18,7 @@
 #include "page_frame.h"
 #include "pages.h"
 #include "request.h"
+#include "request_databases.h"
 #include "search_budget.h"
 #include "search_statements.h"
 #include "tarnwick.h"
@@ -52,40 +52,30 @@ struct PageCounts {
 };
 
 // The database connections of the page and the budget they all count against (it outlives
-// them). Each repository's binary package database per architecture slot and its source package
+// them). Each repository's binary package database per architecture and its source package
 // database are opened at first use and kept for the rest of the page; a file that does not open
-// is reported at each try and gives a null connection.
+// is reported once and gives a null connection.
 class PageConnections {
   public:
     PageConnections() : budget_(SEARCH_BUDGET_STEPS) {}
 
-    sqlite3* binary(const configTag* ct, int slot, const char* arch) {
-        return open(slots_[ct].binary[slot], binaryDatabaseName(ct, arch));
+    sqlite3* binary(const configTag* ct, int, const char* arch) {
+        return open(binaryDatabaseName(ct, arch));
     }
-    sqlite3* sources(const configTag* ct) {
-        return open(slots_[ct].sources, sourceDatabaseName(ct));
-    }
+    sqlite3* sources(const configTag* ct) { return open(sourceDatabaseName(ct)); }
     // Counts a connection the caller holds against the budget as well.
     void watch(sqlite3* db) { budget_.watch(db); }
     SearchBudget& budget() { return budget_; }
 
   private:
-    struct RepositorySlots {
-        Connection binary[ARCHS_PER_REPOSITORY];
-        Connection sources;
-    };
-
-    sqlite3* open(Connection& slot, const std::string& file) {
-        if (slot) return slot.get();
-        slot = Connection(openReadOnly(file));
-        if (!slot)
-            std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; ignoring.\n", file.c_str());
-        budget_.watch(slot.get());
-        return slot.get();
+    sqlite3* open(const std::string& file) {
+        OpenDatabase* db = databases_.open(file, "; ignoring.");
+        budget_.watch(db ? db->get() : nullptr);
+        return db ? db->get() : nullptr;
     }
 
     SearchBudget budget_;
-    std::map<const configTag*, RepositorySlots> slots_;
+    RequestDatabases databases_;
 };
 
 // One repository and one of its architectures being searched.

@@ -3,7 +3,6 @@
 // source files, patches, build requirements and changelog.
 // Request keys read: "repository" (resolved by the entry), "package" and the reply mode
 // ("replyplain", "replytag").
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,18 +11,20 @@
 #include "pages.h"
 #include "reply.h"
 #include "request.h"
+#include "request_databases.h"
 #include "tarnwick.h"
 
 namespace {
 
 // The binary packages built from source `sourceId`, per configured architecture in list order;
 // an architecture whose database does not open adds nothing.
-void readBuiltPackages(const configTag* ct, sqlite3_int64 sourceId, SourcePackageDetails& package) {
+void readBuiltPackages(RequestDatabases& databases, const configTag* ct, sqlite3_int64 sourceId,
+                       SourcePackageDetails& package) {
     for (const char* arch : ct->arch) {
         if (!arch || !*arch) break;
-        Connection dba(openReadOnly(binaryDatabaseName(ct, arch)));
+        OpenDatabase* dba = databases.open(binaryDatabaseName(ct, arch), nullptr);
         if (!dba) continue;
-        Statement rows(dba.get(),
+        Statement rows(dba->get(),
                        "SELECT * FROM packages WHERE id_source=" + std::to_string(sourceId));
         const int name = rows.column("name");
         while (rows.step())
@@ -75,16 +76,12 @@ std::vector<ChangelogEntry> readChangelog(sqlite3* db, sqlite3_int64 sourceId) {
 SourcePackagePage gatherSourcePackage(const Request& request, const configTag* ct) {
     SourcePackagePage page;
     page.outcome = PageOutcome::Failed;
-    const std::string sourceFile = sourceDatabaseName(ct);
-    Connection db(openReadOnly(sourceFile));
-    if (!db) {
-        std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s; aborting.\n",
-                     sourceFile.c_str());
-        return page;
-    }
+    RequestDatabases databases;
+    OpenDatabase* db = databases.open(sourceDatabaseName(ct), "; aborting.");
+    if (!db) return page;
 
-    Statement source(db.get(), "SELECT * FROM sources,packagers WHERE sources.name=?1 AND "
-                               "sources.id_packager=packagers.id");
+    Statement source(db->get(), "SELECT * FROM sources,packagers WHERE sources.name=?1 AND "
+                                "sources.id_packager=packagers.id");
     source.bind(1, request.query_package);
     if (!source.step()) {
         page.outcome = PageOutcome::NotFound;
@@ -104,7 +101,7 @@ SourcePackagePage gatherSourcePackage(const Request& request, const configTag* c
     package.license = sourceText("license");
     package.url = sourceText("url");
     package.size = source.integer(source.column("size"));
-    readBuiltPackages(ct, sourceId, package);
+    readBuiltPackages(databases, ct, sourceId, package);
     package.description = sourceText("description");
     package.fileName = sourceText("filename");
     package.maintainer = sourceText("name", "packagers");
@@ -112,11 +109,11 @@ SourcePackagePage gatherSourcePackage(const Request& request, const configTag* c
 
     const std::string id = std::to_string(sourceId);
     package.sourceFiles =
-        readTextList(db.get(), "SELECT * FROM sources_source WHERE id_source=" + id, "source");
+        readTextList(db->get(), "SELECT * FROM sources_source WHERE id_source=" + id, "source");
     package.patches =
-        readTextList(db.get(), "SELECT * FROM sources_patch WHERE id_source=" + id, "patch");
-    package.buildRequirements = readBuildRequirements(db.get(), sourceId);
-    package.changelog = readChangelog(db.get(), sourceId);
+        readTextList(db->get(), "SELECT * FROM sources_patch WHERE id_source=" + id, "patch");
+    package.buildRequirements = readBuildRequirements(db->get(), sourceId);
+    package.changelog = readChangelog(db->get(), sourceId);
     page.outcome = PageOutcome::Found;
     return page;
 }

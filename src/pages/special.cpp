@@ -6,6 +6,7 @@
 // answered by the package search with the text unchanged.
 // Request keys read: "query" and the reply mode ("replyplain", "replytag").
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "pages.h"
 #include "reply.h"
 #include "request.h"
+#include "request_databases.h"
 #include "rpmvercmp.h"
 #include "tarnwick.h"
 
@@ -62,26 +64,83 @@ SourceRow readSource(const Statement& row, const SourceColumns& c) {
             row.text(c.url),     row.integer(c.buildtime)};
 }
 
-// The lookup by name in one parent's attached source package database; an empty statement
-// when the alias is missing.
-struct ParentLookup {
-    configTag* parent;
-    Statement byName;
+// Reaches every database file of the page once: attached to the page's connection (the
+// repository's source package database) while the library's limit allows, beyond it on a
+// connection of its own; each statement is prepared once. With no page connection nothing is
+// reachable and every statement is empty.
+class PageFiles {
+  public:
+    PageFiles(RequestDatabases& databases, OpenDatabase* home)
+        : databases_(databases), home_(home) {}
+
+    // Makes `file` reachable under `alias` now (a failure is reported once, here).
+    void reach(const std::string& file, const std::string& alias) { reachOf(file, alias); }
+
+    // The statement `sqlOn` writes for the schema that names `file`, prepared at its first use;
+    // an empty statement when the file is not reachable.
+    template <class SqlOn>
+    Statement& statement(const std::string& file, const std::string& alias, SqlOn sqlOn) {
+        const Reach& reach = reachOf(file, alias);
+        if (!reach.db) return none_;
+        return reach.db->statement(sqlOn(reach.schema));
+    }
+
+  private:
+    struct Reach {
+        OpenDatabase* db = nullptr;
+        std::string schema;
+    };
+
+    const Reach& reachOf(const std::string& file, const std::string& alias) {
+        auto found = reaches_.find(file);
+        if (found != reaches_.end()) return found->second;
+        Reach reach;
+        if (home_ && home_->hasRoomFor(1)) {
+            reach.schema = home_->attach(file, alias);
+            if (!reach.schema.empty()) reach.db = home_;
+        } else if (home_) {
+            reach.db = databases_.open(file);
+            reach.schema = "main";
+        }
+        return reaches_.emplace(file, std::move(reach)).first->second;
+    }
+
+    RequestDatabases& databases_;
+    OpenDatabase* home_;
+    std::map<std::string, Reach> reaches_; // by file
+    Statement none_;
 };
 
-std::vector<ParentLookup> prepareParentLookups(const configTag* ct, sqlite3* db) {
-    std::vector<ParentLookup> lookups;
-    for (configTag* parent : parentsOf(ct))
-        lookups.push_back({parent, Statement(db, "SELECT * FROM " + sourceAlias(parent) +
-                                                     ".sources WHERE name=?1")});
-    return lookups;
+// Makes the page's files reachable before any statement is prepared, in the order the
+// statements first need them: the parents' source package databases, the repository's binary
+// package databases, then the parents' ones.
+void reachPageFiles(const configTag* ct, PageFiles& files) {
+    for (const configTag* parent : parentsOf(ct))
+        files.reach(sourceDatabaseName(parent), sourceAlias(parent));
+    for (int slot = 0; slot < archCount(ct); ++slot)
+        files.reach(binaryDatabaseName(ct, ct->arch[slot]), binaryAlias(ct, ct->arch[slot]));
+    for (const configTag* parent : parentsOf(ct))
+        for (int slot = 0; slot < archCount(parent); ++slot)
+            files.reach(binaryDatabaseName(parent, parent->arch[slot]),
+                        binaryAlias(parent, parent->arch[slot]));
 }
 
-// Binary packages built from source `sourceId` in the attached database `alias`; 0 when the
+// The same-named source packages of `parent`.
+Statement& parentLookup(PageFiles& files, const configTag* parent) {
+    return files.statement(sourceDatabaseName(parent), sourceAlias(parent),
+                           [](const std::string& schema) {
+                               return "SELECT * FROM " + schema + ".sources WHERE name=?1";
+                           });
+}
+
+// Binary packages of `r`'s architecture `arch` built from source `sourceId`; 0 when the
 // statement does not prepare.
-int countBuilt(sqlite3* dbb, const std::string& alias, sqlite3_int64 sourceId) {
-    Statement count(dbb, "SELECT count(*) FROM " + alias +
-                             ".packages WHERE id_source=" + std::to_string(sourceId));
+int countBuilt(PageFiles& files, const configTag* r, const char* arch, sqlite3_int64 sourceId) {
+    Statement& count = files.statement(
+        binaryDatabaseName(r, arch), binaryAlias(r, arch), [](const std::string& schema) {
+            return "SELECT count(*) FROM " + schema + ".packages WHERE id_source=?1";
+        });
+    count.bindInteger(1, sourceId);
     return count.step() ? count.integer(0) : 0;
 }
 
@@ -92,42 +151,37 @@ struct BuildCounts {
     int upstream[ARCHS_PER_REPOSITORY] = {};
 };
 
-// Adds the builds of `upstreamId` in each of `parent`'s architectures, attaching that
-// architecture's database to `dbb` only for the count.
-void countUpstreamBuilds(configTag* parent, sqlite3* dbb, sqlite3_int64 upstreamId,
+// Adds the builds of `upstreamId` in each of `parent`'s architectures.
+void countUpstreamBuilds(PageFiles& files, const configTag* parent, sqlite3_int64 upstreamId,
                          BuildCounts& counts) {
-    for (int slot = 0; dbb && slot < archCount(parent); ++slot) {
-        const char* arch = parent->arch[slot];
-        attachRepositoryDatabases(parent, dbb, arch, 0);
-        counts.upstream[slot] += countBuilt(dbb, binaryAlias(parent, arch), upstreamId);
-        detachRepositoryDatabases(parent, dbb, arch, 0);
-    }
+    for (int slot = 0; slot < archCount(parent); ++slot)
+        counts.upstream[slot] += countBuilt(files, parent, parent->arch[slot], upstreamId);
 }
 
 // The same-named source package of every parent carrying it, in chain order, each compared with
 // the local build, with its builds counted.
-void compareWithParents(std::vector<ParentLookup>& lookups, sqlite3* dbb, const SourceRow& local,
+void compareWithParents(const configTag* ct, PageFiles& files, const SourceRow& local,
                         LatestBuild& build, BuildCounts& counts) {
-    for (ParentLookup& lookup : lookups) {
-        lookup.byName.reset();
-        lookup.byName.bind(1, local.name);
-        if (!lookup.byName.step()) continue;
-        const SourceRow upstream = readSource(lookup.byName, SourceColumns(lookup.byName));
+    for (const configTag* parent : parentsOf(ct)) {
+        Statement& lookup = parentLookup(files, parent);
+        lookup.bind(1, local.name);
+        if (!lookup.step()) continue;
+        const SourceRow upstream = readSource(lookup, SourceColumns(lookup));
         build.upstream.push_back(
-            {lookup.parent->tag, optionalText(upstream.name), upstream.epoch,
+            {parent->tag, optionalText(upstream.name), upstream.epoch,
              optionalText(upstream.version), optionalText(upstream.release),
              packageVerCmp(local.epoch, local.version, local.release, upstream.epoch,
                            upstream.version, upstream.release)});
-        countUpstreamBuilds(lookup.parent, dbb, upstream.id, counts);
+        countUpstreamBuilds(files, parent, upstream.id, counts);
     }
 }
 
 // The repository's own builds per architecture slot, beside the parents' of the same slot.
-void countLocalBuilds(const configTag* ct, sqlite3* dbb, sqlite3_int64 sourceId,
+void countLocalBuilds(const configTag* ct, PageFiles& files, sqlite3_int64 sourceId,
                       BuildCounts& counts, LatestBuild& build) {
     for (int slot = 0; slot < archCount(ct); ++slot) {
         const char* arch = ct->arch[slot];
-        if (dbb) counts.local[slot] = countBuilt(dbb, binaryAlias(ct, arch), sourceId);
+        counts.local[slot] = countBuilt(files, ct, arch, sourceId);
         build.archs.push_back({arch, counts.local[slot], counts.upstream[slot]});
     }
 }
@@ -162,10 +216,9 @@ LatestBuild recordOf(const SourceRow& source) {
 }
 
 // The 100 latest builds with what their lines show, newest first.
-LatestBuilds gatherLatestBuilds(const configTag* ct, sqlite3* db, sqlite3* dbb) {
+LatestBuilds gatherLatestBuilds(const configTag* ct, sqlite3* db, PageFiles& files) {
     Statement sources(db, "SELECT * FROM sources ORDER BY buildtime DESC LIMIT 100");
     const SourceColumns columns(sources);
-    std::vector<ParentLookup> lookups = prepareParentLookups(ct, db);
     Statement changes(db, "SELECT * FROM changelog,packagers WHERE id_source=?1 AND "
                           "changelog.id_packager=packagers.id ORDER BY changelog.time DESC "
                           "LIMIT 2");
@@ -174,16 +227,14 @@ LatestBuilds gatherLatestBuilds(const configTag* ct, sqlite3* db, sqlite3* dbb) 
         const SourceRow source = readSource(sources, columns);
         LatestBuild build = recordOf(source);
         BuildCounts counts;
-        compareWithParents(lookups, dbb, source, build, counts);
-        countLocalBuilds(ct, dbb, source.id, counts, build);
+        compareWithParents(ct, files, source, build, counts);
+        countLocalBuilds(ct, files, source.id, counts, build);
         readLatestChanges(changes, source.id, build);
         list.rows.push_back(std::move(build));
     }
     return list;
 }
 
-// Answers "$latest$<tag>": nothing at all for a tag that names no repository, or when the
-// second connection does not open.
 // The reply for a list that cannot be made: nothing at all on the page, 404 in the other
 // formats.
 void printNoList(const Request& request, const char* reason) {
@@ -204,25 +255,24 @@ void printLatestBuilds(const Request& request, const LatestBuilds& list) {
     }
 }
 
+// Answers "$latest$<tag>": no list for a tag that names no repository, or when the repository
+// has architectures (whose counts the source package database carries) and its source package
+// database does not open.
 void printLatestQuery(const Request& request, const char* tag) {
     configTag* ct = findRepositoryByTag(tag);
     if (!ct) {
         printNoList(request, "The query names no configured repository.");
         return;
     }
-    Connection db(openRepositoryDatabase(ct, nullptr));
-    if (db) attachCtDatabases(ct, db.get(), nullptr);
-    Connection dbb;
-    if (archCount(ct) > 0) {
-        dbb = Connection(openRepositoryDatabase(ct, nullptr));
-        if (!dbb) {
-            printNoList(request, "The repository's source package database does not open.");
-            return;
-        }
-        for (int slot = 0; slot < archCount(ct); ++slot)
-            attachRepositoryDatabases(ct, dbb.get(), ct->arch[slot], 0);
+    RequestDatabases databases;
+    OpenDatabase* db = databases.open(sourceDatabaseName(ct));
+    if (!db && archCount(ct) > 0) {
+        printNoList(request, "The repository's source package database does not open.");
+        return;
     }
-    printLatestBuilds(request, gatherLatestBuilds(ct, db.get(), dbb.get()));
+    PageFiles files(databases, db);
+    reachPageFiles(ct, files);
+    printLatestBuilds(request, gatherLatestBuilds(ct, db ? db->get() : nullptr, files));
 }
 
 } // namespace

@@ -202,10 +202,13 @@ TEST_F(BinaryPackagePage, RepositoryWithoutTheArchitectureAddsNoCrossSection) {
         << reply.body;
     EXPECT_EQ(reply.body.find("devel-contrib"), std::string::npos);
     EXPECT_EQ(reply.body.find("devel-games"), std::string::npos);
-    EXPECT_NE(reply.err.find("ERROR: unable to exec statement for ATTACH DATABASE '" +
-                             dir.path().string() + "/devel-contrib-x86_64.db'"),
-              std::string::npos)
-        << reply.err;
+    // Each missing file is tried once for both cross-repository sections, so reported once.
+    const auto attachError = [&](const std::string& tag) {
+        const std::string file = dir.path().string() + "/" + tag + "-x86_64.db";
+        return "ERROR: unable to exec statement for ATTACH DATABASE '" + file + "' as \"" + tag +
+               "_x86_64\": unable to open database: " + file + "\n";
+    };
+    EXPECT_EQ(reply.err, attachError("devel-contrib") + attachError("devel-games"));
     EXPECT_TRUE(isWellFormedXml(reply.body));
 }
 

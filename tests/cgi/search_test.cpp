@@ -342,9 +342,9 @@ TEST_F(SearchPage, MissingDatabasesAreReportedAndTheOtherRepositoriesListed) {
     const CgiResult r = search("query=gtk&search_sources=true");
     const std::string sqliteError =
         std::string("ERROR: SQLite: unable to open database file (") + search_sql::SOURCES + ")\n";
+    // Each file that does not open is reported once, at its first use.
     EXPECT_EQ(r.err, cannotOpen("orvale3-sources.db") + cannotOpen("orvale3extras-i586.db") +
-                         cannotOpen("orvale3extras-sources.db") + cannotOpen("orvale3-sources.db") +
-                         sqliteError + cannotOpen("orvale3extras-sources.db") + sqliteError);
+                         cannotOpen("orvale3extras-sources.db") + sqliteError + sqliteError);
     // orvale3's package row lacks the head that its source package database would give.
     EXPECT_NE(r.body.find("</div><hr><b>gtk</b> 3.22-1<br>The GTK toolkit<br><br><div"),
               std::string::npos)

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -154,9 +156,9 @@ TEST_F(LatestBuilds, UnknownTagOrUnopenableDatabaseAnswersNothing) {
 
     const CgiResult missing = get("query=$latest$missing");
     EXPECT_EQ(missing.body, kEmptyReply);
-    const std::string openError =
-        "ERROR: unable to open sqlite3 db " + (dir.path() / "missing-sources.db").string() + "\n";
-    EXPECT_EQ(missing.err, openError + openError);
+    // Opened once for the page, so reported once.
+    EXPECT_EQ(missing.err, "ERROR: unable to open sqlite3 db " +
+                               (dir.path() / "missing-sources.db").string() + "\n");
 }
 
 TEST_F(LatestBuilds, MissingParentDatabaseLeavesThatParentOut) {
@@ -177,6 +179,25 @@ TEST_F(LatestBuilds, MissingParentDatabaseLeavesThatParentOut) {
                              "' as \"orvale3_sources\": "),
               std::string::npos)
         << reply.err;
+}
+
+// A parent's binary package database that is missing is tried once for the page, however many
+// rows would count in it: one message, and the builds it would have counted are left out (both's
+// x86_64 build, the only one upstream, so no port is asked for).
+TEST_F(LatestBuilds, MissingParentBinaryDatabaseIsReportedOnce) {
+    std::filesystem::remove(dir.path() / "orvale2-x86_64.db");
+    const CgiResult reply = get("query=$latest$devel");
+    EXPECT_EQ(reply.err.rfind("ERROR: unable to exec statement for ATTACH DATABASE '" +
+                                  (dir.path() / "orvale2-x86_64.db").string() +
+                                  "' as \"orvale2_x86_64\": ",
+                              0),
+              0u)
+        << reply.err;
+    EXPECT_EQ(std::count(reply.err.begin(), reply.err.end(), '\n'), 1) << reply.err;
+    std::string rows = develRows();
+    const std::string port = warningIcon("Needs port to x86_64\n");
+    rows.erase(rows.find(port), port.size());
+    EXPECT_EQ(reply.body, xmlPage(rows, "Only here"));
 }
 
 TEST_F(LatestBuilds, OtherDollarQueryIsSearchedUnchanged) {
