@@ -11,26 +11,12 @@
 
 namespace {
 
-void printHeadJson(JsonObject& page, const BinaryPackageDetails& package) {
-    page.key("head");
-    JsonObject()
-        .text("name", package.name)
-        .text("summary", package.summary)
-        .text("version", package.version)
-        .text("release", package.release)
-        .text("arch", package.arch)
-        .text("repository", package.ct->tag)
-        .text("group", package.group)
-        .text("license", package.license)
-        .text("url", package.url)
-        .number("size", package.size);
-}
-
 void printDownloadJson(JsonObject& page, const BinaryPackageDetails& package) {
-    const std::string name(shownValue(orNull(package.name)));
-    page.text("download", binaryDownloadAddress(package.ct, package.arch.c_str(),
-                                                orNull(package.fileName), name.c_str(),
-                                                orNull(package.version), orNull(package.release)));
+    const std::string name(shownValue(orNull(package.head.name)));
+    page.text("download",
+              binaryDownloadAddress(package.ct, package.arch.c_str(), orNull(package.fileName),
+                                    name.c_str(), orNull(package.head.version),
+                                    orNull(package.head.release)));
 }
 
 // The spec file's address when the repository holds it, else null.
@@ -39,7 +25,7 @@ OptionalText specFileAddress(const BinaryPackageDetails& package) {
     const configTag* ct = package.ct;
     return std::string(ct->showfile_prefix ? ct->showfile_prefix : "") +
            (ct->download_dir ? ct->download_dir : "") + "/specs/" +
-           std::string(shownValue(orNull(package.name))) + ".spec";
+           std::string(shownValue(orNull(package.head.name))) + ".spec";
 }
 
 void printDevelopersJson(JsonObject& page, const BinaryPackageDetails& package) {
@@ -80,7 +66,7 @@ void printBinaryPackageJson(const BinaryPackagePage& page) {
     const BinaryPackageDetails& package = page.package;
     {
         JsonObject document;
-        printHeadJson(document, package);
+        printHeadJson(document, package.head, package.arch.c_str(), package.ct->tag);
         document.key("related");
         printBuiltPackagesJson(package.related);
         document.text("description", package.description);

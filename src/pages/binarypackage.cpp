@@ -264,14 +264,9 @@ PageOutcome readPackageSections(const Request& request, const configTag* ct, Ope
         return optionalText(row.text(row.column(column)));
     };
 
-    package.name = packageText("name");
-    package.summary = packageText("summary");
-    package.version = packageText("version");
-    package.release = packageText("release");
-    package.group = packageText("groupdescr");
-    package.license = sourceText("license");
-    package.url = sourceText("url");
-    package.size = row.integer(row.column("size"));
+    package.head = {packageText("name"),    packageText("summary"),         packageText("version"),
+                    packageText("release"), packageText("groupdescr"),      sourceText("license"),
+                    sourceText("url"),      row.integer(row.column("size"))};
     readRelatedPackages(db, arch, idSource, key.id, package);
     package.description = packageText("description");
     package.fileName = packageText("filename");

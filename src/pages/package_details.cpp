@@ -1,12 +1,19 @@
 // Pieces the binary and source package pages write alike.
 #include "package_details.h"
 
+#include "database.h"
 #include "display.h"
+#include "links.h"
 #include "output.h"
+#include "package_records.h"
 #include "tarnwick.h"
 
 std::string_view shownValue(const char* value) {
     return value ? value : tr("(unknown)").text;
+}
+
+std::string_view shownValue(const OptionalText& value) {
+    return shownValue(orNull(value));
 }
 
 namespace {
@@ -35,6 +42,40 @@ void printHomepage(const char* url) {
         emit("<a href=\"%s\" target=_new>%s</a>", attr(url), html(url));
     else
         emit("%s", html(shownValue(url)));
+}
+
+void printPackageHead(const char* arch, const char* tag, const PackageHead& head) {
+    emit("<hr><br>");
+    printTagsLine(arch, tag, orNull(head.group), orNull(head.license));
+    char icon[DB_BUFFER_SIZE];
+    get_favicon_from_url(orNull(head.url), icon, sizeof icon);
+    sizeString strsize;
+    humanSize(head.size, &strsize);
+    emit("<br><br><h1><img class=\"ovelynimg16\" src=\"%s\" width=\"16\" height=\"16\">&nbsp;%s - "
+         "%s</h1>%s: %s-%s<br>URL: ",
+         attr(icon), html(shownValue(head.name)), html(shownValue(head.summary)), tr("Version"),
+         html(shownValue(head.version)), html(shownValue(head.release)));
+    printHomepage(orNull(head.url));
+    emit("<br>%s: %s", tr("Size"), html(strsize));
+}
+
+void printBuiltPackages(output::Text<output::Context::Trusted> label, const char* tag,
+                        const std::vector<BuiltPackage>& packages) {
+    emit("<br>%s:", label);
+    for (const BuiltPackage& package : packages)
+        emit(" <a href=#reply onclick='ovelyn_request(\"%s\")'>%s(%s)</a>",
+             packageLink(LinkPlace::Script, tag, orNull(package.name), package.arch.c_str()),
+             html(shownValue(package.name)), html(package.arch));
+}
+
+void printDescription(const OptionalText& description) {
+    emit("<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s"
+         "</div><br>",
+         htmlBreaks(shownValue(description)));
+}
+
+std::string packageTitle(const PackageHead& head) {
+    return std::string(shownValue(head.name)) + " - " + std::string(shownValue(head.summary));
 }
 
 void printDependency(std::string_view name, int flags, const char* version) {

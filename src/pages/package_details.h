@@ -4,12 +4,52 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "output.h"
+#include "package_records.h"
+#include "page_frame.h"
+#include "record_text.h"
 
 struct configTag;
+struct PackageHead;
+struct BuiltPackage;
 
 // `value`, or the translated placeholder for a value the databases do not hold (SQL NULL, a
 // missing row, an unresolvable path). The text lives until the process ends.
 std::string_view shownValue(const char* value);
+std::string_view shownValue(const OptionalText& value);
+
+// Writes the head of a package page: "<hr><br>", the tag boxes (`arch` null for a source
+// package), then the icon, name and summary, version, home page and size.
+void printPackageHead(const char* arch, const char* tag, const PackageHead& head);
+
+// Writes `label` and a link to each package's page within its architecture, "<name>(<arch>)".
+void printBuiltPackages(output::Text<output::Context::Trusted> label, const char* tag,
+                        const std::vector<BuiltPackage>& packages);
+
+// Writes the description as the page shows it, in italics with its line breaks.
+void printDescription(const OptionalText& description);
+
+// "<name> - <summary>", the title of a package page.
+std::string packageTitle(const PackageHead& head);
+
+// A package page in its frame, by how far gathering it got: nothing at all when Unanswered; the
+// empty frame when Failed; "Package not found" as the title when NotFound; else the sections
+// `printSections` writes, with the package's title.
+template <class Sections>
+void printPackageInFrame(const Request& request, PageOutcome outcome, const PackageHead& head,
+                         Sections printSections) {
+    if (outcome == PageOutcome::Unanswered) return;
+    PageFrame frame(request);
+    if (outcome == PageOutcome::Failed) return;
+    if (outcome == PageOutcome::NotFound) {
+        frame.setTitle(std::string(tr("Package not found").text));
+        return;
+    }
+    printSections();
+    frame.setTitle(packageTitle(head));
+}
 
 // Writes a home page address: a link when its scheme is http, https or ftp, else escaped text
 // (the placeholder when absent), so that a "javascript:" or "data:" address held in a database

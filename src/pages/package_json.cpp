@@ -5,6 +5,21 @@
 #include "json_members.h"
 #include "reply.h"
 
+void printHeadJson(JsonObject& page, const PackageHead& head, const char* arch, const char* tag) {
+    page.key("head");
+    JsonObject object;
+    object.text("name", head.name)
+        .text("summary", head.summary)
+        .text("version", head.version)
+        .text("release", head.release);
+    if (arch) object.text("arch", arch);
+    object.text("repository", tag)
+        .text("group", head.group)
+        .text("license", head.license)
+        .text("url", head.url)
+        .number("size", head.size);
+}
+
 void printDependenciesJson(const std::vector<Dependency>& dependencies) {
     JsonArray array;
     for (const Dependency& dependency : dependencies) {

@@ -6,6 +6,12 @@
 
 #include "package_records.h"
 
+class JsonObject;
+
+// The member "head": name, summary, version, release, the architecture (binary packages only:
+// `arch` not null), the repository, group, licence, home page and size.
+void printHeadJson(JsonObject& page, const PackageHead& head, const char* arch, const char* tag);
+
 // [{"name", "sign", "version"}]: the comparison signs of the flags and the version, both empty
 // when the dependency names no version (the page then shows the bare name).
 void printDependenciesJson(const std::vector<Dependency>& dependencies);

@@ -51,6 +51,18 @@ struct PackageFile {
     OptionalText path;  // absent when the path does not resolve
 };
 
+// The head of a package page: the tag boxes and the lines under the title.
+struct PackageHead {
+    OptionalText name;
+    OptionalText summary;
+    OptionalText version;
+    OptionalText release;
+    OptionalText group;
+    OptionalText license;
+    OptionalText url; // the home page
+    long long size = 0;
+};
+
 // How far a page got: Found pages have every section; NotFound ones name no package; Failed
 // ones stopped after a diagnostic, within the page frame; Unanswered ones write nothing at all.
 enum class PageOutcome { Found, NotFound, Failed, Unanswered };
@@ -58,15 +70,7 @@ enum class PageOutcome { Found, NotFound, Failed, Unanswered };
 struct BinaryPackageDetails {
     const configTag* ct = nullptr;
     std::string arch;
-    // Head, from the package's row and its source package's row.
-    OptionalText name;
-    OptionalText summary;
-    OptionalText version;
-    OptionalText release;
-    OptionalText group;
-    OptionalText license;
-    OptionalText url;
-    long long size = 0;
+    PackageHead head; // from the package's row, licence and home page from its source's
     std::vector<BuiltPackage> related;
     OptionalText description;
     OptionalText fileName; // the package file; absent for databases without the column
@@ -90,14 +94,7 @@ struct BinaryPackagePage {
 
 struct SourcePackageDetails {
     const configTag* ct = nullptr;
-    OptionalText name;
-    OptionalText summary;
-    OptionalText version;
-    OptionalText release;
-    OptionalText group;
-    OptionalText license;
-    OptionalText url;
-    long long size = 0;
+    PackageHead head;
     std::vector<BuiltPackage> built; // per architecture in configuration order
     OptionalText description;
     OptionalText fileName;

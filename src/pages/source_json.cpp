@@ -10,20 +10,6 @@
 
 namespace {
 
-void printHeadJson(JsonObject& page, const SourcePackageDetails& package) {
-    page.key("head");
-    JsonObject()
-        .text("name", package.name)
-        .text("summary", package.summary)
-        .text("version", package.version)
-        .text("release", package.release)
-        .text("repository", package.ct->tag)
-        .text("group", package.group)
-        .text("license", package.license)
-        .text("url", package.url)
-        .number("size", package.size);
-}
-
 void printTextsJson(const std::vector<OptionalText>& texts) {
     JsonArray array;
     for (const OptionalText& text : texts)
@@ -40,13 +26,13 @@ void printSourcePackageJson(const SourcePackagePage& page) {
     const SourcePackageDetails& package = page.package;
     {
         JsonObject document;
-        printHeadJson(document, package);
+        printHeadJson(document, package.head, nullptr, package.ct->tag);
         document.key("built");
         printBuiltPackagesJson(package.built);
         document.text("description", package.description)
-            .text("download",
-                  sourceDownloadAddress(package.ct, orNull(package.fileName), orNull(package.name),
-                                        orNull(package.version), orNull(package.release)));
+            .text("download", sourceDownloadAddress(
+                                  package.ct, orNull(package.fileName), orNull(package.head.name),
+                                  orNull(package.head.version), orNull(package.head.release)));
         document.key("developer");
         JsonObject().text("maintainer", package.maintainer).number("buildtime", package.buildtime);
         document.key("source_files");

@@ -93,14 +93,10 @@ SourcePackagePage gatherSourcePackage(const Request& request, const configTag* c
     const sqlite3_int64 sourceId = source.integer(source.column("id"));
     SourcePackageDetails& package = page.package;
     package.ct = ct;
-    package.name = sourceText("name");
-    package.summary = sourceText("summary");
-    package.version = sourceText("version");
-    package.release = sourceText("release");
-    package.group = sourceText("groupdescr");
-    package.license = sourceText("license");
-    package.url = sourceText("url");
-    package.size = source.integer(source.column("size"));
+    package.head = {sourceText("name"),       sourceText("summary"),
+                    sourceText("version"),    sourceText("release"),
+                    sourceText("groupdescr"), sourceText("license"),
+                    sourceText("url"),        source.integer(source.column("size"))};
     readBuiltPackages(databases, ct, sourceId, package);
     package.description = sourceText("description");
     package.fileName = sourceText("filename");
