@@ -97,24 +97,19 @@ struct Route {
 
 // Read top to bottom; the first route that applies answers. A package wins over a query, a
 // query over a path.
+// clang-format off
 const Route ROUTES[] = {
     {binaryPackageAsked, nullptr, printPackageData, StatusRule::None, FormRule::WhenAsked, {}},
     {packageAsked, nullptr, printSourcePackageData, StatusRule::None, FormRule::WhenAsked, {}},
-    {specialQueryAsked,
-     printSpecialQueryResponse,
-     nullptr,
-     StatusRule::None,
-     FormRule::WhenAsked,
-     {}},
-    {searchAsked, printQueryResponse, nullptr, StatusRule::None, FormRule::WhenAsked, {}},
-    {pathAsked,
-     nullptr,
-     printFileBrowser,
-     StatusRule::Blank,
-     FormRule::Always,
-     {ReplyFormat::Json}},
+    {specialQueryAsked, printSpecialQueryResponse, nullptr, StatusRule::None, FormRule::WhenAsked,
+        {}},
+    {searchAsked, printQueryResponse, nullptr, StatusRule::None, FormRule::WhenAsked,
+        {ReplyFormat::Json}},
+    {pathAsked, nullptr, printFileBrowser, StatusRule::Blank, FormRule::Always,
+        {ReplyFormat::Json}},
     {nothingElseAsked, nullptr, nullptr, StatusRule::None, FormRule::Always, {}},
 };
+// clang-format on
 
 // A page of a repository, or the answer that the request names none that is configured.
 void printRepositoryPage(const Request& request, RepositoryPage page) {

@@ -43,29 +43,39 @@ void printDependency(std::string_view name, int flags, const char* version) {
     emit("%s", html(version));
 }
 
+namespace {
+std::string textOf(const char* text) {
+    return text ? text : "";
+}
+} // namespace
+
+std::string binaryDownloadAddress(const configTag* ct, const char* arch, const char* file,
+                                  const char* name, const char* version, const char* release) {
+    const std::string folder =
+        textOf(ct->download_prefix) + textOf(ct->download_dir) + "/RPMS." + textOf(arch) + "/";
+    if (file) return folder + file;
+    return folder + textOf(name) + "-" + textOf(version) + "-" + textOf(release) + "." +
+           textOf(arch) + ".rpm";
+}
+
+std::string sourceDownloadAddress(const configTag* ct, const char* file, const char* name,
+                                  const char* version, const char* release) {
+    const std::string folder =
+        textOf(ct->download_prefix) + textOf(ct->download_dir) + "/SRPMS.base/";
+    if (file) return folder + file;
+    return folder + textOf(name) + "-" + textOf(version) + "-" + textOf(release) + ".src.rpm";
+}
+
 void printBinaryDownload(const configTag* ct, const char* arch, const char* file, const char* name,
                          const char* version, const char* release) {
-    if (file)
-        emit("<div style='display:inline;background-color:green'>&nbsp;<a "
-             "href=\"%s%s/RPMS.%s/%s\" style=\"color:white\">%s</a>&nbsp;</div>",
-             attr(ct->download_prefix), attr(ct->download_dir), attr(arch), attr(file),
-             tr("Download"));
-    else
-        emit("<div style='display:inline;background-color:green'>&nbsp;<a "
-             "href=\"%s%s/RPMS.%s/%s-%s-%s.%s.rpm\" style=\"color:white\">%s</a>&nbsp;</div>",
-             attr(ct->download_prefix), attr(ct->download_dir), attr(arch), attr(name),
-             attr(version), attr(release), attr(arch), tr("Download"));
+    emit("<div style='display:inline;background-color:green'>&nbsp;<a href=\"%s\" "
+         "style=\"color:white\">%s</a>&nbsp;</div>",
+         attr(binaryDownloadAddress(ct, arch, file, name, version, release)), tr("Download"));
 }
 
 void printSourceDownload(const configTag* ct, const char* file, const char* name,
                          const char* version, const char* release) {
-    if (file)
-        emit("<div style='display:inline;background-color:red'>&nbsp;<a "
-             "href=\"%s%s/SRPMS.base/%s\" style=\"color:white\">%s</a>&nbsp;</div>",
-             attr(ct->download_prefix), attr(ct->download_dir), attr(file), tr("Download"));
-    else
-        emit("<div style='display:inline;background-color:red'>&nbsp;<a "
-             "href=\"%s%s/SRPMS.base/%s-%s-%s.src.rpm\" style=\"color:white\">%s</a>&nbsp;</div>",
-             attr(ct->download_prefix), attr(ct->download_dir), attr(name), attr(version),
-             attr(release), tr("Download"));
+    emit("<div style='display:inline;background-color:red'>&nbsp;<a href=\"%s\" "
+         "style=\"color:white\">%s</a>&nbsp;</div>",
+         attr(sourceDownloadAddress(ct, file, name, version, release)), tr("Download"));
 }
