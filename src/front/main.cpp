@@ -42,6 +42,9 @@ bool hasText(const char* s) {
     return s != nullptr && *s != '\0';
 }
 
+bool suggestionsAsked(const Request& r) {
+    return r.format == ReplyFormat::Suggest;
+}
 bool binaryPackageAsked(const Request& r) {
     return hasText(r.query_package) && r.query_arch;
 }
@@ -95,10 +98,12 @@ struct Route {
     Formats formats;
 };
 
-// Read top to bottom; the first route that applies answers. A package wins over a query, a
-// query over a path.
+// Read top to bottom; the first route that applies answers. Suggestions win over everything, a
+// package over a query, a query over a path.
 // clang-format off
 const Route ROUTES[] = {
+    {suggestionsAsked, printSuggestions, nullptr, StatusRule::None, FormRule::WhenAsked,
+        {ReplyFormat::Suggest}},
     {binaryPackageAsked, nullptr, printPackageData, StatusRule::None, FormRule::WhenAsked, {}},
     {packageAsked, nullptr, printSourcePackageData, StatusRule::None, FormRule::WhenAsked, {}},
     {specialQueryAsked, printSpecialQueryResponse, nullptr, StatusRule::None, FormRule::WhenAsked,

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <string_view>
 
 #include "database.h"
 #include "display.h"
@@ -133,13 +132,6 @@ Statement prepareSearch(sqlite3* db, const char* sql, const SearchText& text) {
     bindInteger(statement, ":limit", text.limit);
     bindInteger(statement, ":offset", text.offset);
     return statement;
-}
-
-// The index of the first ARCHS entry named `arch` whose search flag is set; -1 for none.
-int find_query_arch(const Request& request, const char* arch) {
-    for (int i = 0; i < ARCHS_COUNT; ++i)
-        if (request.query_archs[i] && std::string_view(ARCHS[i]) == arch) return i;
-    return -1;
 }
 
 const char* searchPrefix(const configTag* ct) {
