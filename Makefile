@@ -23,7 +23,8 @@ DEB_PACKAGES = g++ cmake make pkg-config libsqlite3-dev librpm-dev zlib1g-dev li
                gettext libgtest-dev googletest rpm libxml2-dev sqlite3 hyperfine locales python3 \
                gpg gpg-agent gpgconf patch cpio time createrepo-c \
                lighttpd chromium nodejs \
-               clang libclang-rt-14-dev clang-format git
+               clang libclang-rt-14-dev clang-format git \
+               python3-jsonschema python3-feedparser jing
 # npm comes with some builds of nodejs, whose package then conflicts with Debian's npm: it is
 # installed only when the command is missing.
 DEB_COMMANDS = npm

@@ -37,7 +37,8 @@ for dir in "$site"/repodb/*/; do
     cp -r "$dir/specs" "$site/htdocs/show/$tag/"
 done
 
-cp "$source_dir"/web/*.html "$source_dir"/web/*.js "$source_dir"/web/*.css "$site/htdocs/"
+cp "$source_dir"/web/*.html "$source_dir"/web/*.js "$source_dir"/web/*.css "$source_dir"/web/*.xml \
+    "$site/htdocs/"
 node "$source_dir/web/icons/make-icons.js" "$source_dir/web/icons" "$site/htdocs/images"
 cp "$cgi" "$site/htdocs/cgi-bin/ovelyn"
 

@@ -42,6 +42,9 @@ bool hasText(const char* s) {
     return s != nullptr && *s != '\0';
 }
 
+bool suggestionsAsked(const Request& r) {
+    return r.format == ReplyFormat::Suggest;
+}
 bool binaryPackageAsked(const Request& r) {
     return hasText(r.query_package) && r.query_arch;
 }
@@ -95,36 +98,25 @@ struct Route {
     Formats formats;
 };
 
-// Read top to bottom; the first route that applies answers. A package wins over a query, a
-// query over a path.
+// Read top to bottom; the first route that applies answers. Suggestions win over everything, a
+// package over a query, a query over a path.
+// clang-format off
 const Route ROUTES[] = {
-    {binaryPackageAsked,
-     nullptr,
-     printPackageData,
-     StatusRule::None,
-     FormRule::WhenAsked,
-     {ReplyFormat::Json}},
-    {packageAsked,
-     nullptr,
-     printSourcePackageData,
-     StatusRule::None,
-     FormRule::WhenAsked,
-     {ReplyFormat::Json}},
-    {specialQueryAsked,
-     printSpecialQueryResponse,
-     nullptr,
-     StatusRule::None,
-     FormRule::WhenAsked,
-     {ReplyFormat::Json, ReplyFormat::Atom}},
-    {searchAsked, printQueryResponse, nullptr, StatusRule::None, FormRule::WhenAsked, {}},
-    {pathAsked,
-     nullptr,
-     printFileBrowser,
-     StatusRule::Blank,
-     FormRule::Always,
-     {ReplyFormat::Json}},
+    {suggestionsAsked, printSuggestions, nullptr, StatusRule::None, FormRule::WhenAsked,
+        {ReplyFormat::Suggest}},
+    {binaryPackageAsked, nullptr, printPackageData, StatusRule::None, FormRule::WhenAsked,
+        {ReplyFormat::Json}},
+    {packageAsked, nullptr, printSourcePackageData, StatusRule::None, FormRule::WhenAsked,
+        {ReplyFormat::Json}},
+    {specialQueryAsked, printSpecialQueryResponse, nullptr, StatusRule::None, FormRule::WhenAsked,
+        {ReplyFormat::Json, ReplyFormat::Atom}},
+    {searchAsked, printQueryResponse, nullptr, StatusRule::None, FormRule::WhenAsked,
+        {ReplyFormat::Json}},
+    {pathAsked, nullptr, printFileBrowser, StatusRule::Blank, FormRule::Always,
+        {ReplyFormat::Json}},
     {nothingElseAsked, nullptr, nullptr, StatusRule::None, FormRule::Always, {}},
 };
+// clang-format on
 
 // A page of a repository, or the answer that the request names none that is configured.
 void printRepositoryPage(const Request& request, RepositoryPage page) {

@@ -18,7 +18,7 @@ std::string_view shownValue(const OptionalText& value) {
 
 namespace {
 
-const char* textOf(const char* text) {
+std::string textOf(const char* text) {
     return text ? text : "";
 }
 
@@ -90,8 +90,8 @@ void printDependency(std::string_view name, int flags, const char* version) {
 
 std::string binaryDownloadAddress(const configTag* ct, const char* arch, const char* file,
                                   const char* name, const char* version, const char* release) {
-    const std::string folder = std::string(textOf(ct->download_prefix)) + textOf(ct->download_dir) +
-                               "/RPMS." + textOf(arch) + "/";
+    const std::string folder =
+        textOf(ct->download_prefix) + textOf(ct->download_dir) + "/RPMS." + textOf(arch) + "/";
     if (file) return folder + file;
     return folder + textOf(name) + "-" + textOf(version) + "-" + textOf(release) + "." +
            textOf(arch) + ".rpm";
@@ -100,7 +100,7 @@ std::string binaryDownloadAddress(const configTag* ct, const char* arch, const c
 std::string sourceDownloadAddress(const configTag* ct, const char* file, const char* name,
                                   const char* version, const char* release) {
     const std::string folder =
-        std::string(textOf(ct->download_prefix)) + textOf(ct->download_dir) + "/SRPMS.base/";
+        textOf(ct->download_prefix) + textOf(ct->download_dir) + "/SRPMS.base/";
     if (file) return folder + file;
     return folder + textOf(name) + "-" + textOf(version) + "-" + textOf(release) + ".src.rpm";
 }

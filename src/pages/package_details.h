@@ -61,24 +61,21 @@ void printHomepage(const char* url);
 void printDependency(std::string_view name, int flags, const char* version);
 
 // The download address of a binary package of `arch`: the repository's "RPMS.<arch>/" folder
-// and `file`, the package file name the database stores, or (for a database without that column,
-// where `file` is null) the name built from the package's name, version, release and `arch`.
+// and `file`, the package file name the database stores, or (for a database without that
+// column, where `file` is null) the name built from the package's name, version, release and
+// `arch`. Unescaped.
 std::string binaryDownloadAddress(const configTag* ct, const char* arch, const char* file,
                                   const char* name, const char* version, const char* release);
 
 // The download address of a source package: "SRPMS.base/" and the stored `file`, or without one
-// the name built from name, version and release.
+// the name built from name, version and release. Unescaped.
 std::string sourceDownloadAddress(const configTag* ct, const char* file, const char* name,
                                   const char* version, const char* release);
 
-// Writes the download box of a binary package of `arch`: a link into the repository's
-// "RPMS.<arch>/" folder to `file`, the package file name the database stores, or (for a
-// database without that column, where `file` is null) to the name built from the package's name,
-// version, release and `arch`.
+// Writes the download box of a binary package of `arch`: a link to binaryDownloadAddress.
 void printBinaryDownload(const configTag* ct, const char* arch, const char* file, const char* name,
                          const char* version, const char* release);
 
-// Writes the download box of a source package: a link into "SRPMS.base/" to the stored `file`,
-// or without one to the name built from name, version and release.
+// Writes the download box of a source package: a link to sourceDownloadAddress.
 void printSourceDownload(const configTag* ct, const char* file, const char* name,
                          const char* version, const char* release);

@@ -12,3 +12,4 @@ void printPackageData(const Request& request, configTag& ct);       // binary pa
 void printSourcePackageData(const Request& request, configTag& ct); // source package
 void printFileBrowser(const Request& request, configTag& ct);       // file tree browser
 void printInputForm(const Request& request);                        // the search form
+void printSuggestions(const Request& request);                      // OpenSearch suggestions

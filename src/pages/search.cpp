@@ -1,22 +1,25 @@
 // The package search page: for every repository and architecture chosen for searching, the
 // ranked binary packages, capabilities and files whose text contains the query; then the
-// matching source packages; the status line with the page links, and the title.
+// matching source packages; the status line with the page links, and the title. With
+// "format=json" the same lists, each with its rows and the number shown, and the paging as a JSON
+// document (docs/api.md).
 //
 // Request keys read: query, limit, offset, query_compact,
 // search_sources, search_files, search_devel, search_orvale3, search_orvale2, search_orvale1,
-// search_i586, search_x86_64, search_arm, replyplain, replytag, and every pass-through pair of
-// query_next, which the page links repeat.
+// search_i586, search_x86_64, search_arm, replyplain, replytag, format, and every pass-through
+// pair of query_next, which the page links repeat.
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "database.h"
 #include "display.h"
+#include "json_output.h"
 #include "links.h"
 #include "output.h"
 #include "package_details.h"
 #include "page_frame.h"
 #include "pages.h"
+#include "reply.h"
 #include "request.h"
 #include "request_databases.h"
 #include "search_budget.h"
@@ -49,7 +52,17 @@ SearchText makeSearchText(const Request& request) {
 struct PageCounts {
     int numresults = 0;   // rows printed, all lists together
     int otherresults = 0; // 1 once some list filled a whole page
+    JsonSeparator lists;  // between the lists of a JSON reply
 };
+
+bool isJson(const Request& request) {
+    return request.format == ReplyFormat::Json;
+}
+
+// The comma before every row of a JSON list but its first; `row` counts from 1.
+output::Text<output::Context::Trusted> rowComma(int row) {
+    return trusted(row > 1 ? "," : "");
+}
 
 // The database connections of the page and the budget they all count against (it outlives
 // them). Each repository's binary package database per architecture and its source package
@@ -111,13 +124,6 @@ Statement prepareSearch(sqlite3* db, const char* sql, const SearchText& text) {
     return statement;
 }
 
-// The index of the first ARCHS entry named `arch` whose search flag is set; -1 for none.
-int find_query_arch(const Request& request, const char* arch) {
-    for (int i = 0; i < ARCHS_COUNT; ++i)
-        if (request.query_archs[i] && std::string_view(ARCHS[i]) == arch) return i;
-    return -1;
-}
-
 const char* searchPrefix(const configTag* ct) {
     return ct->configdefaults->url_search_prefix;
 }
@@ -132,20 +138,30 @@ class SourceHead {
         license_ = lookup_.column("license");
     }
 
-    void print(const ArchSearch& where, sqlite3_int64 idSource, const char* group) {
-        if (!lookup_) return;
+    // The home page address and the license of source package `idSource`; both null when it is
+    // not found. They live until the next lookup.
+    struct Facts {
+        const char* url = nullptr;
+        const char* license = nullptr;
+    };
+    Facts find(sqlite3_int64 idSource) {
+        if (!lookup_) return {};
         lookup_.reset();
         bindInteger(lookup_, ":id", idSource);
-        const bool found = lookup_.step();
-        const char* url = found ? lookup_.text(url_) : nullptr;
-        const char* license = found ? lookup_.text(license_) : nullptr;
+        if (!lookup_.step()) return {};
+        return {lookup_.text(url_), lookup_.text(license_)};
+    }
+
+    void print(const ArchSearch& where, sqlite3_int64 idSource, const char* group) {
+        if (!lookup_) return;
+        const Facts source = find(idSource);
         char favicon[TEXT_BUFFER_SIZE];
-        get_favicon_from_url(url, favicon, sizeof favicon);
+        get_favicon_from_url(source.url, favicon, sizeof favicon);
         if (where.request.query_compact)
             emit("<div class=\"ovelyncompact\" style='position:relative'>");
         else
             emit("<div style='position:relative'><hr><br>");
-        printTagsLine(where.arch, where.ct->tag, group, license);
+        printTagsLine(where.arch, where.ct->tag, group, source.license);
         emit("<br><img class=\"ovelynimg16\" src=\"%s\" width=\"16\" height=\"16\">&nbsp;",
              attr(favicon));
     }
@@ -168,6 +184,18 @@ int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
     int count = 0;
     while (rows.step()) {
         ++count;
+        if (isJson(where.request)) {
+            const SourceHead::Facts source = head.find(rows.integer(idSource));
+            emitJson(
+                R"(%s{"name":%s,"version":%s,"release":%s,"summary":%s,"description":%s,)"
+                R"("group":%s,"license":%s,"url":%s,"download":%s})",
+                rowComma(count), json(rows.text(name)), json(rows.text(version)),
+                json(rows.text(release)), json(rows.text(summary)), json(rows.text(description)),
+                json(rows.text(group)), json(source.license), json(source.url),
+                json(binaryDownloadAddress(ct, where.arch, rows.text(fileName), rows.text(name),
+                                           rows.text(version), rows.text(release))));
+            continue;
+        }
         head.print(where, rows.integer(idSource), rows.text(group));
         if (where.request.query_compact) {
             emit(
@@ -202,15 +230,15 @@ class OtherResultsSection {
     OtherResultsSection(const ArchSearch& where, int packageRows)
         : where_(where), packageRows_(packageRows) {}
 
-    // Counts one more row, printing the head before the first.
+    // Counts one more row, printing the head of a page before the first.
     void addRow() {
-        if (++rows_ > 1) return;
+        if (++rows_ > 1 || isJson(where_.request)) return;
         emit("<div style='position:relative'><hr><b>%s %s %s %s:</b><br>",
              packageRows_ > 0 ? tr("Other results in ") : tr("Results in"), html(where_.ct->tag),
              tr("for arch "), html(where_.arch));
     }
     void close() const {
-        if (rows_ > 0) emit("</div><hr>");
+        if (rows_ > 0 && !isJson(where_.request)) emit("</div><hr>");
     }
     int rows() const { return rows_; }
 
@@ -231,7 +259,11 @@ int printProvides(const ArchSearch& where, const SearchText& text, OtherResultsS
     while (rows.step()) {
         ++count;
         section.addRow();
-        if (where.request.query_compact)
+        if (isJson(where.request))
+            emitJson(R"(%s{"name":%s,"version":%s,"release":%s,"capability":%s})", rowComma(count),
+                     json(rows.text(name)), json(rows.text(version)), json(rows.text(release)),
+                     json(rows.text(capability)));
+        else if (where.request.query_compact)
             emit("<a href='%s?%s&searchbox=true' style=\"color:black\" target='ovelyn'>%s</a> "
                  "(%s-%s) %s %s<br>",
                  attr(searchPrefix(ct)),
@@ -248,14 +280,39 @@ int printProvides(const ArchSearch& where, const SearchText& text, OtherResultsS
     return count;
 }
 
+enum class FileKind { Directory, Symlink, File };
+
+FileKind fileKind(sqlite3_int64 flags) {
+    return flags & 0x4000   ? FileKind::Directory
+           : flags & 0x2000 ? FileKind::Symlink
+                            : FileKind::File;
+}
+
 // Prints the file kind of a mode word with the blanks around it.
-void printFileKind(int flags) {
-    if (flags & 0x4000)
+void printFileKind(sqlite3_int64 flags) {
+    switch (fileKind(flags)) {
+    case FileKind::Directory:
         emit(" %s ", tr("provides directory"));
-    else if (flags & 0x2000)
+        break;
+    case FileKind::Symlink:
         emit(" %s ", tr("provides symbolic link"));
-    else
+        break;
+    case FileKind::File:
         emit(" %s ", tr("provides file"));
+        break;
+    }
+}
+
+const char* fileKindName(sqlite3_int64 flags) {
+    switch (fileKind(flags)) {
+    case FileKind::Directory:
+        return "directory";
+    case FileKind::Symlink:
+        return "symlink";
+    case FileKind::File:
+        break;
+    }
+    return "file";
 }
 
 // Packaged files whose base name contains the text, from the architecture's file-list database
@@ -275,6 +332,18 @@ int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSect
     while (rows.step()) {
         ++count;
         section.addRow();
+        if (isJson(where.request)) {
+            char path[DB_BUFFER_SIZE];
+            const bool resolved = paths.resolve(rows.integer(idFile), path);
+            emitJson(R"(%s{"name":%s,"version":%s,"release":%s,"kind":%s,"path":)", rowComma(count),
+                     json(rows.text(name)), json(rows.text(version)), json(rows.text(release)),
+                     json(fileKindName(rows.integer(flags))));
+            if (resolved)
+                emitJson("%s}", json(path));
+            else
+                emitJson("null}");
+            continue;
+        }
         emit("<a href=#reply onclick='ovelyn_request(\"%s\")' "
              "style=\"color:black;background-color:lightblue\">%s</a> (%s-%s)",
              packageLink(LinkPlace::Script, ct->tag, rows.text(name), where.arch),
@@ -289,6 +358,22 @@ int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSect
     return count;
 }
 
+// Runs `rows`, which prints the rows of one list and returns their number. In a JSON reply the
+// rows are wrapped in the list's object: its kind, repository and architecture (none for source
+// packages), and the number shown.
+template <class Rows>
+int printList(const Request& request, PageCounts& counts, const char* kind, const configTag* ct,
+              const char* arch, Rows rows) {
+    if (!isJson(request)) return rows();
+    counts.lists.next();
+    emitJson(R"({"list":%s,"repository":%s,)", json(kind), json(ct->tag));
+    if (arch) emitJson(R"("arch":%s,)", json(arch));
+    emitJson(R"("rows":[)");
+    const int shown = rows();
+    emitJson(R"(],"shown":%d})", shown);
+    return shown;
+}
+
 // The per-architecture steps: open the databases into their slots, then the package list, the
 // capability list and, when asked for, the file list.
 void searchArchitecture(ArchSearch where, int slot, const SearchText& text, PageCounts& counts,
@@ -297,12 +382,17 @@ void searchArchitecture(ArchSearch where, int slot, const SearchText& text, Page
     where.sources = connections.sources(where.ct);
     if (!where.packages) return;
 
-    const int localresults = printBinaryPackages(where, text);
+    const Request& request = where.request;
+    const int localresults = printList(request, counts, "packages", where.ct, where.arch,
+                                       [&] { return printBinaryPackages(where, text); });
     counts.numresults += localresults;
     OtherResultsSection section(where, localresults);
-    counts.numresults += printProvides(where, text, section);
-    if (where.request.search_files)
-        counts.numresults += printFiles(where, text, section, connections);
+    counts.numresults += printList(request, counts, "provides", where.ct, where.arch,
+                                   [&] { return printProvides(where, text, section); });
+    if (request.search_files)
+        counts.numresults += printList(request, counts, "files", where.ct, where.arch, [&] {
+            return printFiles(where, text, section, connections);
+        });
     section.close();
     if (localresults >= text.limit || section.rows() >= text.limit) counts.otherresults = 1;
 }
@@ -325,6 +415,15 @@ int printSourcePackages(const Request& request, configTag* ct, const SearchText&
     int count = 0;
     while (rows.step()) {
         ++count;
+        if (isJson(request)) {
+            emitJson(R"(%s{"name":%s,"version":%s,"release":%s,"summary":%s,"description":%s,)"
+                     R"("group":%s,"license":%s,"url":%s})",
+                     rowComma(count), json(rows.text(name)), json(rows.text(version)),
+                     json(rows.text(release)), json(rows.text(summary)),
+                     json(rows.text(description)), json(rows.text(group)), json(rows.text(license)),
+                     json(rows.text(url)));
+            continue;
+        }
         char favicon[TEXT_BUFFER_SIZE];
         get_favicon_from_url(rows.text(url), favicon, sizeof favicon);
         if (!request.query_compact) emit("<hr><br>");
@@ -367,13 +466,19 @@ void printStatusLine(const Request& request, const PageCounts& counts) {
         emit("%d %s.", counts.numresults, tr("result(s) found"));
 }
 
-// Links to the pages around the one shown: ten pages from the first (the current one sixth
-// once it reaches 7) while more rows may follow, else up to ten pages before the current one.
-// A limit of 0 has no pages to link to.
-void printPageLinks(const Request& request, const PageCounts& counts) {
-    const int limit = request.query_limit;
-    if (limit <= 0) return;
+// The pages around the one shown that the page links lead to: ten pages from the first (the
+// current one sixth once it reaches 7) while more rows may follow, else up to ten pages before
+// the current one. Empty (first > last) for a limit of 0, which has no pages to link to, and
+// when the one page shown is all there is.
+struct PageRange {
+    long long page;  // the page shown
+    long long first; // the first page linked
+    long long last;  // the last page linked
+};
+
+PageRange pageRange(const Request& request, const PageCounts& counts) {
     const long long page = pageShown(request);
+    if (request.query_limit <= 0) return {page, 1, 0};
     long long first, last;
     if (counts.otherresults == 1) {
         first = page >= 7 ? page - 5 : 1;
@@ -382,10 +487,17 @@ void printPageLinks(const Request& request, const PageCounts& counts) {
         first = page - 10 < 1 ? 1 : page - 10;
         last = page;
     }
-    if (last <= 1) return;
+    if (last <= 1) return {page, 1, 0};
+    return {page, first, last};
+}
+
+void printPageLinks(const Request& request, const PageCounts& counts) {
+    const PageRange pages = pageRange(request, counts);
+    if (pages.first > pages.last) return;
+    const int limit = request.query_limit;
     emit("&nbsp;[&nbsp;");
-    for (long long j = first; j <= last; ++j) {
-        if (j == page) {
+    for (long long j = pages.first; j <= pages.last; ++j) {
+        if (j == pages.page) {
             emit("%d&nbsp", j);
             continue;
         }
@@ -396,6 +508,56 @@ void printPageLinks(const Request& request, const PageCounts& counts) {
     emit("]");
 }
 
+// The paging of a JSON reply: the page shown and the pages the page links lead to, the shown one
+// among them, each with its offset.
+void printPagingJson(const Request& request, const PageCounts& counts) {
+    const PageRange pages = pageRange(request, counts);
+    emitJson(R"({"page":%d,"limit":%d,"offset":%d,"pages":[)", pages.page, request.query_limit,
+             request.query_offset);
+    JsonSeparator comma;
+    for (long long j = pages.first; j <= pages.last; ++j) {
+        comma.next();
+        emitJson(R"({"page":%d,"offset":%d})", j, (j - 1) * request.query_limit);
+    }
+    emitJson("]}");
+}
+
+// Every list: per repository and architecture searched, then the source packages.
+void printLists(const Request& request, const SearchText& text, PageCounts& counts,
+                PageConnections& connections) {
+    SearchBudget& budget = connections.budget();
+    for (configTag* ct : request.query_repositories) {
+        if (budget.spent()) break;
+        for (int slot = 0; slot < ARCHS_PER_REPOSITORY && ct->arch[slot] && !budget.spent();
+             ++slot) {
+            if (find_query_arch(request, ct->arch[slot]) < 0) continue;
+            searchArchitecture({request, ct, ct->arch[slot]}, slot, text, counts, connections);
+        }
+    }
+    if (request.search_sources) {
+        for (configTag* ct : request.query_repositories) {
+            if (budget.spent()) break;
+            const int localsourceresults = printList(request, counts, "sources", ct, nullptr, [&] {
+                return printSourcePackages(request, ct, text, connections);
+            });
+            counts.numresults += localsourceresults;
+            if (localsourceresults >= text.limit) counts.otherresults = 1;
+        }
+    }
+}
+
+// The same facts as the page: the search, every list with its rows, the rows shown, whether
+// more may follow or the search was cut short, and the paging.
+void printSearchJson(const Request& request, const SearchText& text, PageConnections& connections) {
+    PageCounts counts;
+    emitJson(R"({"query":%s,"lists":[)", json(request.query));
+    printLists(request, text, counts, connections);
+    emitJson(R"(],"shown":%d,"more":%s,"cut_short":%s,"paging":)", counts.numresults,
+             jsonBool(counts.otherresults == 1), jsonBool(connections.budget().spent()));
+    printPagingJson(request, counts);
+    emitJson("}\n");
+}
+
 } // namespace
 
 void printQueryResponse(const Request& request) {
@@ -404,25 +566,13 @@ void printQueryResponse(const Request& request) {
     PageConnections connections;
     SearchBudget& budget = connections.budget();
     if (!isSearchWithinBounds(request.query)) budget.spendAll();
+    if (isJson(request)) {
+        printSearchJson(request, text, connections);
+        return;
+    }
     {
         const PageFrame frame(request);
-
-        for (configTag* ct : request.query_repositories) {
-            if (budget.spent()) break;
-            for (int slot = 0; slot < ARCHS_PER_REPOSITORY && ct->arch[slot] && !budget.spent();
-                 ++slot) {
-                if (find_query_arch(request, ct->arch[slot]) < 0) continue;
-                searchArchitecture({request, ct, ct->arch[slot]}, slot, text, counts, connections);
-            }
-        }
-        if (request.search_sources) {
-            for (configTag* ct : request.query_repositories) {
-                if (budget.spent()) break;
-                const int localsourceresults = printSourcePackages(request, ct, text, connections);
-                counts.numresults += localsourceresults;
-                if (localsourceresults >= text.limit) counts.otherresults = 1;
-            }
-        }
+        printLists(request, text, counts, connections);
         // The lists end where the budget ran out (or never began, for a text beyond the limits).
         if (budget.spent())
             emit("<p>%s</p>", tr("The search was cut short: it would take too long. A more precise "

@@ -215,6 +215,12 @@ const char* Request::keep(char* decoded) {
     return decoded;
 }
 
+int find_query_arch(const Request& request, const char* arch) {
+    for (int i = 0; i < ARCHS_COUNT; ++i)
+        if (request.query_archs[i] && std::string_view(ARCHS[i]) == arch) return i;
+    return -1;
+}
+
 Request parseRequest(char* data) {
     Request r;
     std::string carried;

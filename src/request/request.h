@@ -61,6 +61,10 @@ struct Request {
     std::vector<std::unique_ptr<char, FreeText>> decoded_;
 };
 
+// The index of the first ARCHS entry named `arch` whose search flag is set; -1 for none. An
+// architecture of a repository is searched exactly when this is 0 or more for its name.
+int find_query_arch(const Request& request, const char* arch);
+
 // Parses `data` (the text of QUERY_STRING, split in place; it must outlive the record) into a
 // record, then builds query_next and query_repositories from the registry.
 Request parseRequest(char* data);

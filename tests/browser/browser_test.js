@@ -106,6 +106,51 @@ test("the page loads with the search form of the CGI", async () => {
   await screenshot("01-search-form");
 });
 
+// The repositories of the demo site, from its configuration.
+const repositoryTags = () => fs.readFileSync(path.join(siteDir, "tarnwick.conf"), "utf8")
+  .split("\n").map((line) => line.match(/^\[([^\]]+)\]$/)?.[1])
+  .filter((tag) => tag && tag !== "defaults" && tag !== "maintainers");
+
+test("the page names its search engine and links the feed of each repository", async () => {
+  const links = await page.evaluate(() => [...document.querySelectorAll("head link")]
+    .map((link) => ({ rel: link.rel, type: link.type, href: link.href })));
+  const search = links.filter((link) => link.rel === "search");
+  assert.equal(search.length, 1);
+  assert.equal(search[0].type, "application/opensearchdescription+xml");
+  const feeds = links.filter((link) => link.rel === "alternate" &&
+                                       link.type === "application/atom+xml");
+  const feedTags = feeds.map((feed) => {
+    const query = new URL(feed.href).searchParams;
+    assert.equal(query.get("format"), "atom", feed.href);
+    return query.get("query").replace(/^\$latest\$/, "");
+  });
+  assert.deepEqual(feedTags.sort(), repositoryTags().sort());
+
+  // The description the link names, read as the browser reads it: its suggestion address asks
+  // the CGI, whose reply for "lib" is the text and package names that begin with it.
+  const description = await page.request.get(search[0].href);
+  assert.equal(description.status(), 200);
+  assert.match(description.headers()["content-type"], /^application\/opensearchdescription\+xml/);
+  const templates = await page.evaluate((xml) => {
+    const doc = new DOMParser().parseFromString(xml, "application/xml");
+    if (doc.querySelector("parsererror")) return null;
+    return Object.fromEntries([...doc.getElementsByTagName("Url")]
+      .map((url) => [url.getAttribute("type"), url.getAttribute("template")]));
+  }, await description.text());
+  assert.ok(templates, "the description parses");
+  assert.equal(templates["text/html"], "/?query={searchTerms}");
+  const suggest = templates["application/x-suggestions+json"];
+  assert.ok(suggest, "a suggestion address");
+  const reply = await page.request.get(`${server.url}${suggest.replace("{searchTerms}", "lib")}`);
+  assert.equal(reply.status(), 200);
+  assert.match(reply.headers()["content-type"], /^application\/json;charset=utf-8$/);
+  const [text, names] = await reply.json();
+  assert.equal(text, "lib");
+  assert.ok(names.length > 0 && names.length <= 10, JSON.stringify(names));
+  for (const name of names) assert.match(name, /^lib/i);
+  assert.deepEqual(names, [...new Set(names)].sort());
+});
+
 let firstPageNames;
 test("a query typed into the form gives ranked results and the status line", async () => {
   await search("lib");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,8 @@ TEST_F(ReplyFormat, UnknownFormatIsABadRequest) {
 }
 
 TEST_F(ReplyFormat, FormatThePageDoesNotAnswerInIsABadRequest) {
-    for (const char* query : {"format=atom&repository=devel&path=/", "format=json",
-                              "format=suggest&repository=devel&path=/"})
+    for (const char* query :
+         {"format=atom&repository=devel&path=/", "format=json", "format=atom&query=bash"})
         expectRefused(query, "400 Bad Request");
 }
 
@@ -100,6 +101,28 @@ TEST_F(ReplyFormat, NotModifiedAtOrAfterTheDatabaseTime) {
     const CgiResult page = get("repository=devel&arch=i586&path=/usr",
                                {"HTTP_IF_MODIFIED_SINCE=" + reply::httpDate(kFilesTime)});
     EXPECT_EQ(page.header, "Content-Type: text/xml;charset=utf-8");
+}
+
+// A search reads several databases: the newest of them gives the time, whichever it is.
+TEST_F(ReplyFormat, TheNewestDatabaseReadGivesTheTime) {
+    buildFixture("search", dir);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().extension() == ".db") setTime(entry.path().filename(), kFilesTime);
+    const std::string search = "format=json&query=gtk&search_files=true";
+    for (const char* newest : {"devel-sources.db", "orvale3-i586.db", "devel-i586-files.db"}) {
+        SCOPED_TRACE(newest);
+        setTime(newest, kFilesTime + 3600);
+        const std::string lastModified = "Last-Modified: " + reply::httpDate(kFilesTime + 3600);
+        const CgiResult full =
+            get(search, {"HTTP_IF_MODIFIED_SINCE=" + reply::httpDate(kFilesTime + 3599)});
+        EXPECT_EQ(full.header, "Content-Type: application/json;charset=utf-8\n" + lastModified);
+        EXPECT_NE(full.body, "");
+        const CgiResult cached =
+            get(search, {"HTTP_IF_MODIFIED_SINCE=" + reply::httpDate(kFilesTime + 3600)});
+        EXPECT_EQ(cached.header, "Status: 304 Not Modified\n" + lastModified);
+        EXPECT_EQ(cached.body, "");
+        setTime(newest, kFilesTime);
+    }
 }
 
 } // namespace
