@@ -74,6 +74,10 @@ void printDescription(const OptionalText& description) {
          htmlBreaks(shownValue(description)));
 }
 
+std::string packageNotFoundTitle() {
+    return std::string(tr("Package not found").text);
+}
+
 std::string packageTitle(const PackageHead& head) {
     return std::string(shownValue(head.name)) + " - " + std::string(shownValue(head.summary));
 }

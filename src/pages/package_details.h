@@ -34,6 +34,9 @@ void printDescription(const OptionalText& description);
 // "<name> - <summary>", the title of a package page.
 std::string packageTitle(const PackageHead& head);
 
+// "Package not found", translated.
+std::string packageNotFoundTitle();
+
 // A package page in its frame, by how far gathering it got: nothing at all when Unanswered; the
 // empty frame when Failed; "Package not found" as the title when NotFound; else the sections
 // `printSections` writes, with the package's title.
@@ -44,7 +47,7 @@ void printPackageInFrame(const Request& request, PageOutcome outcome, const Pack
     PageFrame frame(request);
     if (outcome == PageOutcome::Failed) return;
     if (outcome == PageOutcome::NotFound) {
-        frame.setTitle(std::string(tr("Package not found").text));
+        frame.setTitle(packageNotFoundTitle());
         return;
     }
     printSections();
