@@ -16,6 +16,8 @@
 // summaries of exactly three source packages and their main binary packages.
 #include <sqlite3.h>
 
+#include "database.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -401,6 +403,8 @@ class Writer {
         fs::remove(file);
         if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) fail(db_, "open " + file.string());
         exec(db_, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=4096;");
+        // Written once and never changed after, like the files of ovelyn-index: marked so.
+        exec(db_, "PRAGMA application_id=" + std::to_string(WRITTEN_WHOLE_APPLICATION_ID));
         exec(db_, schema_.tables);
         exec(db_, "BEGIN");
     }

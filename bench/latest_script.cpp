@@ -1,9 +1,9 @@
 // Writes the sqlite3 shell script that runs the statements of the "$latest$TAG" page on the same
-// database files, in the order and number the page runs them: the 100 latest builds; per build
-// one lookup by name in each parent, and for each parent that has it an attach, a count and a
-// detach per architecture; one count per own architecture; the latest two changelog entries.
-// The page holds two connections (sources with the chain attached, and one carrying the binary
-// package databases); the script carries both sets of attachments on its one connection.
+// database files, in the order and number the page runs them: each file attached once to the
+// repository's source package database (the parents' source package databases, then the binary
+// package databases of the repository and of its parents); the 100 latest builds; per build one
+// lookup by name in each parent, and for each parent that has it a count per architecture; one
+// count per own architecture; the latest two changelog entries.
 // The statement texts follow src/pages/special.cpp and must be kept in step with it.
 //
 //   bench_latest_script DIR TAG PARENT... > script.sql   (architectures i586 and x86_64)
@@ -80,9 +80,11 @@ int main(int argc, char** argv) {
     out << ".open --readonly " << sourcesFile(tag) << "\n";
     for (const std::string& t : parents)
         out << "ATTACH " << quoted(sourcesFile(t)) << " AS " << quoted(t + "_sources") << ";\n";
-    out << "ATTACH " << quoted(sourcesFile(tag)) << " AS " << quoted(tag + "_sources") << ";\n";
     for (const std::string& a : kArchs)
         out << "ATTACH " << quoted(binaryFile(tag, a)) << " AS " << quoted(tag + "_" + a) << ";\n";
+    for (const std::string& t : parents)
+        for (const std::string& a : kArchs)
+            out << "ATTACH " << quoted(binaryFile(t, a)) << " AS " << quoted(t + "_" + a) << ";\n";
 
     const std::string list = "SELECT * FROM sources ORDER BY buildtime DESC LIMIT 100";
     out << list << ";\n";
@@ -99,13 +101,9 @@ int main(int argc, char** argv) {
             out << ".parameter set ?1 " << quoted(name) << "\n" << lookup << ";\n";
             const auto found = upstream[p]->rows("SELECT id FROM sources WHERE name=?1", &name);
             if (found.empty()) continue;
-            for (const std::string& a : kArchs) {
-                const std::string alias = quoted(parents[p] + "_" + a);
-                out << "ATTACH " << quoted(binaryFile(parents[p], a)) << " as " << alias << ";\n"
-                    << "SELECT count(*) FROM " << alias
-                    << ".packages WHERE id_source=" << found[0].first << ";\n"
-                    << "DETACH DATABASE " << alias << ";\n";
-            }
+            for (const std::string& a : kArchs)
+                out << "SELECT count(*) FROM " << quoted(parents[p] + "_" + a)
+                    << ".packages WHERE id_source=" << found[0].first << ";\n";
         }
         for (const std::string& a : kArchs)
             out << "SELECT count(*) FROM " << quoted(tag + "_" + a)

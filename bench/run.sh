@@ -37,7 +37,7 @@ mkdir -p "$BENCH/scripts" "$BENCH/results"
 cmake -S "$ROOT" -B "$TREE" -DCMAKE_BUILD_TYPE=Release -DOVELYN_TESTS=OFF \
     -DOVELYN_CONFIG_FILE="$BENCH/tarnwick.conf" >/dev/null
 cmake --build "$TREE" -j8 --target ovelyn bench_hello_cgi bench_generate_distribution \
-    bench_search_script bench_latest_script >/dev/null
+    bench_search_script bench_latest_script bench_ovelyn_unmarked >/dev/null
 
 if [ ! -f "$DIST/generated-scale-$SCALE" ]; then
     rm -rf "$DIST"
@@ -111,10 +111,38 @@ done
 echo '== package page, $latest$devel, file browser (tarnwick-parents.conf: devel with two parents)'
 cp "$DIST/tarnwick-parents.conf" "$BENCH/tarnwick.conf"
 
-# The package page attaches each of the three selected repositories twice (binary and source
-# database, once for "Required in", once for "Build required in"); the attach yardstick runs just
-# those twelve attach and detach statements in the sqlite3 shell, the shell yardstick the shell
-# alone, so that what the attaching costs can be read apart from the page's own work.
+# Copies of the databases the package page and $latest$ read, without the mark of their writer,
+# for bench_ovelyn_unmarked (the same CGI reading tarnwick.conf.unmarked): the "unmarked" runs
+# open every file as usual, with locks and change checks, where the CGI opens them immutable.
+UNMARKED=$TREE/bench/bench_ovelyn_unmarked
+prepare_unmarked_copies() {
+    local copies=$BENCH/dist-unmarked
+    if [ ! -f "$copies/generated-scale-$SCALE" ]; then
+        rm -rf "$copies"
+        mkdir -p "$copies"
+        for file in "$DIST"/*.db; do
+            case $file in *-x86_64-files.db) continue ;; esac
+            cp "$file" "$copies/"
+            sqlite3 "$copies/$(basename "$file")" "PRAGMA application_id = 0"
+        done
+        touch "$copies/generated-scale-$SCALE"
+    fi
+    sed "s#$DIST/#$copies/#g" "$DIST/tarnwick-parents.conf" >"$BENCH/tarnwick.conf.unmarked"
+}
+prepare_unmarked_copies
+
+# peak_memory NAME QUERY_STRING: the largest resident set of one request of the CGI, in KB.
+peak_memory() {
+    env -i PATH="$PATH" QUERY_STRING="$2" /usr/bin/time -f "%M" -o "$BENCH/results/$1.rss" \
+        "$OVELYN" >/dev/null 2>&1
+    printf '%-34s peak memory %6d KB\n' "$1" "$(cat "$BENCH/results/$1.rss")"
+}
+
+# The package page reads six files besides its own: the source package database and the binary
+# and source package databases of the two other selected repositories (the tags begin with
+# "devel"), each attached once for both cross-repository lists. The attach yardstick runs, in
+# the sqlite3 shell, the twelve attach and detach statements the page ran before it kept its
+# files; the shell yardstick the shell alone. Target: within 4x hello.
 package=$(sqlite3 "$DIST/devel-i586.db" "SELECT name FROM packages WHERE id = 1")
 attach="$BENCH/scripts/package-attach.sql"
 : >"$attach"
@@ -128,16 +156,26 @@ done
 echo "SELECT 1;" >"$BENCH/scripts/shell-alone.sql"
 SHELL_ON_PAGE_DB="sqlite3 -batch -init /dev/null $DIST/devel-i586.db"
 measure $((RUNS * 20)) package "repository=devel&package=$package&arch=i586" \
-    ovelyn "$OVELYN" hello "$HELLO" attach "$SHELL_ON_PAGE_DB \".read $attach\"" \
+    ovelyn "$OVELYN" hello "$HELLO" unmarked "$UNMARKED" \
+    attach "$SHELL_ON_PAGE_DB \".read $attach\"" \
     shell "$SHELL_ON_PAGE_DB \".read $BENCH/scripts/shell-alone.sql\""
-summary package ovelyn hello - attach - shell -
+summary package ovelyn hello 4 unmarked - attach - shell -
 echo "  (package $package)"
+peak_memory package "repository=devel&package=$package&arch=i586"
 
+# $latest$devel: each of its nine files attached once. Target: within 20 ms (the hello line
+# gives the process floor of the same run).
 script="$BENCH/scripts/latest.sql"
 "$TREE/bench/bench_latest_script" "$DIST" devel devel-parent1 devel-parent2 >"$script"
 measure "$RUNS" latest "query=%24latest%24devel" ovelyn "$OVELYN" sqlite3 "$SQLITE \".read $script\"" \
-    hello "$HELLO"
-summary latest ovelyn sqlite3 - hello -
+    unmarked "$UNMARKED" hello "$HELLO"
+summary latest ovelyn sqlite3 - unmarked - hello -
+python3 -c "import json, statistics, sys
+times = [t for r in json.load(open(sys.argv[1]))['results'] if r['command'] == 'ovelyn' for t in r['times']]
+median = statistics.median(times) * 1000
+print(f'  latest median {median:.2f} ms (target 20 ms, {\"ok\" if median <= 20 else \"OVER\"})')" \
+    "$BENCH/results/latest.json"
+peak_memory latest "query=%24latest%24devel"
 
 # The deepest directory that has entries.
 deep=$(sqlite3 "$DIST/devel-i586-files.db" "
@@ -151,3 +189,15 @@ measure $((RUNS * 20)) filebrowser "repository=devel&arch=i586&path=$deep" \
     ovelyn "$OVELYN" hello "$HELLO"
 summary filebrowser ovelyn hello -
 echo "  (path $deep)"
+
+echo '== lighttpd: the pages alone and with a quarter searches (tarnwick-parents.conf)'
+# Eight clients for ten seconds each; the pages are the package, source package and file browser
+# pages and the search form, the searches the three words above with files and sources.
+source_package=$(sqlite3 "$DIST/devel-sources.db" "SELECT name FROM sources WHERE id = 1")
+mix_searches=()
+for words in library zephyrine "python devel"; do
+    mix_searches+=("query=${words// /+}&search_x86_64=true&search_files=true&search_sources=true")
+done
+bash "$ROOT/bench/lighttpd_mix.sh" "$BENCH" "$OVELYN" 10 8 \
+    "repository=devel&package=$package&arch=i586" "repository=devel&package=$source_package" \
+    "repository=devel&arch=i586&path=$deep" "" -- "${mix_searches[@]}"

@@ -1,10 +1,12 @@
 // Choosing how a database file is named to the library so that a read-only open creates
 // nothing beside it.
 #include "read_only_name.h"
+#include "database.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -12,16 +14,23 @@
 
 namespace {
 
-// Whether the header of `file` marks a database in WAL mode (file format versions 2 and 2);
-// false for a file that is missing, short or no database.
-bool isWalDatabase(const std::string& file) {
-    char header[20] = {};
+// What the header of a database file tells about how it may be opened.
+struct Header {
+    bool wal = false;          // file format versions 2 and 2: write-ahead log mode
+    bool writtenWhole = false; // carries WRITTEN_WHOLE_APPLICATION_ID
+};
+
+Header readHeader(const std::string& file) {
+    unsigned char bytes[100] = {};
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool whole = ::read(fd, header, sizeof header) == sizeof header;
+    if (fd < 0) return {};
+    const bool whole = ::read(fd, bytes, sizeof bytes) == sizeof bytes;
     ::close(fd);
-    return whole && std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 2 &&
-           header[19] == 2;
+    if (!whole || std::memcmp(bytes, "SQLite format 3", 16) != 0) return {};
+    const auto applicationId = static_cast<int>(
+        static_cast<std::uint32_t>(bytes[68]) << 24 | static_cast<std::uint32_t>(bytes[69]) << 16 |
+        static_cast<std::uint32_t>(bytes[70]) << 8 | static_cast<std::uint32_t>(bytes[71]));
+    return {bytes[18] == 2 && bytes[19] == 2, applicationId == WRITTEN_WHOLE_APPLICATION_ID};
 }
 
 bool exists(const std::string& file) {
@@ -50,7 +59,8 @@ std::string uriOf(const std::string& file) {
 
 std::string readOnlyName(const std::string& file) {
     reply::noteDatabaseFile(file); // every open and attach comes here
-    if (isWalDatabase(file)) {
+    const Header header = readHeader(file);
+    if (header.wal) {
         if (!exists(file + "-wal")) return uriOf(file) + "?immutable=1";
         if (!exists(file + "-shm")) {
             std::fprintf(stderr,
@@ -59,6 +69,8 @@ std::string readOnlyName(const std::string& file) {
                          file.c_str());
             return "";
         }
+    } else if (header.writtenWhole && !exists(file + "-journal")) {
+        return uriOf(file) + "?immutable=1";
     }
     return file.starts_with("file:") ? uriOf(file) : file;
 }

@@ -11,7 +11,9 @@ inline constexpr int READ_ONLY_FLAGS = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
 
 // `file` itself, or a "file:" URI naming it: with immutable=1 for a database in WAL mode that has
 // no write-ahead log beside it (opened as usual, the library would create the log and its
-// shared-memory file there), and without it for a file name that would itself read as a URI.
+// shared-memory file there) and for one its writer marked as never changed in place
+// (WRITTEN_WHOLE_APPLICATION_ID, with no rollback journal beside it: nobody writes it now);
+// without it for a file name that would itself read as a URI.
 // Empty, after an "ERROR: unable to read sqlite3 db" message, for a database whose log has no
 // shared-memory file beside it: reading that log would mean creating one.
 std::string readOnlyName(const std::string& file);

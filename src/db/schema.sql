@@ -12,6 +12,11 @@
 -- packages_files_rel.flags is the file mode word (type in the top four of 16 bits).
 -- Times are seconds since 1970-01-01 00:00 UTC.
 --
+-- A writer that never changes a file in place (it writes the whole file under another name and
+-- renames it over the old one, as ovelyn-index does) marks it with PRAGMA application_id =
+-- 1870031921 (0x6f766c31); the program opens a file so marked immutable, without locks. A tool
+-- that changes a marked file in place sets the id to 0 first.
+--
 -- Column names matter beyond their tables: pages read columns of joins by name, the leftmost
 -- match winning. So provides and requires have no column "name", and packagers has no column
 -- "text", "release", "time", "license", "url" or "buildtime".

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "database.h"
 #include "schema.h"
 
 namespace {
@@ -79,7 +80,12 @@ DatabaseFile::DatabaseFile(std::string temporaryPath, const std::string& kind)
         fail(db_ ? sqlite3_errmsg(db_) : "out of memory");
         return;
     }
-    if (!execute(WRITER_SETTINGS) || !execute("BEGIN")) return;
+    // The file goes into place by a rename and is never changed there: marked so, the pages open
+    // it immutable.
+    if (!execute(WRITER_SETTINGS) ||
+        !execute("PRAGMA application_id=" + std::to_string(WRITTEN_WHOLE_APPLICATION_ID)) ||
+        !execute("BEGIN"))
+        return;
     for (const std::string& table : schemaSection(kind).tables)
         if (!execute(table)) return;
 }

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "database.h"
 #include "display.h"
 #include "escape.h"
 #include "index_site.h"
@@ -144,9 +145,16 @@ TEST_F(RoundTrip, WritesEveryDatabaseAndSkipsTheDamagedFileWithTheModelsWarning)
     EXPECT_EQ(indexed.status, 0) << indexed.err;
     EXPECT_NE(indexed.err.find("rtbroken-1-1.i586.rpm: unable to read header"), std::string::npos)
         << indexed.err;
+    // Each file is marked as written whole (renamed into place, never changed there), so that
+    // the pages open it immutable.
     for (const char* file : {"devel-sources.db", "devel-i586.db", "devel-x86_64.db",
-                             "devel-i586-files.db", "devel-x86_64-files.db"})
+                             "devel-i586-files.db", "devel-x86_64-files.db"}) {
         EXPECT_TRUE(fs::is_regular_file(site->repository() / file)) << file;
+        Connection db(openReadOnly((site->repository() / file).string()));
+        Statement applicationId(db.get(), "PRAGMA application_id");
+        ASSERT_TRUE(applicationId.step()) << file;
+        EXPECT_EQ(applicationId.integer(0), WRITTEN_WHOLE_APPLICATION_ID) << file;
+    }
     for (const auto& entry : fs::recursive_directory_iterator(site->repository()))
         EXPECT_FALSE(entry.path().string().ends_with(".new")) << entry.path();
 }

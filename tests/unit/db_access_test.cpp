@@ -235,6 +235,58 @@ TEST_F(BasicDistribution, AWalDatabaseIsReadWithoutCreatingFilesBesideIt) {
     EXPECT_FALSE(std::filesystem::exists(copy + "-shm"));
 }
 
+// A file its writer marked as written whole opens immutable: it takes no lock, so it reads even
+// while another connection holds it locked, opened or attached. An unmarked file (the fixtures
+// are written by the sqlite3 library as any other tool would) opens as usual: a change made in
+// place by another connection is seen by the next statement.
+TEST_F(BasicDistribution, OnlyAFileMarkedAsWrittenWholeOpensImmutable) {
+    const std::string file = binaryDatabaseName(devel.get(), "i586");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
+    Connection writing(writer);
+    const auto isImmutable = [](const Connection& db, const char* schema) {
+        return sqlite3_uri_boolean(sqlite3_db_filename(db.get(), schema), "immutable", 0) != 0;
+    };
+    const char* firstSummary = "SELECT summary FROM packages ORDER BY id LIMIT 1";
+
+    Connection plain(openReadOnly(file));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(isImmutable(plain, "main"));
+    Statement before(plain.get(), firstSummary);
+    ASSERT_TRUE(before.step());
+    EXPECT_STRNE(before.text(0), "changed in place");
+    before.reset(); // its read lock would keep the writer out
+    ASSERT_EQ(sqlite3_exec(writer,
+                           "UPDATE packages SET summary='changed in place' WHERE id=(SELECT "
+                           "min(id) FROM packages)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    Statement after(plain.get(), firstSummary);
+    ASSERT_TRUE(after.step());
+    EXPECT_STREQ(after.text(0), "changed in place");
+    after = Statement();
+    before = Statement();
+    plain.close();
+
+    ASSERT_EQ(sqlite3_exec(
+                  writer,
+                  ("PRAGMA application_id=" + std::to_string(WRITTEN_WHOLE_APPLICATION_ID)).c_str(),
+                  nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    CaptureStderr();
+    Connection marked(openReadOnly(file));
+    ASSERT_TRUE(marked);
+    EXPECT_TRUE(isImmutable(marked, "main"));
+    Statement summary(marked.get(), firstSummary);
+    ASSERT_TRUE(summary.step());
+    EXPECT_STREQ(summary.text(0), "changed in place");
+    Connection sources(openRepositoryDatabase(devel.get(), nullptr));
+    EXPECT_TRUE(attachDatabase(sources.get(), file, "\"devel_i586\""));
+    EXPECT_TRUE(isImmutable(sources, "devel_i586"));
+    EXPECT_EQ(GetCapturedStderr(), "");
+}
+
 TEST_F(BasicDistribution, FileNamesAreCutAt4095Characters) {
     Repository deep{"devel", slashed(dir) + std::string(5000, 'd') + "/"};
     EXPECT_EQ(binaryDatabaseName(deep.get(), "i586"),
