@@ -1,6 +1,7 @@
 // The embedding page of the demo site in headless Chromium, against lighttpd and the real CGI
 // on the sample distribution: search from the form, page links, binary and source package
 // pages, the latest builds with their icons, the file browser, and the page's error display;
+// the page's links to its OpenSearch description and each repository's feed, and suggestions;
 // the address of every view (Back, Forward, reload, a pasted address), search as you type,
 // the three languages, axe-core on every view, and every view on a phone's screen.
 // OVELYN_DEMO_SITE names the site built by demo/build-site.sh; a screenshot of every step goes
