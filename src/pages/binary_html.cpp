@@ -24,9 +24,8 @@ void printDescriptionAndDownload(const BinaryPackageDetails& package) {
 void printSpecFile(const BinaryPackageDetails& package) {
     const std::string_view name = shownValue(package.head.name);
     if (package.specFileOnDisk)
-        emit("<br>%s: <a href=\"%s%s/specs/%s.spec\" target=_blank>%s.spec</a>", tr("Specfile"),
-             attr(package.ct->showfile_prefix), attr(package.ct->download_dir), attr(name),
-             html(name));
+        emit("<br>%s: <a href=\"%s\" target=_blank>%s.spec</a>", tr("Specfile"),
+             attr(specFileAddress(package.ct, name)), html(name));
     else
         emit("<br>%s: %s.spec", tr("Specfile"), html(name));
 }

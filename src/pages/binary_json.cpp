@@ -20,19 +20,16 @@ void printDownloadJson(JsonObject& page, const BinaryPackageDetails& package) {
 }
 
 // The spec file's address when the repository holds it, else null.
-OptionalText specFileAddress(const BinaryPackageDetails& package) {
+OptionalText heldSpecFile(const BinaryPackageDetails& package) {
     if (!package.specFileOnDisk) return std::nullopt;
-    const configTag* ct = package.ct;
-    return std::string(ct->showfile_prefix ? ct->showfile_prefix : "") +
-           (ct->download_dir ? ct->download_dir : "") + "/specs/" +
-           std::string(shownValue(orNull(package.head.name))) + ".spec";
+    return specFileAddress(package.ct, shownValue(package.head.name));
 }
 
 void printDevelopersJson(JsonObject& page, const BinaryPackageDetails& package) {
     page.key("developer");
     JsonObject()
         .text("source_package", package.sourceName)
-        .text("spec_file", specFileAddress(package))
+        .text("spec_file", heldSpecFile(package))
         .text("maintainer", package.maintainer)
         .number("buildtime", package.buildtime);
 }

@@ -109,6 +109,11 @@ std::string sourceDownloadAddress(const configTag* ct, const char* file, const c
     return folder + textOf(name) + "-" + textOf(version) + "-" + textOf(release) + ".src.rpm";
 }
 
+std::string specFileAddress(const configTag* ct, std::string_view name) {
+    return textOf(ct->showfile_prefix) + textOf(ct->download_dir) + "/specs/" + std::string(name) +
+           ".spec";
+}
+
 void printBinaryDownload(const configTag* ct, const char* arch, const char* file, const char* name,
                          const char* version, const char* release) {
     emit("<div style='display:inline;background-color:green'>&nbsp;<a href=\"%s\" "

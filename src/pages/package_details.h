@@ -75,6 +75,10 @@ std::string binaryDownloadAddress(const configTag* ct, const char* arch, const c
 std::string sourceDownloadAddress(const configTag* ct, const char* file, const char* name,
                                   const char* version, const char* release);
 
+// The address of the spec file of package `name`:
+// "<showfile_prefix><download_dir>/specs/<name>.spec". Unescaped.
+std::string specFileAddress(const configTag* ct, std::string_view name);
+
 // Writes the download box of a binary package of `arch`: a link to binaryDownloadAddress.
 void printBinaryDownload(const configTag* ct, const char* arch, const char* file, const char* name,
                          const char* version, const char* release);
