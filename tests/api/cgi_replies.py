@@ -48,11 +48,14 @@ class Fixture:
         self.process.stdin.close()
         self.process.wait(timeout=30)
 
-    def get(self, query, test):
-        """Runs the CGI for `query`; returns the header lines and the body (bytes)."""
+    def get(self, query, test, if_modified_since=None):
+        """Runs the CGI for `query` (with HTTP_IF_MODIFIED_SINCE when given); returns the header
+        lines and the body (bytes)."""
         env = {"TZ": "UTC", "PATH": "/usr/bin:/bin", "QUERY_STRING": query,
                "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=0",
                "UBSAN_OPTIONS": "print_stacktrace=1"}
+        if if_modified_since is not None:
+            env["HTTP_IF_MODIFIED_SINCE"] = if_modified_since
         run = subprocess.run([CGI], cwd=self.dir, env=env, capture_output=True, timeout=60)
         test.assertEqual(run.returncode, 0, run.stderr)
         for report in (b"Sanitizer", b"runtime error:"):

@@ -437,6 +437,17 @@ class LatestBuildsFeed(unittest.TestCase):
                                 human_date(change["time"]), change["author"], change["release"],
                                 change["text"].rstrip()), content.value)
 
+    def test_a_poller_that_has_the_feed_gets_304_until_a_database_changes(self):
+        fixture = FIXTURES["special"]
+        query = "query=%24latest%24devel&format=atom"
+        header, _ = fixture.get(query, self)
+        modified = header[1][len("Last-Modified: "):]
+        newest = calendar.timegm(time.strptime(modified, "%a, %d %b %Y %H:%M:%S GMT"))
+        before = time.strftime("%a, %d %b %Y %H:%M:%S GMT", time.gmtime(newest - 1))
+        self.assertEqual(fixture.get(query, self, modified),
+                         (["Status: 304 Not Modified", header[1]], b""))
+        self.assertEqual(fixture.get(query, self, before)[0], header)
+
     def test_the_feed_is_the_same_from_one_request_to_the_next(self):
         fixture = FIXTURES["special"]
         query = "query=%24latest%24devel&format=atom"
