@@ -1,8 +1,10 @@
 // The detail page of one binary package in one repository and architecture: head, related
 // packages, description, download link, developer details, obsoletes, provides, requires, who
 // requires it and who build-requires it in the selected repositories, and its file list.
+// This file gathers the sections (package_records.h); binary_html.cpp prints them as the page,
+// binary_json.cpp as JSON ("format=json").
 // Request keys read: "repository" (resolved by the entry), "package", "arch", the reply mode
-// ("replyplain", "replytag") and the selected repositories (the search flags).
+// ("replyplain", "replytag"), "format" and the selected repositories (the search flags).
 #include <cstdio>
 #include <fstream>
 #include <optional>

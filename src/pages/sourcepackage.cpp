@@ -1,8 +1,10 @@
 // The detail page of one source package in one repository: head, the binary packages built from
 // it on each of the repository's architectures, description, download link, developer details,
 // source files, patches, build requirements and changelog.
-// Request keys read: "repository" (resolved by the entry), "package" and the reply mode
-// ("replyplain", "replytag").
+// This file gathers the sections (package_records.h); source_html.cpp prints them as the page,
+// source_json.cpp as JSON ("format=json").
+// Request keys read: "repository" (resolved by the entry), "package", the reply mode
+// ("replyplain", "replytag") and "format".
 #include <string>
 #include <vector>
 

@@ -4,7 +4,9 @@
 // latest changelog entries; the build date; the package link; a warning icon for builds not
 // newer than upstream and for architectures that still need a port. Any other "$" query is
 // answered by the package search with the text unchanged.
-// Request keys read: "query" and the reply mode ("replyplain", "replytag").
+// This file gathers the lines (latest_builds.h); latest_html.cpp prints them as the page,
+// latest_json.cpp as JSON ("format=json") and latest_atom.cpp as an Atom feed ("format=atom").
+// Request keys read: "query", the reply mode ("replyplain", "replytag") and "format".
 #include <cstring>
 #include <map>
 #include <string>
