@@ -11,7 +11,7 @@
 
 #include "database.h"
 #include "display.h"
-#include "json_output.h"
+#include "json_members.h"
 #include "links.h"
 #include "output.h"
 #include "page_frame.h"
@@ -71,33 +71,30 @@ Directory findFileIdFromPath(sqlite3* db, const char* path, Place& place) {
 }
 
 // One entry of a directory: owned when it has an ownership row (the first gives owner, group and
-// mode; every row names a provider), else a directory no package ships.
+// mode; every row names a provider), else a directory no package ships. The texts are absent
+// where the database does not hold them (a missing column).
 struct Entry {
-    std::string name;
+    OptionalText name;
     bool owned = false;
     long flags = 0;
-    std::string user;
-    std::string group;
-    std::vector<std::string> providers;
+    OptionalText user;
+    OptionalText group;
+    std::vector<OptionalText> providers;
 };
-
-std::string textOf(const char* text) {
-    return text ? text : "";
-}
 
 Entry readEntry(Statement& owners, sqlite3_int64 id, const char* name) {
     Entry entry;
-    entry.name = textOf(name);
+    entry.name = optionalText(name);
     owners.reset();
     owners.bindInteger(1, id);
     if (!owners.step()) return entry;
     const int providerColumn = owners.column("name", "packages_files_rel");
     entry.owned = true;
     entry.flags = owners.integer(owners.column("flags", "packages_files_rel"));
-    entry.user = textOf(owners.text(owners.column("name", "fileusers")));
-    entry.group = textOf(owners.text(owners.column("name", "filegroups")));
+    entry.user = optionalText(owners.text(owners.column("name", "fileusers")));
+    entry.group = optionalText(owners.text(owners.column("name", "filegroups")));
     do
-        entry.providers.push_back(textOf(owners.text(providerColumn)));
+        entry.providers.push_back(optionalText(owners.text(providerColumn)));
     while (owners.step());
     return entry;
 }
@@ -132,16 +129,22 @@ void printBreadcrumbs(const Place& place, const Directory& directory) {
     }
 }
 
-// The link to entry `name` of the directory shown.
-output::Escaped entryLink(const Place& place, const std::string& name) {
-    return browseLink(LinkPlace::Script, place.repository, place.arch, place.path + "/" + name);
+// The path of an entry of the directory shown (the directory's, with a "/" after it, when the
+// database holds no name).
+std::string entryPath(const Place& place, const Entry& entry) {
+    return place.path + "/" + entry.name.value_or("");
+}
+
+// The link to an entry of the directory shown.
+output::Escaped entryLink(const Place& place, const Entry& entry) {
+    return browseLink(LinkPlace::Script, place.repository, place.arch, entryPath(place, entry));
 }
 
 void printEntry(const Place& place, const Entry& entry) {
     if (!entry.owned) {
         emit("<tr><td></td><td></td><td></td><td width=50%% style=\"font-family:courier\"><a "
              "href='javascript:ovelyn_request(\"%s\")'>%s</a></td><td></td></tr>",
-             entryLink(place, entry.name), html(entry.name));
+             entryLink(place, entry), html(orNull(entry.name)));
         return;
     }
     char permissions[DB_BUFFER_SIZE];
@@ -151,17 +154,18 @@ void printEntry(const Place& place, const Entry& entry) {
             "<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s</td>"
             "<td style=\"font-family:courier\">%s</td><td width=50%% style=\"font-family:courier\">"
             "<a href='javascript:ovelyn_request(\"%s\")'>%s</a></td>",
-            html(entry.user), html(entry.group), html(permissions), entryLink(place, entry.name),
-            html(entry.name));
+            html(orNull(entry.user)), html(orNull(entry.group)), html(permissions),
+            entryLink(place, entry), html(orNull(entry.name)));
     else
         emit(
             "<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s</td>"
             "<td style=\"font-family:courier\">%s</td><td width=50%% style=\"font-family:courier\">"
             "%s</td>",
-            html(entry.user), html(entry.group), html(permissions), html(entry.name));
-    emit("<td nowrap>%s: %s", tr("Provider(s)"), html(entry.providers.front()));
+            html(orNull(entry.user)), html(orNull(entry.group)), html(permissions),
+            html(orNull(entry.name)));
+    emit("<td nowrap>%s: %s", tr("Provider(s)"), html(orNull(entry.providers.front())));
     for (std::size_t i = 1; i < entry.providers.size(); ++i)
-        emit(" %s", html(entry.providers[i]));
+        emit(" %s", html(orNull(entry.providers[i])));
     emit("</td></tr>");
 }
 
@@ -183,40 +187,49 @@ std::string pathShown(const Place& place) {
     return place.path.empty() ? "/" : place.path;
 }
 
-void printEntryJson(const Place& place, const Entry& entry) {
-    emitJson(R"({"name":%s,"path":%s,"kind":%s)", json(entry.name),
-             json(place.path + "/" + entry.name),
-             json(entry.owned ? kindOf(entry.flags) : "directory"));
+void printEntryJson(JsonObject& object, const Place& place, const Entry& entry) {
+    object.text("name", entry.name)
+        .text("path", entryPath(place, entry))
+        .text("kind", entry.owned ? kindOf(entry.flags) : "directory");
     if (entry.owned) {
         char permissions[DB_BUFFER_SIZE];
         expandFileFlags(entry.flags, permissions);
-        emitJson(R"(,"owner":%s,"group":%s,"permissions":%s,"mode":%d)", json(entry.user),
-                 json(entry.group), json(permissions), entry.flags);
+        object.text("owner", entry.user)
+            .text("group", entry.group)
+            .text("permissions", permissions)
+            .number("mode", entry.flags);
     }
-    emitJson(R"(,"providers":)");
-    printJsonStrings(entry.providers);
-    emitJson("}");
+    object.key("providers");
+    JsonArray providers;
+    for (const OptionalText& provider : entry.providers)
+        providers.text(provider);
 }
 
 // The same facts as the page: the place, the directories of the path and the entries.
 void printDirectoryJson(const Place& place, const Directory& directory,
                         const std::vector<Entry>& entries) {
-    emitJson(R"({"repository":%s,"arch":%s,"path":%s,"breadcrumbs":[)", json(place.repository),
-             json(place.arch), json(pathShown(place)));
-    JsonSeparator comma;
-    std::string linkpath;
-    for (const std::string& component : directory.components) {
-        linkpath += "/" + component;
-        comma.next();
-        emitJson(R"({"name":%s,"path":%s})", json(component), json(linkpath));
+    {
+        JsonObject document;
+        document.text("repository", place.repository)
+            .text("arch", place.arch)
+            .text("path", pathShown(place))
+            .key("breadcrumbs");
+        {
+            JsonArray breadcrumbs;
+            std::string linkpath;
+            for (const std::string& component : directory.components) {
+                linkpath += "/" + component;
+                breadcrumbs.object().text("name", component).text("path", linkpath);
+            }
+        }
+        document.key("entries");
+        JsonArray array;
+        for (const Entry& entry : entries) {
+            JsonObject object = array.object();
+            printEntryJson(object, place, entry);
+        }
     }
-    emitJson(R"(],"entries":[)");
-    JsonSeparator entryComma;
-    for (const Entry& entry : entries) {
-        entryComma.next();
-        printEntryJson(place, entry);
-    }
-    emitJson("]}\n");
+    emitJson("\n");
 }
 
 // The file-list database of the place, or null (with a message when the file does not open).

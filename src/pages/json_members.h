@@ -1,22 +1,47 @@
-// JSON objects and arrays written member by member, with their braces, commas and keys: the
-// package pages and the latest builds print their records with them. Keys are the program's
-// own literals; texts go through json(), and an absent text is written as null.
+// JSON objects and arrays written member by member, with their braces, commas and keys: every
+// JSON reply prints its documents with them. Keys are the program's own literals; texts go
+// through json(), and a text the database does not hold (absent, a null C string) is written as
+// null.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "json_output.h"
 #include "output.h"
 #include "record_text.h"
 
+inline void printJsonText(std::string_view value) {
+    emitJson("%s", json(value));
+}
+inline void printJsonText(const std::string& value) {
+    printJsonText(std::string_view(value));
+}
 // A text as a JSON string, or null when absent.
 inline void printJsonText(const OptionalText& value) {
     if (value)
-        emitJson("%s", json(*value));
+        printJsonText(*value);
     else
         emitJson("null");
 }
+inline void printJsonText(const char* value) {
+    if (value)
+        printJsonText(std::string_view(value));
+    else
+        emitJson("null");
+}
+
+// Writes the comma before each member of a JSON array or object but the first.
+class JsonSeparator {
+  public:
+    void next() {
+        if (!first_) emitJson(",");
+        first_ = false;
+    }
+
+  private:
+    bool first_ = true;
+};
 
 // "{" when made, "}" when it ends; each member is preceded by the comma it needs.
 class JsonObject {
@@ -26,20 +51,12 @@ class JsonObject {
     JsonObject(const JsonObject&) = delete;
     JsonObject& operator=(const JsonObject&) = delete;
 
-    JsonObject& text(const char* key, const OptionalText& value) {
+    // A text member: a std::string, string_view, C string or OptionalText (null when absent).
+    template <class Text> JsonObject& text(const char* key, const Text& value) {
         this->key(key);
         printJsonText(value);
         return *this;
     }
-    JsonObject& text(const char* key, std::string_view value) {
-        this->key(key);
-        emitJson("%s", json(value));
-        return *this;
-    }
-    JsonObject& text(const char* key, const std::string& value) {
-        return text(key, std::string_view(value));
-    }
-    JsonObject& text(const char* key, const char* value) { return text(key, optionalText(value)); }
     JsonObject& number(const char* key, long long value) {
         this->key(key);
         emitJson("%lld", value);
@@ -68,7 +85,8 @@ class JsonObject {
     JsonSeparator comma_;
 };
 
-// "[" when made, "]" when it ends; next() before each element writes the comma it needs.
+// "[" when made, "]" when it ends; each element is preceded by the comma it needs: next()
+// before an element the caller writes, or text() and object(), which write it.
 class JsonArray {
   public:
     JsonArray() { emitJson("["); }
@@ -77,9 +95,14 @@ class JsonArray {
     JsonArray& operator=(const JsonArray&) = delete;
 
     void next() { comma_.next(); }
-    void text(const OptionalText& value) {
+    template <class Text> void text(const Text& value) {
         next();
         printJsonText(value);
+    }
+    // The next element, an object that ends when the returned one does.
+    JsonObject object() {
+        next();
+        return JsonObject();
     }
 
   private:

@@ -13,7 +13,7 @@
 
 #include "database.h"
 #include "display.h"
-#include "json_output.h"
+#include "json_members.h"
 #include "links.h"
 #include "output.h"
 #include "package_details.h"
@@ -50,18 +50,13 @@ SearchText makeSearchText(const Request& request) {
 
 // Counters of the whole page.
 struct PageCounts {
-    int numresults = 0;   // rows printed, all lists together
-    int otherresults = 0; // 1 once some list filled a whole page
-    JsonSeparator lists;  // between the lists of a JSON reply
+    int numresults = 0;         // rows printed, all lists together
+    int otherresults = 0;       // 1 once some list filled a whole page
+    JsonArray* lists = nullptr; // in a JSON reply, the array of the lists while they are printed
 };
 
 bool isJson(const Request& request) {
     return request.format == ReplyFormat::Json;
-}
-
-// The comma before every row of a JSON list but its first; `row` counts from 1.
-output::Text<output::Context::Trusted> rowComma(int row) {
-    return trusted(row > 1 ? "," : "");
 }
 
 // The database connections of the page and the budget they all count against (it outlives
@@ -95,9 +90,10 @@ class PageConnections {
 struct ArchSearch {
     const Request& request;
     configTag* ct;
-    const char* arch;            // the architecture name
-    sqlite3* packages = nullptr; // its binary package database
-    sqlite3* sources = nullptr;  // the repository's source package database, or null
+    const char* arch;              // the architecture name
+    sqlite3* packages = nullptr;   // its binary package database
+    sqlite3* sources = nullptr;    // the repository's source package database, or null
+    JsonArray* jsonRows = nullptr; // in a JSON reply, the rows of the list being printed
 };
 
 void bindText(Statement& statement, const char* name, const std::string& value) {
@@ -184,16 +180,20 @@ int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
     int count = 0;
     while (rows.step()) {
         ++count;
-        if (isJson(where.request)) {
+        if (where.jsonRows) {
             const SourceHead::Facts source = head.find(rows.integer(idSource));
-            emitJson(
-                R"(%s{"name":%s,"version":%s,"release":%s,"summary":%s,"description":%s,)"
-                R"("group":%s,"license":%s,"url":%s,"download":%s})",
-                rowComma(count), json(rows.text(name)), json(rows.text(version)),
-                json(rows.text(release)), json(rows.text(summary)), json(rows.text(description)),
-                json(rows.text(group)), json(source.license), json(source.url),
-                json(binaryDownloadAddress(ct, where.arch, rows.text(fileName), rows.text(name),
-                                           rows.text(version), rows.text(release))));
+            where.jsonRows->object()
+                .text("name", rows.text(name))
+                .text("version", rows.text(version))
+                .text("release", rows.text(release))
+                .text("summary", rows.text(summary))
+                .text("description", rows.text(description))
+                .text("group", rows.text(group))
+                .text("license", source.license)
+                .text("url", source.url)
+                .text("download",
+                      binaryDownloadAddress(ct, where.arch, rows.text(fileName), rows.text(name),
+                                            rows.text(version), rows.text(release)));
             continue;
         }
         head.print(where, rows.integer(idSource), rows.text(group));
@@ -259,10 +259,12 @@ int printProvides(const ArchSearch& where, const SearchText& text, OtherResultsS
     while (rows.step()) {
         ++count;
         section.addRow();
-        if (isJson(where.request))
-            emitJson(R"(%s{"name":%s,"version":%s,"release":%s,"capability":%s})", rowComma(count),
-                     json(rows.text(name)), json(rows.text(version)), json(rows.text(release)),
-                     json(rows.text(capability)));
+        if (where.jsonRows)
+            where.jsonRows->object()
+                .text("name", rows.text(name))
+                .text("version", rows.text(version))
+                .text("release", rows.text(release))
+                .text("capability", rows.text(capability));
         else if (where.request.query_compact)
             emit("<a href='%s?%s&searchbox=true' style=\"color:black\" target='ovelyn'>%s</a> "
                  "(%s-%s) %s %s<br>",
@@ -332,16 +334,15 @@ int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSect
     while (rows.step()) {
         ++count;
         section.addRow();
-        if (isJson(where.request)) {
+        if (where.jsonRows) {
             char path[DB_BUFFER_SIZE];
             const bool resolved = paths.resolve(rows.integer(idFile), path);
-            emitJson(R"(%s{"name":%s,"version":%s,"release":%s,"kind":%s,"path":)", rowComma(count),
-                     json(rows.text(name)), json(rows.text(version)), json(rows.text(release)),
-                     json(fileKindName(rows.integer(flags))));
-            if (resolved)
-                emitJson("%s}", json(path));
-            else
-                emitJson("null}");
+            where.jsonRows->object()
+                .text("name", rows.text(name))
+                .text("version", rows.text(version))
+                .text("release", rows.text(release))
+                .text("kind", fileKindName(rows.integer(flags)))
+                .text("path", resolved ? path : nullptr);
             continue;
         }
         emit("<a href=#reply onclick='ovelyn_request(\"%s\")' "
@@ -358,19 +359,24 @@ int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSect
     return count;
 }
 
-// Runs `rows`, which prints the rows of one list and returns their number. In a JSON reply the
-// rows are wrapped in the list's object: its kind, repository and architecture (none for source
-// packages), and the number shown.
+// Runs `rows`, which prints the rows of one list and returns their number; in a JSON reply it
+// is given the array to print them into (on the page, null). There the rows are wrapped in the
+// list's object: its kind, repository and architecture (none for source packages), and the
+// number shown.
 template <class Rows>
-int printList(const Request& request, PageCounts& counts, const char* kind, const configTag* ct,
-              const char* arch, Rows rows) {
-    if (!isJson(request)) return rows();
-    counts.lists.next();
-    emitJson(R"({"list":%s,"repository":%s,)", json(kind), json(ct->tag));
-    if (arch) emitJson(R"("arch":%s,)", json(arch));
-    emitJson(R"("rows":[)");
-    const int shown = rows();
-    emitJson(R"(],"shown":%d})", shown);
+int printList(PageCounts& counts, const char* kind, const configTag* ct, const char* arch,
+              Rows rows) {
+    if (!counts.lists) return rows(nullptr);
+    JsonObject list = counts.lists->object();
+    list.text("list", kind).text("repository", ct->tag);
+    if (arch) list.text("arch", arch);
+    list.key("rows");
+    int shown;
+    {
+        JsonArray array;
+        shown = rows(&array);
+    }
+    list.number("shown", shown);
     return shown;
 }
 
@@ -382,24 +388,32 @@ void searchArchitecture(ArchSearch where, int slot, const SearchText& text, Page
     where.sources = connections.sources(where.ct);
     if (!where.packages) return;
 
-    const Request& request = where.request;
-    const int localresults = printList(request, counts, "packages", where.ct, where.arch,
-                                       [&] { return printBinaryPackages(where, text); });
+    // The search of one list, with the JSON array its rows go to (none on the page).
+    const auto into = [&where](JsonArray* rows) {
+        ArchSearch list = where;
+        list.jsonRows = rows;
+        return list;
+    };
+    const int localresults =
+        printList(counts, "packages", where.ct, where.arch,
+                  [&](JsonArray* rows) { return printBinaryPackages(into(rows), text); });
     counts.numresults += localresults;
     OtherResultsSection section(where, localresults);
-    counts.numresults += printList(request, counts, "provides", where.ct, where.arch,
-                                   [&] { return printProvides(where, text, section); });
-    if (request.search_files)
-        counts.numresults += printList(request, counts, "files", where.ct, where.arch, [&] {
-            return printFiles(where, text, section, connections);
+    counts.numresults += printList(counts, "provides", where.ct, where.arch, [&](JsonArray* rows) {
+        return printProvides(into(rows), text, section);
+    });
+    if (where.request.search_files)
+        counts.numresults += printList(counts, "files", where.ct, where.arch, [&](JsonArray* rows) {
+            return printFiles(into(rows), text, section, connections);
         });
     section.close();
     if (localresults >= text.limit || section.rows() >= text.limit) counts.otherresults = 1;
 }
 
-// The matching source packages of one repository; returns the rows printed.
+// The matching source packages of one repository, in a JSON reply into `jsonRows`; returns the
+// rows printed.
 int printSourcePackages(const Request& request, configTag* ct, const SearchText& text,
-                        PageConnections& connections) {
+                        PageConnections& connections, JsonArray* jsonRows) {
     sqlite3* sources = connections.sources(ct);
     Statement rows = prepareSearch(sources, search_sql::SOURCES, text);
     if (!rows) {
@@ -415,13 +429,16 @@ int printSourcePackages(const Request& request, configTag* ct, const SearchText&
     int count = 0;
     while (rows.step()) {
         ++count;
-        if (isJson(request)) {
-            emitJson(R"(%s{"name":%s,"version":%s,"release":%s,"summary":%s,"description":%s,)"
-                     R"("group":%s,"license":%s,"url":%s})",
-                     rowComma(count), json(rows.text(name)), json(rows.text(version)),
-                     json(rows.text(release)), json(rows.text(summary)),
-                     json(rows.text(description)), json(rows.text(group)), json(rows.text(license)),
-                     json(rows.text(url)));
+        if (jsonRows) {
+            jsonRows->object()
+                .text("name", rows.text(name))
+                .text("version", rows.text(version))
+                .text("release", rows.text(release))
+                .text("summary", rows.text(summary))
+                .text("description", rows.text(description))
+                .text("group", rows.text(group))
+                .text("license", rows.text(license))
+                .text("url", rows.text(url));
             continue;
         }
         char favicon[TEXT_BUFFER_SIZE];
@@ -508,18 +525,19 @@ void printPageLinks(const Request& request, const PageCounts& counts) {
     emit("]");
 }
 
-// The paging of a JSON reply: the page shown and the pages the page links lead to, the shown one
-// among them, each with its offset.
-void printPagingJson(const Request& request, const PageCounts& counts) {
+// The member "paging" of a JSON reply: the page shown and the pages the page links lead to, the
+// shown one among them, each with its offset.
+void printPagingJson(JsonObject& document, const Request& request, const PageCounts& counts) {
     const PageRange pages = pageRange(request, counts);
-    emitJson(R"({"page":%d,"limit":%d,"offset":%d,"pages":[)", pages.page, request.query_limit,
-             request.query_offset);
-    JsonSeparator comma;
-    for (long long j = pages.first; j <= pages.last; ++j) {
-        comma.next();
-        emitJson(R"({"page":%d,"offset":%d})", j, (j - 1) * request.query_limit);
-    }
-    emitJson("]}");
+    document.key("paging");
+    JsonObject paging;
+    paging.number("page", pages.page)
+        .number("limit", request.query_limit)
+        .number("offset", request.query_offset)
+        .key("pages");
+    JsonArray linked;
+    for (long long j = pages.first; j <= pages.last; ++j)
+        linked.object().number("page", j).number("offset", (j - 1) * request.query_limit);
 }
 
 // Every list: per repository and architecture searched, then the source packages.
@@ -537,9 +555,10 @@ void printLists(const Request& request, const SearchText& text, PageCounts& coun
     if (request.search_sources) {
         for (configTag* ct : request.query_repositories) {
             if (budget.spent()) break;
-            const int localsourceresults = printList(request, counts, "sources", ct, nullptr, [&] {
-                return printSourcePackages(request, ct, text, connections);
-            });
+            const int localsourceresults =
+                printList(counts, "sources", ct, nullptr, [&](JsonArray* rows) {
+                    return printSourcePackages(request, ct, text, connections, rows);
+                });
             counts.numresults += localsourceresults;
             if (localsourceresults >= text.limit) counts.otherresults = 1;
         }
@@ -550,12 +569,21 @@ void printLists(const Request& request, const SearchText& text, PageCounts& coun
 // more may follow or the search was cut short, and the paging.
 void printSearchJson(const Request& request, const SearchText& text, PageConnections& connections) {
     PageCounts counts;
-    emitJson(R"({"query":%s,"lists":[)", json(request.query));
-    printLists(request, text, counts, connections);
-    emitJson(R"(],"shown":%d,"more":%s,"cut_short":%s,"paging":)", counts.numresults,
-             jsonBool(counts.otherresults == 1), jsonBool(connections.budget().spent()));
-    printPagingJson(request, counts);
-    emitJson("}\n");
+    {
+        JsonObject document;
+        document.text("query", request.query).key("lists");
+        {
+            JsonArray lists;
+            counts.lists = &lists;
+            printLists(request, text, counts, connections);
+            counts.lists = nullptr;
+        }
+        document.number("shown", counts.numresults)
+            .boolean("more", counts.otherresults == 1)
+            .boolean("cut_short", connections.budget().spent());
+        printPagingJson(document, request, counts);
+    }
+    emitJson("\n");
 }
 
 } // namespace

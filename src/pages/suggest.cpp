@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "database.h"
+#include "json_members.h"
 #include "output.h"
 #include "pages.h"
 #include "request.h"
@@ -60,9 +61,15 @@ std::set<std::string> suggestedNames(const Request& request) {
 
 void printSuggestions(const Request& request) {
     const std::set<std::string> names = suggestedNames(request);
-    emitJson("[%s,[", json(request.query));
-    std::size_t count = 0;
-    for (auto name = names.begin(); name != names.end() && count < SUGGESTIONS_MAX; ++name, ++count)
-        emitJson("%s%s", trusted(count > 0 ? "," : ""), json(*name));
-    emitJson("]]\n");
+    {
+        JsonArray reply;
+        reply.text(request.query);
+        reply.next();
+        JsonArray suggestions;
+        std::size_t count = 0;
+        for (auto name = names.begin(); name != names.end() && count < SUGGESTIONS_MAX;
+             ++name, ++count)
+            suggestions.text(*name);
+    }
+    emitJson("\n");
 }

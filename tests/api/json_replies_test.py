@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The JSON replies of the search, the file browser and the suggestions, run through the test
 build of the CGI over the normal and the hostile fixtures (quotes, backslashes, control bytes,
-invalid UTF-8, "</script>"): every reply is strict UTF-8 JSON that validates against its schema
-in docs/schemas/ and holds no "</"; the hostile texts come back as the databases hold them,
-with U+FFFD for what no reply may carry; and for the same request the JSON carries the rows of
-the HTML page.
+invalid UTF-8, "</script>", NULL): every reply is strict UTF-8 JSON that validates against its
+schema in docs/schemas/ and holds no "</"; the hostile texts come back as the databases hold
+them, with U+FFFD for what no reply may carry, null for a text the database does not hold and ""
+for an empty one; and for the same request the JSON carries the rows of the HTML page (which
+shows null as nothing).
 
 Environment: OVELYN_TEST_CGI (the CGI), OVELYN_HOLD_FIXTURE (tests/api/hold_fixture),
 OVELYN_SOURCE_DIR (the source tree)."""
@@ -64,6 +65,11 @@ OTHER_ROW = re.compile(r"style=\"color:black;background-color:lightblue\">(?P<na
                        r"\((?P<vr>[^)<]*)\) (?P<rest>[^<]*)<br>")
 
 
+def shown(text):
+    """A JSON text as the page shows it: null as nothing."""
+    return "" if text is None else text
+
+
 def page_rows(page):
     """The rows of a search page in the order shown, their texts unescaped."""
     rows = []
@@ -83,15 +89,16 @@ def json_rows(reply):
     rows = []
     for listed in reply["lists"]:
         for row in listed["rows"]:
-            vr = row["version"] + "-" + row["release"]
+            vr = shown(row["version"]) + "-" + shown(row["release"])
             if listed["list"] in ("packages", "sources"):
-                rows.append(("package", row["name"], vr, row["summary"], row["description"],
-                             row.get("download")))
+                rows.append(("package", shown(row["name"]), vr, shown(row["summary"]),
+                             shown(row["description"]), row.get("download")))
             elif listed["list"] == "provides":
-                rows.append(("other", row["name"], vr, "provides " + row["capability"]))
+                rows.append(("other", shown(row["name"]), vr,
+                             "provides " + shown(row["capability"])))
             else:
                 path = row["path"] if row["path"] is not None else "(path unknown)"
-                rows.append(("other", row["name"], vr,
+                rows.append(("other", shown(row["name"]), vr,
                              "provides " + FILE_KIND_WORDS[row["kind"]] + " " + path))
     return rows
 
@@ -146,9 +153,24 @@ class SearchJson(unittest.TestCase):
         self.assertEqual(packages["lib" + FFFD + "bad" + FFFD + FFFD]["summary"],
                          "caf\u00e9 " + FFFD * 3 + " " + FFFD * 2)
         self.assertEqual(reply["lists"][0]["repository"], "devel")
-        sources = [listed for listed in reply["lists"] if listed["list"] == "sources"][0]
-        self.assertEqual(sources["rows"][0]["url"], 'http://evil.example/"\\</script>')
-        self.assertEqual(sources["rows"][0]["license"], 'GPL"\\' + FFFD)
+        sources = {row["name"]: row for listed in reply["lists"] if listed["list"] == "sources"
+                   for row in listed["rows"]}
+        self.assertEqual(sources['lib"q\\src</script>']["url"], 'http://evil.example/"\\</script>')
+        self.assertEqual(sources['lib"q\\src</script>']["license"], 'GPL"\\' + FFFD)
+
+    def test_a_text_the_database_does_not_hold_is_null_and_an_empty_one_empty(self):
+        reply = FIXTURES["json-hostile"].json(
+            "query=libnull&search_files=true&search_sources=true&format=json", "search", self)
+        rows = {listed["list"]: listed["rows"] for listed in reply["lists"]}
+        self.assertEqual(rows["packages"], [{
+            "name": "libnull", "version": None, "release": "", "summary": None,
+            "description": None, "group": None, "license": None, "url": None,  # no source row
+            "download": 'http://download.orvale.example/"\\devel/RPMS.i586/libnull--.i586.rpm'}])
+        self.assertEqual(rows["files"], [{"name": "libnull", "version": None, "release": "",
+                                          "kind": "file", "path": "/libnullfile"}])
+        self.assertEqual(rows["sources"], [{
+            "name": "libnullsrc", "version": "1", "release": "1", "summary": "",
+            "description": "Nothing held.", "group": None, "license": None, "url": None}])
 
     def test_a_search_beyond_the_bounds_is_cut_short(self):
         reply = FIXTURES["search"].json("query=" + "_" * 20 + "&format=json", "search", self)
@@ -165,8 +187,9 @@ class FileBrowserJson(unittest.TestCase):
                     query = "repository=devel&arch=i586&path=" + quote(path, safe="/")
                     reply = fixture.json(query + "&format=json", "filebrowser", self)
                     page, _ = fixture.page(query, self)
-                    entries = [(e.get("owner", ""), e.get("group", ""), e.get("permissions", ""),
-                                e["name"], " ".join(e["providers"])) for e in reply["entries"]]
+                    entries = [(shown(e.get("owner")), shown(e.get("group")),
+                                e.get("permissions", ""), shown(e["name"]),
+                                " ".join(map(shown, e["providers"]))) for e in reply["entries"]]
                     self.assertEqual(entries, table_rows(page))
                     self.assertEqual([c["name"] for c in reply["breadcrumbs"]], breadcrumbs(page))
                     self.assertEqual(reply["path"],
