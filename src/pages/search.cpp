@@ -168,6 +168,30 @@ class SourceHead {
     int license_ = -1;
 };
 
+// The texts that a row of a JSON reply's package list and one of its source package list share,
+// as the row holds them (null where the database does not hold them).
+struct PackageTexts {
+    const char* name;
+    const char* version;
+    const char* release;
+    const char* summary;
+    const char* description;
+    const char* group;
+    const char* license; // a binary package's are its source package's
+    const char* url;
+};
+
+void printPackageTextsJson(JsonObject& row, const PackageTexts& texts) {
+    row.text("name", texts.name)
+        .text("version", texts.version)
+        .text("release", texts.release)
+        .text("summary", texts.summary)
+        .text("description", texts.description)
+        .text("group", texts.group)
+        .text("license", texts.license)
+        .text("url", texts.url);
+}
+
 // The ranked binary packages of one architecture; returns the number of rows printed.
 int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
     Statement rows = prepareSearch(where.packages, search_sql::BINARY_PACKAGES, text);
@@ -182,18 +206,13 @@ int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
         ++count;
         if (where.jsonRows) {
             const SourceHead::Facts source = head.find(rows.integer(idSource));
-            where.jsonRows->object()
-                .text("name", rows.text(name))
-                .text("version", rows.text(version))
-                .text("release", rows.text(release))
-                .text("summary", rows.text(summary))
-                .text("description", rows.text(description))
-                .text("group", rows.text(group))
-                .text("license", source.license)
-                .text("url", source.url)
-                .text("download",
-                      binaryDownloadAddress(ct, where.arch, rows.text(fileName), rows.text(name),
-                                            rows.text(version), rows.text(release)));
+            JsonObject row = where.jsonRows->object();
+            printPackageTextsJson(row, {rows.text(name), rows.text(version), rows.text(release),
+                                        rows.text(summary), rows.text(description),
+                                        rows.text(group), source.license, source.url});
+            row.text("download",
+                     binaryDownloadAddress(ct, where.arch, rows.text(fileName), rows.text(name),
+                                           rows.text(version), rows.text(release)));
             continue;
         }
         head.print(where, rows.integer(idSource), rows.text(group));
@@ -430,15 +449,10 @@ int printSourcePackages(const Request& request, configTag* ct, const SearchText&
     while (rows.step()) {
         ++count;
         if (jsonRows) {
-            jsonRows->object()
-                .text("name", rows.text(name))
-                .text("version", rows.text(version))
-                .text("release", rows.text(release))
-                .text("summary", rows.text(summary))
-                .text("description", rows.text(description))
-                .text("group", rows.text(group))
-                .text("license", rows.text(license))
-                .text("url", rows.text(url));
+            JsonObject row = jsonRows->object();
+            printPackageTextsJson(row, {rows.text(name), rows.text(version), rows.text(release),
+                                        rows.text(summary), rows.text(description),
+                                        rows.text(group), rows.text(license), rows.text(url)});
             continue;
         }
         char favicon[TEXT_BUFFER_SIZE];
