@@ -37,8 +37,6 @@ CREATE TABLE packages (
     groupdescr  TEXT,                 -- "/"-separated group path, e.g. "Applications/Editors"
     size        INTEGER,              -- bytes, as the package header records it
     id_source   INTEGER,              -- sources.id in the same repository's sources database
-    filename    TEXT,                 -- the package file in RPMS.<arch>/; pages that find none
-                                      -- link <name>-<version>-<release>.<arch>.rpm
     -- The search's ranking keys of the row alone, in their order, as one number that sorts
     -- ascending: a group of "Graphical Desktop/" first, then "Applications/", then the others,
     -- and last "Development/", "Documentation" and "System/Libraries" groups; then "-devel"
@@ -51,7 +49,9 @@ CREATE TABLE packages (
       + (CASE groupdescr LIKE 'Documentation%' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END) * 27
       + (CASE groupdescr LIKE 'System/Libraries%' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END) * 9
       + (CASE name LIKE '%-devel' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END) * 3
-      + (CASE name LIKE '%-debug' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END)) STORED
+      + (CASE name LIKE '%-debug' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END)) STORED,
+    filename    TEXT                  -- the package file in RPMS.<arch>/; pages that find none
+                                      -- link <name>-<version>-<release>.<arch>.rpm
 );
 CREATE TABLE provided (               -- one row per capability name
     id   INTEGER PRIMARY KEY,
