@@ -19,10 +19,10 @@
 -- The search index: what the package search reads instead of scanning whole tables. Each
 -- searched table has a full-text table of its searched columns (trigram tokens, so that it finds
 -- any substring of three characters or more; external content, so that it holds no copy of the
--- text; detail=none, the smallest: it only gives candidate rows, which the search checks with
--- its own LIKE conditions), an index on its name without case (for names that begin with the
--- search text), and packages its row rank (the ranking keys that depend on the row alone, as one
--- number). A database without them is searched by scanning, with the same results. The
+-- text; detail=none and columnsize=0, the smallest: it only gives candidate rows, which the
+-- search checks with its own LIKE conditions), packages and sources one of their names alone
+-- too, an index on the name without case (for names that begin with the search text), and
+-- packages their row rank (the ranking keys that depend on the row alone, as one number). A database without them is searched by scanning, with the same results. The
 -- statements that fill the full-text tables (INSERT ... 'rebuild') run, like the CREATE INDEX
 -- statements, once the rows are in.
 
@@ -84,13 +84,16 @@ CREATE INDEX requires_id_package ON requires(id_package);
 CREATE INDEX requires_id_provided ON requires(id_provided);
 CREATE INDEX obsoletes_id_package ON obsoletes(id_package);
 CREATE VIRTUAL TABLE packages_text USING fts5(name, summary, version, description,
-    content='packages', content_rowid='id', tokenize='trigram', detail='none');
+    content='packages', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
+CREATE VIRTUAL TABLE packages_name_text USING fts5(name,
+    content='packages', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
 CREATE VIRTUAL TABLE provided_text USING fts5(name,
-    content='provided', content_rowid='id', tokenize='trigram', detail='none');
+    content='provided', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
 CREATE INDEX packages_search_rank ON packages(search_rank);
-CREATE INDEX packages_name_nocase ON packages(name COLLATE NOCASE);
+CREATE INDEX packages_name_nocase ON packages(name COLLATE NOCASE, search_rank);
 CREATE INDEX provided_name_nocase ON provided(name COLLATE NOCASE);
 INSERT INTO packages_text(packages_text) VALUES ('rebuild');
+INSERT INTO packages_name_text(packages_name_text) VALUES ('rebuild');
 INSERT INTO provided_text(provided_text) VALUES ('rebuild');
 
 -- @database sources
@@ -144,9 +147,12 @@ CREATE INDEX sources_patch_id_source ON sources_patch(id_source);
 CREATE INDEX buildrequires_id_source ON buildrequires(id_source);
 CREATE INDEX buildrequires_name ON buildrequires(buildrequirename);
 CREATE VIRTUAL TABLE sources_text USING fts5(name, summary, version, description,
-    content='sources', content_rowid='id', tokenize='trigram', detail='none');
+    content='sources', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
+CREATE VIRTUAL TABLE sources_name_text USING fts5(name,
+    content='sources', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
 CREATE INDEX sources_name_nocase ON sources(name COLLATE NOCASE);
 INSERT INTO sources_text(sources_text) VALUES ('rebuild');
+INSERT INTO sources_name_text(sources_name_text) VALUES ('rebuild');
 
 -- @database files
 CREATE TABLE files (                  -- one row per node; the rows form a tree through parent
@@ -177,6 +183,6 @@ CREATE INDEX files_parent_name ON files(parent, name);
 CREATE INDEX packages_files_rel_id_file ON packages_files_rel(id_file);
 CREATE INDEX packages_files_rel_name ON packages_files_rel(name);
 CREATE VIRTUAL TABLE files_text USING fts5(name,
-    content='files', content_rowid='id', tokenize='trigram', detail='none');
+    content='files', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
 CREATE INDEX files_name_nocase ON files(name COLLATE NOCASE);
 INSERT INTO files_text(files_text) VALUES ('rebuild');

@@ -5,13 +5,15 @@
 // whose rows all come before those of the next tier, each tier in the list's own order:
 //   - a rare T (fewer than CANDIDATES_MAX rows of the full-text table hold its trigrams): the
 //     plain statement over those candidate rows alone;
-//   - else the rows whose name begins with T: when the name index holds fewer than
-//     CANDIDATES_MAX names in T's range, the plain statement over them; else the names equal to
-//     T, then a scan in the order of the row keys that stops once it has enough rows;
-//   - then the rows whose name contains T without beginning with it, and, for the lists that
-//     search more than the name, the rows that match in another column: scans in the order of
-//     the row keys (over the full-text candidates where T has trigrams) that stop once they
-//     have enough rows. The names alone are read from their index.
+//   - else, for the packages and source packages: the rows whose name begins with T, then those
+//     whose name contains T, each sorted from the name index (which holds the row rank), then
+//     those that match in another column, by a scan in the order of the row keys that stops once
+//     it has enough rows;
+//   - else, for the capabilities and files: the rows whose name begins with T (when the name
+//     index holds fewer than CANDIDATES_MAX names in T's range, the plain statement over them;
+//     else the names equal to T, then a scan in the order of the row keys that stops once it has
+//     enough rows); then those whose name contains T without beginning with it, by such a scan
+//     (over the full-text candidates where T has trigrams).
 // Every tier applies the list's own condition, so a candidate that only looks like a match is
 // dropped as the plain statement drops it.
 #include "search_rows.h"
@@ -58,18 +60,18 @@ std::string candidateScan(const SearchList& list, const std::string& condition) 
            ".rowid AND " + list.joins + condition + " ORDER BY " + text + ".rowid LIMIT :want";
 }
 
-std::string candidates(const SearchList& list) {
-    return std::string(list.table) + ".id IN (SELECT rowid FROM " + list.textIndex + " WHERE " +
-           list.textIndex + " MATCH :trigrams)";
+std::string candidates(const SearchList& list, const char* textIndex) {
+    return std::string(list.table) + ".id IN (SELECT rowid FROM " + textIndex + " WHERE " +
+           textIndex + " MATCH :trigrams)";
 }
 
 std::string inRange(const SearchList& list) {
     return name(list) + " COLLATE NOCASE >= :low AND " + name(list) + " COLLATE NOCASE < :high";
 }
 
-std::string candidateCount(const SearchList& list) {
-    return std::string("SELECT count(*) FROM (SELECT 1 FROM ") + list.textIndex + " WHERE " +
-           list.textIndex + " MATCH :trigrams LIMIT :most)";
+std::string candidateCount(const char* textIndex) {
+    return std::string("SELECT count(*) FROM (SELECT 1 FROM ") + textIndex + " WHERE " + textIndex +
+           " MATCH :trigrams LIMIT :most)";
 }
 
 std::string rangeCount(const SearchList& list) {
@@ -118,31 +120,50 @@ long long count(sqlite3* db, const std::string& sql, const Values& values) {
     return statement.step() ? statement.integer(0) : CANDIDATES_MAX;
 }
 
+// The first rows, in the order of the name equality and the row keys, among those whose name
+// meets `condition`: found in the name index, which holds the row rank too, so that only the
+// rows of the page are read from the table.
+std::string byNameIndex(const SearchList& list, const std::string& condition) {
+    const std::string keys = name(list) + " = :exact DESC, " + list.rankOrder;
+    return std::string("SELECT ") + list.columns + " FROM " + list.tables + " WHERE " + list.joins +
+           list.table + ".id IN (SELECT id FROM " + list.table + " INDEXED BY " + list.nameIndex +
+           " WHERE " + condition + " ORDER BY " + keys + " LIMIT :want) ORDER BY " + keys +
+           " LIMIT :want";
+}
+
 // The tiers of a list for the text, in order (see the top of the file).
 std::vector<std::string> tiers(sqlite3* db, const SearchList& list, const Values& values) {
-    if (!values.trigrams.empty() && count(db, candidateCount(list), values) < CANDIDATES_MAX)
-        return {sortedTier(list, candidates(list))};
-    std::vector<std::string> result;
+    const bool trigrams = !values.trigrams.empty();
+    auto rare = [&](const char* textIndex) {
+        return trigrams && count(db, candidateCount(textIndex), values) < CANDIDATES_MAX;
+    };
+    if (rare(list.textIndex)) return {sortedTier(list, candidates(list, list.textIndex))};
     const std::string prefixed = name(list) + " LIKE :prefix";
-    if (values.range && count(db, rangeCount(list), values) < CANDIDATES_MAX) {
+    const std::string notPrefixed = "NOT " + prefixed;
+    const std::string contained = name(list) + " LIKE :contains AND " + notPrefixed;
+    std::vector<std::string> result;
+    if (list.otherColumns && values.range) {
+        // Packages and source packages: the names in the range are few enough to be read from
+        // the index.
+        result.push_back(byNameIndex(list, inRange(list) + " AND " + prefixed));
+    } else if (values.range && count(db, rangeCount(list), values) < CANDIDATES_MAX) {
         result.push_back(sortedTier(list, inRange(list) + " AND " + prefixed));
     } else {
         result.push_back(sortedTier(list, name(list) + " COLLATE NOCASE = :exact AND " +
                                               name(list) + " = :exact"));
         result.push_back(scannedTier(list, prefixed + " AND " + name(list) + " <> :exact"));
     }
-    const std::string notPrefixed = "NOT " + prefixed;
     if (list.otherColumns) {
-        result.push_back(sortedTier(list, std::string(list.table) + ".id IN (SELECT id FROM " +
-                                              list.table + " WHERE name LIKE :contains AND NOT " +
-                                              "name LIKE :prefix)"));
+        result.push_back(rare(list.nameText) ? sortedTier(list, candidates(list, list.nameText) +
+                                                                    " AND " + contained)
+                                             : byNameIndex(list, contained));
         result.push_back(
             scannedTier(list, "NOT " + name(list) + " LIKE :contains AND " + list.otherColumns));
-    } else {
-        const std::string condition = std::string(list.matches) + " AND " + notPrefixed;
-        result.push_back(values.trigrams.empty() ? scannedTier(list, condition)
-                                                 : candidateScan(list, condition));
+        return result;
     }
+    const std::string condition = std::string(list.matches) + " AND " + notPrefixed;
+    result.push_back(values.trigrams.empty() ? scannedTier(list, condition)
+                                             : candidateScan(list, condition));
     return result;
 }
 
@@ -162,7 +183,7 @@ bool SearchRows::prepareIndexed(sqlite3* db, const SearchList& list, const Searc
     const Values values{text, trigramQuery(exact), prefixRange(exact)};
     // The count statement names the full-text table: a database without the search index stops
     // here, before any row is read.
-    if (!Statement(db, candidateCount(list))) return false;
+    if (!Statement(db, candidateCount(list.textIndex))) return false;
     for (const std::string& sql : tiers(db, list, values)) {
         Statement tier = prepare(db, sql, values);
         if (!tier) return false;

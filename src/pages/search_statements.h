@@ -46,13 +46,17 @@ struct SearchList {
     const char* table;    // the table whose `name` the name keys rank; its `id` is its key
     const char* nameKeys; // the ORDER BY keys that depend on T (on `table`.name)
     const char* rowKeys;  // the ORDER BY keys that depend on the row alone, then the tie keys
-    // Search index: the full-text table over the searched columns of `table`; the tables as
-    // scanned in rowKeys order without a sort, and that order.
+    // Search index: the full-text table over the searched columns of `table`, its index on
+    // `name` without case; the tables as scanned in rowKeys order without a sort, and that
+    // order.
     const char* textIndex;
+    const char* nameIndex;
     const char* rankTables;
     const char* rankOrder;
-    // The condition on the searched columns other than `name`; null when only `name` is searched.
+    // The condition on the searched columns other than `name`, and the full-text table of the
+    // names alone; both null when only `name` is searched.
     const char* otherColumns;
+    const char* nameText;
 };
 
 // Binary packages of one architecture whose name, summary, version or description contains T.
@@ -70,10 +74,12 @@ inline constexpr SearchList PACKAGES = {
     " packages.groupdescr LIKE 'Documentation%', packages.groupdescr LIKE 'System/Libraries%',"
     " packages.name LIKE '%-devel', packages.name LIKE '%-debug', packages.id",
     "packages_text",
+    "packages_name_nocase",
     "packages INDEXED BY packages_search_rank",
     "packages.search_rank, packages.id",
     "(packages.summary LIKE :contains OR packages.version LIKE :contains"
     " OR packages.description LIKE :contains)",
+    "packages_name_text",
 };
 
 // Packages providing a capability whose name contains T. The capability names are scanned
@@ -89,8 +95,10 @@ inline constexpr SearchList PROVIDES = {
     "provided.name = :exact DESC, provided.name LIKE :prefix DESC",
     "provided.id, provides.rowid",
     "provided_text",
+    "provided_name_nocase",
     "provided NOT INDEXED CROSS JOIN provides CROSS JOIN packages",
     "provided.id, provides.rowid",
+    nullptr,
     nullptr,
 };
 
@@ -104,8 +112,10 @@ inline constexpr SearchList FILES = {
     "files.name = :exact DESC, files.name LIKE :prefix DESC",
     "files.id, packages_files_rel.rowid",
     "files_text",
+    "files_name_nocase",
     "files NOT INDEXED CROSS JOIN packages_files_rel",
     "files.id, packages_files_rel.rowid",
+    nullptr,
     nullptr,
 };
 
@@ -120,10 +130,12 @@ inline constexpr SearchList SOURCES = {
     "sources.name = :exact DESC, sources.name LIKE :prefix DESC, sources.name LIKE :contains DESC",
     "sources.id",
     "sources_text",
+    "sources_name_nocase",
     "sources NOT INDEXED",
     "sources.id",
     "(sources.summary LIKE :contains OR sources.version LIKE :contains"
     " OR sources.description LIKE :contains)",
+    "sources_name_text",
 };
 
 // The plain statement of a list: every matching row, ranked, one page of them.

@@ -67,10 +67,12 @@ const char* kHostileSourceRows =
 
 // What drops the search index from each kind of database, leaving the tables of the product.
 const char* kDropBinaryIndex =
-    "DROP TABLE packages_text; DROP TABLE provided_text; DROP INDEX packages_search_rank;"
+    "DROP TABLE packages_text; DROP TABLE packages_name_text; DROP TABLE provided_text;"
+    " DROP INDEX packages_search_rank;"
     " DROP INDEX packages_name_nocase; DROP INDEX provided_name_nocase;"
     " ALTER TABLE packages DROP COLUMN search_rank;";
-const char* kDropSourceIndex = "DROP TABLE sources_text; DROP INDEX sources_name_nocase;";
+const char* kDropSourceIndex =
+    "DROP TABLE sources_text; DROP TABLE sources_name_text; DROP INDEX sources_name_nocase;";
 const char* kDropFileIndex = "DROP TABLE files_text; DROP INDEX files_name_nocase;";
 
 std::string readFile(const fs::path& file) {
