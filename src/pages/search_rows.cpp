@@ -2,20 +2,23 @@
 //
 // The rows of a list come in this order: the name keys (name equals T, begins with T, contains
 // T), then the keys of the row alone and the table's key. The indexed plan reads them as tiers
-// whose rows all come before those of the next tier, each tier in the list's own order:
+// whose rows all come before those of the next tier, each tier in the list's own order, and
+// stops once it has the rows up to the end of the page:
 //   - a rare T (fewer than CANDIDATES_MAX rows of the full-text table hold its trigrams): the
 //     plain statement over those candidate rows alone;
-//   - else, for the packages and source packages: the rows whose name begins with T, then those
-//     whose name contains T, each sorted from the name index (which holds the row rank), then
-//     those that match in another column, by a scan in the order of the row keys that stops once
-//     it has enough rows;
-//   - else, for the capabilities and files: the rows whose name begins with T (when the name
-//     index holds fewer than CANDIDATES_MAX names in T's range, the plain statement over them;
-//     else the names equal to T, then a scan in the order of the row keys that stops once it has
-//     enough rows); then those whose name contains T without beginning with it, by such a scan
-//     (over the full-text candidates where T has trigrams).
+//   - else first the rows whose name begins with T. Packages and source packages: sorted from
+//     the name index (which holds the row rank) over T's range. Capabilities and files: when the
+//     name index holds fewer than CANDIDATES_MAX names in T's range, the plain statement over
+//     them. Else (or where T begins with a wildcard or a byte that is not ASCII, so that it has
+//     no range) the names equal to T, then a scan in the order of the row keys;
+//   - then the rows whose name contains T without beginning with it. Packages and source
+//     packages: from the full-text table of their names where T is rare there, else sorted from
+//     the name index; then the rows that match in another column, by a scan in the order of the
+//     row keys. Capabilities and files: by a scan in the order of the row keys, over the
+//     full-text candidates where T has trigrams.
 // Every tier applies the list's own condition, so a candidate that only looks like a match is
-// dropped as the plain statement drops it.
+// dropped as the plain statement drops it. Which way a tier takes changes what it costs, never
+// its rows.
 #include "search_rows.h"
 
 #include <algorithm>

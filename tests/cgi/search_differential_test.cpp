@@ -65,16 +65,6 @@ const char* kHostileSourceRows =
     "clair', '1', '1', 'x', '\xc3\x89"
     "CLAIR', 'x');";
 
-// What drops the search index from each kind of database, leaving the tables of the product.
-const char* kDropBinaryIndex =
-    "DROP TABLE packages_text; DROP TABLE packages_name_text; DROP TABLE provided_text;"
-    " DROP INDEX packages_search_rank;"
-    " DROP INDEX packages_name_nocase; DROP INDEX provided_name_nocase;"
-    " ALTER TABLE packages DROP COLUMN search_rank;";
-const char* kDropSourceIndex =
-    "DROP TABLE sources_text; DROP TABLE sources_name_text; DROP INDEX sources_name_nocase;";
-const char* kDropFileIndex = "DROP TABLE files_text; DROP INDEX files_name_nocase;";
-
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
@@ -88,11 +78,14 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-// Runs `sql` on the database `file`; throws with the library's message when it fails.
-void execute(const fs::path& file, const char* sql) {
+// Drops the search index from the database `file` of schema section `kind`, with the statements
+// the benchmark uses too; throws with the library's message when that fails.
+void dropSearchIndex(const fs::path& file, const std::string& kind) {
+    const std::string sql =
+        readFile(fs::path(OVELYN_SOURCE_DIR) / "bench/drop-search-index" / (kind + ".sql"));
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     const std::string message = sqlite3_errmsg(db);
     sqlite3_close(db);
     if (rc != SQLITE_OK) throw std::runtime_error(file.string() + ": " + message);
@@ -132,10 +125,10 @@ class Distributions {
             if (entry.path().extension() == ".db")
                 fs::copy_file(entry.path(), plain_.path() / entry.path().filename());
         for (const std::string& arch : kArchs) {
-            execute(plain_.path() / ("devel-" + arch + ".db"), kDropBinaryIndex);
-            execute(plain_.path() / ("devel-" + arch + "-files.db"), kDropFileIndex);
+            dropSearchIndex(plain_.path() / ("devel-" + arch + ".db"), "binary");
+            dropSearchIndex(plain_.path() / ("devel-" + arch + "-files.db"), "files");
         }
-        execute(plain_.path() / "devel-sources.db", kDropSourceIndex);
+        dropSearchIndex(plain_.path() / "devel-sources.db", "sources");
         const std::string configuration = readFile(indexed_.path() / "tarnwick.conf");
         plain_.write("tarnwick.conf",
                      replaced(configuration, indexed_.path().string(), plain_.path().string()));
