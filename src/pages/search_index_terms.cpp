@@ -43,8 +43,12 @@ std::string trigramQuery(std::string_view text) {
         while (end < text.size() && !isWildcard(text[end]))
             ++end;
         const std::vector<std::string_view> chars = characters(text.substr(at, end - at));
-        for (std::size_t i = 0; i + 3 <= chars.size(); ++i)
+        // Pieces that cover the run without overlapping, the last one ending with the run: as
+        // selective as all of them nearly always, and fewer lists to read.
+        const std::size_t count = chars.size();
+        for (std::size_t i = 0; i + 3 <= count; i += 3)
             query += (query.empty() ? "" : " AND ") + quotedTerm(chars, i);
+        if (count >= 3 && count % 3 != 0) query += " AND " + quotedTerm(chars, count - 3);
         at = end + 1;
     }
     return query;

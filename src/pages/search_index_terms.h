@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-// The full-text query for the trigram tables: every three-character piece of the literal runs of
-// T (the text between its '%' and '_' wildcards), all required. A row containing T contains each
+// The full-text query for the trigram tables: three-character pieces of the literal runs of T
+// (the text between its '%' and '_' wildcards), all required. A row containing T contains each
 // of them, whatever case its ASCII letters are in. Empty when no run has three characters: the
 // trigram tables cannot help then.
 std::string trigramQuery(std::string_view text);

@@ -154,7 +154,11 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, const Values
     } else {
         result.push_back(sortedTier(list, name(list) + " COLLATE NOCASE = :exact AND " +
                                               name(list) + " = :exact"));
-        result.push_back(scannedTier(list, prefixed + " AND " + name(list) + " <> :exact"));
+        const std::string condition = prefixed + " AND " + name(list) + " <> :exact";
+        // The full-text candidates come in the table's key order, the row key order of the lists
+        // that search the name alone.
+        result.push_back(trigrams && !list.otherColumns ? candidateScan(list, condition)
+                                                        : scannedTier(list, condition));
     }
     if (list.otherColumns) {
         result.push_back(rare(list.nameText) ? sortedTier(list, candidates(list, list.nameText) +
