@@ -89,7 +89,7 @@ CREATE VIRTUAL TABLE packages_name_text USING fts5(name,
     content='packages', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
 CREATE VIRTUAL TABLE provided_text USING fts5(name,
     content='provided', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
-CREATE INDEX packages_search_rank ON packages(search_rank);
+CREATE INDEX packages_search_rank ON packages(search_rank, id, name);
 CREATE INDEX packages_name_nocase ON packages(name COLLATE NOCASE, search_rank);
 CREATE INDEX provided_name_nocase ON provided(name COLLATE NOCASE);
 INSERT INTO packages_text(packages_text) VALUES ('rebuild');

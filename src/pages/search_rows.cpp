@@ -123,15 +123,23 @@ long long count(sqlite3* db, const std::string& sql, const Values& values) {
     return statement.step() ? statement.integer(0) : CANDIDATES_MAX;
 }
 
-// The first rows, in the order of the name equality and the row keys, among those whose name
-// meets `condition`: found in the name index, which holds the row rank too, so that only the
-// rows of the page are read from the table.
-std::string byNameIndex(const SearchList& list, const std::string& condition) {
-    const std::string keys = name(list) + " = :exact DESC, " + list.rankOrder;
+// The first rows, in the order `keys` (the name equality and the row keys), among those whose
+// name meets `condition`: found in `index`, which holds the names and the row rank, so that
+// only the rows of the page are read from the table.
+std::string byIndex(const SearchList& list, const char* index, const std::string& condition,
+                    const std::string& keys) {
     return std::string("SELECT ") + list.columns + " FROM " + list.tables + " WHERE " + list.joins +
-           list.table + ".id IN (SELECT id FROM " + list.table + " INDEXED BY " + list.nameIndex +
+           list.table + ".id IN (SELECT id FROM " + list.table + " INDEXED BY " + index +
            " WHERE " + condition + " ORDER BY " + keys + " LIMIT :want) ORDER BY " + keys +
            " LIMIT :want";
+}
+
+// The first rows in the order of the row keys among those whose name meets `condition`: from the
+// index of the row rank, which holds the names, by a scan that stops once it has enough names;
+// sorted from the name index where there is none.
+std::string byRank(const SearchList& list, const std::string& condition) {
+    return byIndex(list, list.rankIndex ? list.rankIndex : list.nameIndex, condition,
+                   list.rankOrder);
 }
 
 // The tiers of a list for the text, in order (see the top of the file).
@@ -148,7 +156,8 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, const Values
     if (list.otherColumns && values.range) {
         // Packages and source packages: the names in the range are few enough to be read from
         // the index.
-        result.push_back(byNameIndex(list, inRange(list) + " AND " + prefixed));
+        result.push_back(byIndex(list, list.nameIndex, inRange(list) + " AND " + prefixed,
+                                 name(list) + " = :exact DESC, " + list.rankOrder));
     } else if (values.range && count(db, rangeCount(list), values) < CANDIDATES_MAX) {
         result.push_back(sortedTier(list, inRange(list) + " AND " + prefixed));
     } else {
@@ -157,13 +166,14 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, const Values
         const std::string condition = prefixed + " AND " + name(list) + " <> :exact";
         // The full-text candidates come in the table's key order, the row key order of the lists
         // that search the name alone.
-        result.push_back(trigrams && !list.otherColumns ? candidateScan(list, condition)
-                                                        : scannedTier(list, condition));
+        result.push_back(list.otherColumns ? byRank(list, condition)
+                         : trigrams        ? candidateScan(list, condition)
+                                           : scannedTier(list, condition));
     }
     if (list.otherColumns) {
         result.push_back(rare(list.nameText) ? sortedTier(list, candidates(list, list.nameText) +
                                                                     " AND " + contained)
-                                             : byNameIndex(list, contained));
+                                             : byRank(list, contained));
         result.push_back(
             scannedTier(list, "NOT " + name(list) + " LIKE :contains AND " + list.otherColumns));
         return result;

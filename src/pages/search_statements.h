@@ -57,6 +57,8 @@ struct SearchList {
     // names alone; both null when only `name` is searched.
     const char* otherColumns;
     const char* nameText;
+    // An index that holds the names in rowKeys order, or null.
+    const char* rankIndex;
 };
 
 // Binary packages of one architecture whose name, summary, version or description contains T.
@@ -80,6 +82,7 @@ inline constexpr SearchList PACKAGES = {
     "(packages.summary LIKE :contains OR packages.version LIKE :contains"
     " OR packages.description LIKE :contains)",
     "packages_name_text",
+    "packages_search_rank",
 };
 
 // Packages providing a capability whose name contains T. The capability names are scanned
@@ -100,6 +103,7 @@ inline constexpr SearchList PROVIDES = {
     "provided.id, provides.rowid",
     nullptr,
     nullptr,
+    nullptr,
 };
 
 // Packaged file system nodes whose base name contains T, with the packages shipping them.
@@ -115,6 +119,7 @@ inline constexpr SearchList FILES = {
     "files_name_nocase",
     "files NOT INDEXED CROSS JOIN packages_files_rel",
     "files.id, packages_files_rel.rowid",
+    nullptr,
     nullptr,
     nullptr,
 };
@@ -136,6 +141,7 @@ inline constexpr SearchList SOURCES = {
     "(sources.summary LIKE :contains OR sources.version LIKE :contains"
     " OR sources.description LIKE :contains)",
     "sources_name_text",
+    nullptr,
 };
 
 // The plain statement of a list: every matching row, ranked, one page of them.
