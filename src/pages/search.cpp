@@ -31,7 +31,9 @@ constexpr int TEXT_BUFFER_SIZE = 4096; // favicon addresses and resolved file pa
 // The database work one search may cost, in steps of the library's virtual machine. A
 // one-letter query over every list of a repository of 20,000 source packages, 50,000 binary
 // packages and 2,000,000 file nodes per architecture, for two architectures, takes 65 million
-// (about 2 s); a search for a word, 7 to 25 million.
+// (about 2 s); a search for a word, 7 to 25 million. That is on databases without the search
+// index, which are scanned; the indexed plan reads a small part of that, so the budget only
+// stops searches whose scans run far beyond it (it counts the steps of whichever plan runs).
 constexpr long long SEARCH_BUDGET_STEPS = 200000000;
 
 SearchText makeSearchText(const Request& request) {
