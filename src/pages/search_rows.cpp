@@ -5,7 +5,7 @@
 // whose rows all come before those of the next tier, each tier in the list's own order, and
 // stops once it has the rows up to the end of the page:
 //   - a rare T (fewer than CANDIDATES_MAX rows of the full-text table hold its trigrams): the
-//     plain statement over those candidate rows alone;
+//     plain statement over those candidate rows alone (read once, and bound as a JSON array);
 //   - else first the rows whose name begins with T. Packages and source packages: sorted from
 //     the name index (which holds the row rank) over T's range. Capabilities and files: when the
 //     name index holds fewer than CANDIDATES_MAX names in T's range, the plain statement over
@@ -63,18 +63,18 @@ std::string candidateScan(const SearchList& list, const std::string& condition) 
            ".rowid AND " + list.joins + condition + " ORDER BY " + text + ".rowid LIMIT :want";
 }
 
-std::string candidates(const SearchList& list, const char* textIndex) {
-    return std::string(list.table) + ".id IN (SELECT rowid FROM " + textIndex + " WHERE " +
-           textIndex + " MATCH :trigrams)";
+// The candidate rows found by fewCandidates, bound as :candidates.
+std::string candidates(const SearchList& list) {
+    return std::string(list.table) + ".id IN (SELECT value FROM json_each(:candidates))";
 }
 
 std::string inRange(const SearchList& list) {
     return name(list) + " COLLATE NOCASE >= :low AND " + name(list) + " COLLATE NOCASE < :high";
 }
 
-std::string candidateCount(const char* textIndex) {
-    return std::string("SELECT count(*) FROM (SELECT 1 FROM ") + textIndex + " WHERE " + textIndex +
-           " MATCH :trigrams LIMIT :most)";
+std::string candidateList(const char* textIndex) {
+    return std::string("SELECT rowid FROM ") + textIndex + " WHERE " + textIndex +
+           " MATCH :trigrams LIMIT :most";
 }
 
 std::string rangeCount(const SearchList& list) {
@@ -87,6 +87,7 @@ struct Values {
     const SearchText& text;
     std::string trigrams;
     std::optional<NameRange> range;
+    std::string candidates = "[]"; // a JSON array of row ids
 };
 
 void bindText(Statement& statement, const char* parameter, const std::string& value) {
@@ -106,6 +107,7 @@ Statement prepare(sqlite3* db, const std::string& sql, const Values& values) {
     bindText(statement, ":prefix", values.text.patterns.prefix);
     bindText(statement, ":contains", values.text.patterns.contains);
     bindText(statement, ":trigrams", values.trigrams);
+    bindText(statement, ":candidates", values.candidates);
     if (values.range) {
         bindText(statement, ":low", values.range->low);
         bindText(statement, ":high", values.range->high);
@@ -114,6 +116,22 @@ Statement prepare(sqlite3* db, const std::string& sql, const Values& values) {
     bindInteger(statement, ":offset", values.text.offset);
     bindInteger(statement, ":most", CANDIDATES_MAX);
     return statement;
+}
+
+// The rows of `textIndex` that hold the trigrams of the text, as a JSON array, when there are
+// fewer than CANDIDATES_MAX of them (read once: the tier binds them); none when there are more,
+// or the text has no trigrams, or the statement fails.
+std::optional<std::string> fewCandidates(sqlite3* db, const char* textIndex, const Values& values) {
+    if (values.trigrams.empty()) return std::nullopt;
+    Statement statement = prepare(db, candidateList(textIndex), values);
+    std::string ids;
+    int found = 0;
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        ids += (found++ ? "," : "") + std::to_string(statement.integer(0));
+    }
+    if (rc != SQLITE_DONE || found >= CANDIDATES_MAX) return std::nullopt;
+    return "[" + ids + "]";
 }
 
 // The number a count statement gives; CANDIDATES_MAX when it does not prepare or run, so that
@@ -143,12 +161,15 @@ std::string byRank(const SearchList& list, const std::string& condition) {
 }
 
 // The tiers of a list for the text, in order (see the top of the file).
-std::vector<std::string> tiers(sqlite3* db, const SearchList& list, const Values& values) {
+std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& values) {
     const bool trigrams = !values.trigrams.empty();
+    // Whether `textIndex` has few candidates for the text; they are then bound.
     auto rare = [&](const char* textIndex) {
-        return trigrams && count(db, candidateCount(textIndex), values) < CANDIDATES_MAX;
+        std::optional<std::string> ids = fewCandidates(db, textIndex, values);
+        if (ids) values.candidates = std::move(*ids);
+        return ids.has_value();
     };
-    if (rare(list.textIndex)) return {sortedTier(list, candidates(list, list.textIndex))};
+    if (rare(list.textIndex)) return {sortedTier(list, candidates(list))};
     const std::string prefixed = name(list) + " LIKE :prefix";
     const std::string notPrefixed = "NOT " + prefixed;
     const std::string contained = name(list) + " LIKE :contains AND " + notPrefixed;
@@ -171,9 +192,9 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, const Values
                                            : scannedTier(list, condition));
     }
     if (list.otherColumns) {
-        result.push_back(rare(list.nameText) ? sortedTier(list, candidates(list, list.nameText) +
-                                                                    " AND " + contained)
-                                             : byRank(list, contained));
+        result.push_back(rare(list.nameText)
+                             ? sortedTier(list, candidates(list) + " AND " + contained)
+                             : byRank(list, contained));
         result.push_back(
             scannedTier(list, "NOT " + name(list) + " LIKE :contains AND " + list.otherColumns));
         return result;
@@ -197,10 +218,10 @@ SearchRows::SearchRows(sqlite3* db, const SearchList& list, const SearchText& te
 bool SearchRows::prepareIndexed(sqlite3* db, const SearchList& list, const SearchText& text) {
     // The bound patterns end at a NUL byte; so do the terms made from them.
     const std::string_view exact = text.patterns.exact.c_str();
-    const Values values{text, trigramQuery(exact), prefixRange(exact)};
-    // The count statement names the full-text table: a database without the search index stops
-    // here, before any row is read.
-    if (!Statement(db, candidateCount(list.textIndex))) return false;
+    Values values{text, trigramQuery(exact), prefixRange(exact)};
+    // This statement names the full-text table: a database without the search index stops here,
+    // before any row is read.
+    if (!Statement(db, candidateList(list.textIndex))) return false;
     for (const std::string& sql : tiers(db, list, values)) {
         Statement tier = prepare(db, sql, values);
         if (!tier) return false;
