@@ -365,8 +365,8 @@ void exec(sqlite3* db, const std::string& sql) {
     }
 }
 
-// One section of the product schema, its tables apart from its indexes, so that the indexes are
-// built after the data.
+// One section of the product schema, its tables apart from what is built from the rows (the
+// indexes and the full-text tables of the search index), so that is built after the data.
 struct SchemaSection {
     std::string tables;
     std::string indexes;
@@ -388,8 +388,9 @@ SchemaSection schemaSection(const std::string& kind) {
     while (std::getline(lines, line)) {
         statement += line + "\n";
         if (!sqlite3_complete(statement.c_str())) continue;
-        (statement.find("CREATE INDEX") != std::string::npos ? result.indexes : result.tables) +=
-            statement;
+        const bool fromRows = statement.find("CREATE INDEX") != std::string::npos ||
+                              statement.find("INSERT INTO") != std::string::npos;
+        (fromRows ? result.indexes : result.tables) += statement;
         statement.clear();
     }
     return result;

@@ -12,8 +12,10 @@
 # millisecond); a time is the median of all runs of a command.
 #
 # Yardsticks: hello, a C hello-world CGI (the process floor); sqlite3, the same statements as the
-# page, run by the sqlite3 shell on the same files. Targets: the empty request within 1.5x
-# hello; every search within 1.2x its statements.
+# page, run by the sqlite3 shell on the same files; plain, the same CGI on a copy of the
+# databases without the search index (the plain statements). Targets: the empty request within
+# 1.5x hello; every search within 50x hello, and within 1.3x from 2,000,000 to 4,000,000 files per
+# architecture; the plain statements within 1.2x of the shell.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,7 +39,7 @@ mkdir -p "$BENCH/scripts" "$BENCH/results"
 cmake -S "$ROOT" -B "$TREE" -DCMAKE_BUILD_TYPE=Release -DOVELYN_TESTS=OFF \
     -DOVELYN_CONFIG_FILE="$BENCH/tarnwick.conf" >/dev/null
 cmake --build "$TREE" -j8 --target ovelyn bench_hello_cgi bench_generate_distribution \
-    bench_search_script bench_latest_script bench_ovelyn_unmarked >/dev/null
+    bench_search_script bench_latest_script bench_ovelyn_unmarked bench_ovelyn_other >/dev/null
 
 if [ ! -f "$DIST/generated-scale-$SCALE" ]; then
     rm -rf "$DIST"
@@ -91,21 +93,127 @@ measure $((RUNS * 4)) maintainers "" ovelyn "$OVELYN" hello "$HELLO"
 summary maintainers ovelyn hello -
 cp "$DIST/tarnwick.conf" "$BENCH/tarnwick.conf"
 
-for words in library zephyrine "python devel"; do
-    for extra in 0 1; do
-        name="search-${words// /-}"
-        query="query=${words// /+}&search_x86_64=true"
-        if [ $extra = 1 ]; then
-            name+="-files-sources"
-            query+="&search_files=true&search_sources=true"
-        fi
-        script="$BENCH/scripts/$name.sql"
-        "$TREE/bench/bench_search_script" "$DIST" devel "$words" i586,x86_64 $extra $extra 10 0 \
-            >"$script"
-        measure "$RUNS" "$name" "$query" ovelyn "$OVELYN" sqlite3 "$SQLITE \".read $script\"" \
-            hello "$HELLO"
-        summary "$name" ovelyn sqlite3 1.2 hello -
+# The searches of the indexed plan: a rare word, a common one, "lib", one and two letters, two
+# words, the two wildcards, mixed case, non-ASCII text, no match, and a word that only file names
+# hold.
+SEARCHES=(zephyrine library lib x qt "python devel" "lib%so" "l_b" LiBrArY "éclair" qqqqqqq readme)
+
+# A copy of devel's databases without the search index (what a writer without it leaves): the
+# page runs its plain statements there. Made once, like the distribution.
+PLAIN=$BENCH/dist-plain
+if [ ! -f "$PLAIN/made-from-scale-$SCALE" ]; then
+    rm -rf "$PLAIN"
+    mkdir -p "$PLAIN"
+    for db in "$DIST"/devel-*.db; do
+        case $db in *-parent*) continue ;; esac
+        cp "$db" "$PLAIN/"
+        copy=$PLAIN/$(basename "$db")
+        case $db in
+            *-sources.db) kind=sources ;;
+            *-files.db) kind=files ;;
+            *) kind=binary ;;
+        esac
+        sqlite3 "$copy" <"$ROOT/bench/drop-search-index/$kind.sql"
+        sqlite3 "$copy" VACUUM
     done
+    sed "s|^REPOSITORY_DIR=.*|REPOSITORY_DIR=$PLAIN/|" "$DIST/tarnwick.conf" >"$PLAIN/tarnwick.conf"
+    touch "$PLAIN/made-from-scale-$SCALE"
+fi
+OTHER=$TREE/bench/bench_ovelyn_other # the same CGI, reading $BENCH/tarnwick.conf-other
+
+echo "-- search index: size of devel's databases with it and (plain) without it"
+for db in "$PLAIN"/devel-*.db; do
+    printf '  %-26s %6s MB with, %6s MB plain\n' "$(basename "$db")" \
+        $(( $(stat -c %s "$DIST/$(basename "$db")") / 1048576 )) $(( $(stat -c %s "$db") / 1048576 ))
+done
+echo "-- ATTACH of a binary package database and of its source package database, 200 times"
+for dir in "$DIST" "$PLAIN"; do
+    script=$BENCH/scripts/attach-$(basename "$dir").sql
+    : >"$script"
+    for i in $(seq 200); do
+        echo "ATTACH '$dir/devel-i586.db' AS b; ATTACH '$dir/devel-sources.db' AS s;" \
+             "SELECT count(*) FROM b.sqlite_master, s.sqlite_master; DETACH b; DETACH s;" >>"$script"
+    done
+done
+measure $((RUNS * 4)) attach "" indexed "$SQLITE \".read $BENCH/scripts/attach-dist.sql\"" \
+    plain "$SQLITE \".read $BENCH/scripts/attach-dist-plain.sql\""
+summary attach indexed plain -
+
+# query_string WORDS [MORE]: the request of a search of both architectures, with files and
+# sources unless MORE is given (then MORE follows).
+FILES_SOURCES="&search_files=true&search_sources=true"
+query_string() {
+    local encoded
+    encoded=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote_plus(sys.argv[1]))' "$1")
+    echo "query=$encoded&search_x86_64=true${2-$FILES_SOURCES}"
+}
+
+echo "-- every search with files and sources: indexed plan, hello-world, plain plan (target: 40 ms, 50x hello)"
+cp "$PLAIN/tarnwick.conf" "$BENCH/tarnwick.conf-other"
+for words in "${SEARCHES[@]}"; do
+    name="search-$(echo "$words" | tr -c 'A-Za-z0-9\n' '-')"
+    measure "$RUNS" "$name" "$(query_string "$words")" ovelyn "$OVELYN" hello "$HELLO" \
+        plain "$OTHER"
+    summary "$name" ovelyn hello 50 plain -
+done
+
+echo "-- peak memory per request (max RSS), indexed plan and plain plan"
+for words in "${SEARCHES[@]}"; do
+    rss() {
+        env -i QUERY_STRING="$(query_string "$words")" /usr/bin/time -f %M "$1" 2>&1 >/dev/null |
+            tail -1
+    }
+    printf '  %-16s %6s kB indexed %6s kB plain\n' "$words" "$(rss "$OVELYN")" "$(rss "$OTHER")"
+done
+
+# The replies of both plans, byte for byte, for every search on several pages, with and without
+# files and sources.
+compared=0
+mismatches=0
+for words in "${SEARCHES[@]}"; do
+    for extra in "" "$FILES_SOURCES"; do
+        for page in "limit=1&offset=0" "limit=10&offset=1" "limit=10&offset=10" "limit=20&offset=200"; do
+            query="$(query_string "$words" "$extra&$page")"
+            indexed=$(env -i QUERY_STRING="$query" "$OVELYN" 2>&1 | sha1sum)
+            plain=$(env -i QUERY_STRING="$query" "$OTHER" 2>&1 | sed "s|$PLAIN/|$DIST/|g" | sha1sum)
+            compared=$((compared + 1))
+            if [ "$indexed" != "$plain" ]; then
+                mismatches=$((mismatches + 1))
+                echo "  MISMATCH: $query"
+            fi
+        done
+    done
+done
+echo "-- replies of the indexed and the plain plan compared: $compared, mismatches: $mismatches"
+
+# Twice the files per architecture: the time of each search must grow by 1.3x at most.
+BIG=$BENCH/dist-files2x
+if [ ! -f "$BIG/generated-scale-$SCALE" ]; then
+    rm -rf "$BIG"
+    start=$(date +%s)
+    files=$(awk -v s="$SCALE" 'BEGIN { printf "%d", 4000000 * s }')
+    "$TREE/bench/bench_generate_distribution" "$BIG" --scale "$SCALE" --files "$files"
+    echo "generated $BIG in $(( $(date +%s) - start )) s: $(du -sh "$BIG" | cut -f1)"
+    touch "$BIG/generated-scale-$SCALE"
+fi
+echo "-- every search with files and sources: twice the files per architecture against the default (target 1.3x)"
+cp "$BIG/tarnwick.conf" "$BENCH/tarnwick.conf-other"
+for words in "${SEARCHES[@]}"; do
+    name="search2x-$(echo "$words" | tr -c 'A-Za-z0-9\n' '-')"
+    measure "$RUNS" "$name" "$(query_string "$words")" files2x "$OTHER" ovelyn "$OVELYN"
+    summary "$name" files2x ovelyn 1.3
+done
+
+# The plain statements in the sqlite3 shell, the yardstick of the CGI's own overhead on the
+# databases without the search index.
+cp "$PLAIN/tarnwick.conf" "$BENCH/tarnwick.conf-other"
+for words in library zephyrine "python devel"; do
+    name="search-plain-${words// /-}-files-sources"
+    script="$BENCH/scripts/$name.sql"
+    "$TREE/bench/bench_search_script" "$PLAIN" devel "$words" i586,x86_64 1 1 10 0 >"$script"
+    measure "$RUNS" "$name" "$(query_string "$words")" plain "$OTHER" \
+        sqlite3 "$SQLITE \".read $script\"" hello "$HELLO"
+    summary "$name" plain sqlite3 1.2 hello -
 done
 
 echo '== package page, $latest$devel, file browser (tarnwick-parents.conf: devel with two parents)'

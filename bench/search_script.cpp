@@ -1,5 +1,6 @@
-// Writes the sqlite3 shell script that runs the statements of one package search request on the
-// same database files, in the order and number the search page runs them: per architecture the
+// Writes the sqlite3 shell script that runs the plain statements of one package search request
+// (those the page runs on a database without the search index) on the same database files, in
+// the order and number the search page runs them: per architecture the
 // package list with one source lookup per row, the capability list, the file list with the path
 // lookups of each row; then the source package list. The statement texts are the page's own
 // (search_statements.h); the rows that decide the lookups are found by running the lists here.
@@ -97,16 +98,18 @@ void architecture(std::ostringstream& out, const Request& r, const std::string& 
     out << ".open --readonly " << base << "-" << arch << ".db\n"
         << "ATTACH " << quoted(base + "-sources.db") << " AS sources_db;\n";
     setParameters(out, r);
-    out << search_sql::BINARY_PACKAGES << ";\n";
+    const std::string packages = search_sql::plainStatement(search_sql::PACKAGES);
+    out << packages << ";\n";
     const Connection binary(base + "-" + arch + ".db");
-    for (long long id : binary.column(search_sql::BINARY_PACKAGES, r, "id_source"))
+    for (long long id : binary.column(packages.c_str(), r, "id_source"))
         out << ".parameter set :id " << id << "\n" << search_sql::SOURCE_OF_PACKAGE << ";\n";
-    out << search_sql::PROVIDES << ";\n";
+    out << search_sql::plainStatement(search_sql::PROVIDES) << ";\n";
     if (!r.files) return;
     const std::string fileList = base + "-" + arch + "-files.db";
-    out << "ATTACH " << quoted(fileList) << " AS files_db;\n" << search_sql::FILES << ";\n";
+    const std::string filesList = search_sql::plainStatement(search_sql::FILES);
+    out << "ATTACH " << quoted(fileList) << " AS files_db;\n" << filesList << ";\n";
     const Connection files(fileList);
-    for (long long id : files.column(search_sql::FILES, r, "id_file")) {
+    for (long long id : files.column(filesList.c_str(), r, "id_file")) {
         for (long long level = id; level >= 0;) {
             out << ".parameter set ?1 " << level << "\n" << FILE_ROW << ";\n";
             const std::vector<long long> parent = files.column(FILE_ROW, r, "parent", level);
@@ -142,7 +145,7 @@ int main(int argc, char** argv) {
     if (r.sources) {
         out << ".open --readonly " << r.dir << "/" << r.tag << "-sources.db\n";
         setParameters(out, r);
-        out << search_sql::SOURCES << ";\n";
+        out << search_sql::plainStatement(search_sql::SOURCES) << ";\n";
     }
     std::fputs(out.str().c_str(), stdout);
     return 0;

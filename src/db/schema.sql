@@ -20,6 +20,16 @@
 -- Column names matter beyond their tables: pages read columns of joins by name, the leftmost
 -- match winning. So provides and requires have no column "name", and packagers has no column
 -- "text", "release", "time", "license", "url" or "buildtime".
+--
+-- The search index: what the package search reads instead of scanning whole tables. Each
+-- searched table has a full-text table of its searched columns (trigram tokens, so that it finds
+-- any substring of three characters or more; external content, so that it holds no copy of the
+-- text; detail=none and columnsize=0, the smallest: it only gives candidate rows, which the
+-- search checks with its own LIKE conditions), packages and sources one of their names alone
+-- too, an index on the name without case (for names that begin with the search text), and
+-- packages their row rank (the ranking keys that depend on the row alone, as one number). A database without them is searched by scanning, with the same results. The
+-- statements that fill the full-text tables (INSERT ... 'rebuild') run, like the CREATE INDEX
+-- statements, once the rows are in.
 
 -- @database binary
 CREATE TABLE packages (
@@ -32,6 +42,19 @@ CREATE TABLE packages (
     groupdescr  TEXT,                 -- "/"-separated group path, e.g. "Applications/Editors"
     size        INTEGER,              -- bytes, as the package header records it
     id_source   INTEGER,              -- sources.id in the same repository's sources database
+    -- The search's ranking keys of the row alone, in their order, as one number that sorts
+    -- ascending: a group of "Graphical Desktop/" first, then "Applications/", then the others,
+    -- and last "Development/", "Documentation" and "System/Libraries" groups; then "-devel"
+    -- and "-debug" names last. One base-3 digit per key, so that a missing group (NULL, which
+    -- the search's keys sort first ascending and last descending) keeps its place too.
+    search_rank INTEGER GENERATED ALWAYS AS (
+        (CASE groupdescr LIKE 'Graphical Desktop/%' WHEN 1 THEN 0 WHEN 0 THEN 1 ELSE 2 END) * 729
+      + (CASE groupdescr LIKE 'Applications/%' WHEN 1 THEN 0 WHEN 0 THEN 1 ELSE 2 END) * 243
+      + (CASE groupdescr LIKE 'Development/%' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END) * 81
+      + (CASE groupdescr LIKE 'Documentation%' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END) * 27
+      + (CASE groupdescr LIKE 'System/Libraries%' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END) * 9
+      + (CASE name LIKE '%-devel' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END) * 3
+      + (CASE name LIKE '%-debug' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END)) STORED,
     filename    TEXT                  -- the package file in RPMS.<arch>/; pages that find none
                                       -- link <name>-<version>-<release>.<arch>.rpm
 );
@@ -65,6 +88,18 @@ CREATE INDEX provides_id_provided ON provides(id_provided);
 CREATE INDEX requires_id_package ON requires(id_package);
 CREATE INDEX requires_id_provided ON requires(id_provided);
 CREATE INDEX obsoletes_id_package ON obsoletes(id_package);
+CREATE VIRTUAL TABLE packages_text USING fts5(name, summary, version, description,
+    content='packages', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
+CREATE VIRTUAL TABLE packages_name_text USING fts5(name,
+    content='packages', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
+CREATE VIRTUAL TABLE provided_text USING fts5(name,
+    content='provided', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
+CREATE INDEX packages_search_rank ON packages(search_rank, id, name);
+CREATE INDEX packages_name_nocase ON packages(name COLLATE NOCASE, search_rank);
+CREATE INDEX provided_name_nocase ON provided(name COLLATE NOCASE);
+INSERT INTO packages_text(packages_text) VALUES ('rebuild');
+INSERT INTO packages_name_text(packages_name_text) VALUES ('rebuild');
+INSERT INTO provided_text(provided_text) VALUES ('rebuild');
 
 -- @database sources
 CREATE TABLE sources (
@@ -116,6 +151,13 @@ CREATE INDEX sources_source_id_source ON sources_source(id_source);
 CREATE INDEX sources_patch_id_source ON sources_patch(id_source);
 CREATE INDEX buildrequires_id_source ON buildrequires(id_source);
 CREATE INDEX buildrequires_name ON buildrequires(buildrequirename);
+CREATE VIRTUAL TABLE sources_text USING fts5(name, summary, version, description,
+    content='sources', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
+CREATE VIRTUAL TABLE sources_name_text USING fts5(name,
+    content='sources', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
+CREATE INDEX sources_name_nocase ON sources(name COLLATE NOCASE);
+INSERT INTO sources_text(sources_text) VALUES ('rebuild');
+INSERT INTO sources_name_text(sources_name_text) VALUES ('rebuild');
 
 -- @database files
 CREATE TABLE files (                  -- one row per node; the rows form a tree through parent
@@ -145,3 +187,7 @@ CREATE TABLE filegroups (
 CREATE INDEX files_parent_name ON files(parent, name);
 CREATE INDEX packages_files_rel_id_file ON packages_files_rel(id_file);
 CREATE INDEX packages_files_rel_name ON packages_files_rel(name);
+CREATE VIRTUAL TABLE files_text USING fts5(name,
+    content='files', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
+CREATE INDEX files_name_nocase ON files(name COLLATE NOCASE);
+INSERT INTO files_text(files_text) VALUES ('rebuild');

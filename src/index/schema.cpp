@@ -8,13 +8,16 @@
 
 namespace {
 
+// Whether a statement builds an index from the rows: CREATE INDEX, or the INSERT that fills a
+// full-text table.
 bool isIndexStatement(const std::string& statement) {
     std::istringstream lines(statement);
     std::string line;
     while (std::getline(lines, line)) {
         const auto start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line.compare(start, 2, "--") == 0) continue;
-        return line.compare(start, 12, "CREATE INDEX") == 0;
+        return line.compare(start, 12, "CREATE INDEX") == 0 ||
+               line.compare(start, 6, "INSERT") == 0;
     }
     return false;
 }

@@ -11,7 +11,8 @@ extern const char* const SCHEMA_TEXT;
 
 struct SchemaSection {
     std::vector<std::string> tables;  // CREATE TABLE statements, in schema order
-    std::vector<std::string> indexes; // CREATE INDEX statements, in schema order
+    std::vector<std::string> indexes; // CREATE INDEX statements and the INSERTs that fill the
+                                      // full-text tables, in schema order
 };
 
 // The section of `kind` ("binary", "sources" or "files"); empty for an unknown kind.

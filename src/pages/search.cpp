@@ -23,6 +23,7 @@
 #include "request.h"
 #include "request_databases.h"
 #include "search_budget.h"
+#include "search_rows.h"
 #include "search_statements.h"
 #include "tarnwick.h"
 
@@ -33,16 +34,10 @@ constexpr int TEXT_BUFFER_SIZE = 4096; // favicon addresses and resolved file pa
 // The database work one search may cost, in steps of the library's virtual machine. A
 // one-letter query over every list of a repository of 20,000 source packages, 50,000 binary
 // packages and 2,000,000 file nodes per architecture, for two architectures, takes 65 million
-// (about 2 s); a search for a word, 7 to 25 million.
+// (about 2 s); a search for a word, 7 to 25 million. That is on databases without the search
+// index, which are scanned; the indexed plan reads a small part of that, so the budget only
+// stops searches whose scans run far beyond it (it counts the steps of whichever plan runs).
 constexpr long long SEARCH_BUDGET_STEPS = 200000000;
-
-// The patterns made from the search text and the page of rows asked for: bound into every
-// statement.
-struct SearchText {
-    search_sql::Patterns patterns;
-    int limit;  // rows per list
-    int offset; // rows of each list to skip
-};
 
 SearchText makeSearchText(const Request& request) {
     return {search_sql::patternsOf(request.query), request.query_limit, request.query_offset};
@@ -96,29 +91,12 @@ struct ArchSearch {
     JsonArray* jsonRows = nullptr; // in a JSON reply, the rows of the list being printed
 };
 
-void bindText(Statement& statement, const char* name, const std::string& value) {
-    if (statement)
-        sqlite3_bind_text(statement.get(), sqlite3_bind_parameter_index(statement.get(), name),
-                          value.c_str(), -1, SQLITE_TRANSIENT);
-}
-
 void bindInteger(Statement& statement, const char* name, sqlite3_int64 value) {
     if (statement)
         sqlite3_bind_int64(statement.get(), sqlite3_bind_parameter_index(statement.get(), name),
                            value);
 }
 
-// Prepares one of the search statements on `db` (an empty Statement when `db` is null or the
-// text does not prepare) with the patterns, the limit and the offset bound.
-Statement prepareSearch(sqlite3* db, const char* sql, const SearchText& text) {
-    Statement statement(db, sql);
-    bindText(statement, ":exact", text.patterns.exact);
-    bindText(statement, ":prefix", text.patterns.prefix);
-    bindText(statement, ":contains", text.patterns.contains);
-    bindInteger(statement, ":limit", text.limit);
-    bindInteger(statement, ":offset", text.offset);
-    return statement;
-}
 
 const char* searchPrefix(const configTag* ct) {
     return ct->configdefaults->url_search_prefix;
@@ -194,7 +172,7 @@ void printPackageTextsJson(JsonObject& row, const PackageTexts& texts) {
 
 // The ranked binary packages of one architecture; returns the number of rows printed.
 int printBinaryPackages(const ArchSearch& where, const SearchText& text) {
-    Statement rows = prepareSearch(where.packages, search_sql::BINARY_PACKAGES, text);
+    SearchRows rows(where.packages, search_sql::PACKAGES, text);
     const int name = rows.column("name"), version = rows.column("version"),
               release = rows.column("release"), summary = rows.column("summary"),
               description = rows.column("description"), group = rows.column("groupdescr"),
@@ -269,7 +247,7 @@ class OtherResultsSection {
 
 // Packages providing a capability whose name contains the text; returns the rows printed.
 int printProvides(const ArchSearch& where, const SearchText& text, OtherResultsSection& section) {
-    Statement rows = prepareSearch(where.packages, search_sql::PROVIDES, text);
+    SearchRows rows(where.packages, search_sql::PROVIDES, text);
     const int name = rows.column("name", "packages"), version = rows.column("version", "packages"),
               release = rows.column("release", "packages"),
               capability = rows.column("name", "provided");
@@ -342,7 +320,7 @@ int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSect
                PageConnections& connections) {
     Connection files(openReadOnly(fileListDatabaseName(where.ct, where.arch)));
     connections.watch(files.get());
-    Statement rows = prepareSearch(files.get(), search_sql::FILES, text);
+    SearchRows rows(files.get(), search_sql::FILES, text);
     const char* rel = "packages_files_rel";
     const int name = rows.column("name", rel), version = rows.column("version", rel),
               release = rows.column("release", rel), flags = rows.column("flags", rel),
@@ -434,11 +412,11 @@ void searchArchitecture(ArchSearch where, int slot, const SearchText& text, Page
 int printSourcePackages(const Request& request, configTag* ct, const SearchText& text,
                         PageConnections& connections, JsonArray* jsonRows) {
     sqlite3* sources = connections.sources(ct);
-    Statement rows = prepareSearch(sources, search_sql::SOURCES, text);
+    SearchRows rows(sources, search_sql::SOURCES, text);
     if (!rows) {
         std::fprintf(stderr, "ERROR: SQLite: %s (%s)\n",
                      sources ? sqlite3_errmsg(sources) : sqlite3_errstr(SQLITE_CANTOPEN),
-                     search_sql::SOURCES);
+                     search_sql::plainStatement(search_sql::SOURCES).c_str());
         return 0;
     }
     const int name = rows.column("name"), version = rows.column("version"),

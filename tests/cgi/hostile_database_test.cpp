@@ -43,11 +43,13 @@ std::vector<Table> tablesOf(const std::string& kind) {
         Table table{(*it)[1], {}};
         std::istringstream lines((*it)[2].str());
         std::string line;
+        const std::regex column(R"(^\s*(\w+)\s+(\w+))");
         while (std::getline(lines, line)) {
-            std::istringstream words(line);
-            std::string name, type;
-            if (words >> name >> type)
-                table.columns.push_back({name, type.rfind("INTEGER", 0) == 0});
+            std::smatch words;
+            // A generated column (and the lines of its expression) takes no value of its own.
+            if (!std::regex_search(line, words, column) || line.find("GENERATED") != line.npos)
+                continue;
+            table.columns.push_back({words[1], words[2].str().rfind("INTEGER", 0) == 0});
         }
         tables.push_back(table);
     }

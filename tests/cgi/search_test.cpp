@@ -340,8 +340,8 @@ TEST_F(SearchPage, ATextBeyondTheLimitsIsCutShortAndSaysSo) {
 
 TEST_F(SearchPage, MissingDatabasesAreReportedAndTheOtherRepositoriesListed) {
     const CgiResult r = search("query=gtk&search_sources=true");
-    const std::string sqliteError =
-        std::string("ERROR: SQLite: unable to open database file (") + search_sql::SOURCES + ")\n";
+    const std::string sqliteError = std::string("ERROR: SQLite: unable to open database file (") +
+                                    search_sql::plainStatement(search_sql::SOURCES) + ")\n";
     // Each file that does not open is reported once, at its first use.
     EXPECT_EQ(r.err, cannotOpen("orvale3-sources.db") + cannotOpen("orvale3extras-i586.db") +
                          cannotOpen("orvale3extras-sources.db") + sqliteError + sqliteError);

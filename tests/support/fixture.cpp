@@ -45,6 +45,31 @@ std::map<std::string, std::string> readSchema() {
     return sections;
 }
 
+// A schema section cut in two: what creates the tables, and what builds the indexes and fills
+// the search index from the rows (CREATE INDEX and INSERT statements), run after the data.
+struct SectionParts {
+    std::string tables;
+    std::string fromRows;
+    std::string refills; // the INSERTs alone: they rebuild the full-text tables after a change
+};
+
+SectionParts sectionParts(const std::string& kind) {
+    SectionParts parts;
+    std::istringstream lines(schemaSection(kind));
+    std::string line, statement;
+    while (std::getline(lines, line)) {
+        statement += line + "\n";
+        if (!sqlite3_complete(statement.c_str())) continue;
+        const auto start = statement.find_first_not_of(" \t\n");
+        const bool index = statement.compare(start, 12, "CREATE INDEX") == 0;
+        const bool refill = statement.compare(start, 6, "INSERT") == 0;
+        (index || refill ? parts.fromRows : parts.tables) += statement;
+        if (refill) parts.refills += statement;
+        statement.clear();
+    }
+    return parts;
+}
+
 std::string kindOfDatabase(const std::string& file) {
     if (endsWith(file, "-sources.db")) return "sources";
     if (endsWith(file, "-files.db")) return "files";
@@ -73,12 +98,16 @@ void createDatabase(const TempDir& dir, const std::string& file, const std::stri
                     const std::string& origin, bool withSchema) {
     const fs::path path = dir.path() / file;
     fs::remove(path);
-    if (withSchema) {
-        const std::string kind = kindOfDatabase(file);
-        execute(path, schemaSection(kind), "schema section " + kind,
-                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (!withSchema) {
+        execute(path, sql, origin, flags);
+        return;
     }
-    execute(path, sql, origin, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const std::string kind = kindOfDatabase(file);
+    const SectionParts parts = sectionParts(kind);
+    execute(path, parts.tables, "schema section " + kind, flags);
+    execute(path, sql, origin, flags);
+    execute(path, parts.fromRows, "schema section " + kind, flags);
 }
 
 } // namespace
@@ -100,7 +129,9 @@ void writeBareDatabase(const TempDir& dir, const std::string& file, const std::s
 }
 
 void runSql(const TempDir& dir, const std::string& file, const std::string& sql) {
-    execute(dir.path() / file, sql, "the test", SQLITE_OPEN_READWRITE);
+    const std::string kind = kindOfDatabase(file);
+    execute(dir.path() / file, sql + "\n" + sectionParts(kind).refills, "the test",
+            SQLITE_OPEN_READWRITE);
 }
 
 void writeConfiguration(const TempDir& dir, const std::string& text) {

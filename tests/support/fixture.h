@@ -29,7 +29,8 @@ void writeDatabase(const TempDir& dir, const std::string& file, const std::strin
 // databases that lack tables or columns of the schema.
 void writeBareDatabase(const TempDir& dir, const std::string& file, const std::string& sql);
 
-// Runs `sql` on the existing database `file` in `dir`, e.g. to add rows to a built fixture.
+// Runs `sql` on the existing database `file` in `dir`, e.g. to add rows to a built fixture; the
+// full-text tables of the search index are filled afresh after it.
 void runSql(const TempDir& dir, const std::string& file, const std::string& sql);
 
 // Writes `text` as the tarnwick.conf of `dir`, with every @DIR@ replaced by the directory.

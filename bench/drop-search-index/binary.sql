@@ -1,0 +1,9 @@
+-- Drops the search index from a binary package database, leaving the tables of the product: the
+-- database then reads as one written by a writer that knows no search index.
+DROP TABLE packages_text;
+DROP TABLE packages_name_text;
+DROP TABLE provided_text;
+DROP INDEX packages_search_rank;
+DROP INDEX packages_name_nocase;
+DROP INDEX provided_name_nocase;
+ALTER TABLE packages DROP COLUMN search_rank;

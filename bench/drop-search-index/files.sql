@@ -1,0 +1,3 @@
+-- Drops the search index from a file-list database.
+DROP TABLE files_text;
+DROP INDEX files_name_nocase;

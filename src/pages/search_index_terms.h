@@ -1,0 +1,23 @@
+// What the search index is asked for a search text T: the full-text query that finds every row
+// containing T (and maybe some more), and the range of names, compared without case, that holds
+// every name beginning with T.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The full-text query for the trigram tables: three-character pieces of the literal runs of T
+// (the text between its '%' and '_' wildcards), all required. A row containing T contains each
+// of them, whatever case its ASCII letters are in. Empty when no run has three characters: the
+// trigram tables cannot help then.
+std::string trigramQuery(std::string_view text);
+
+// The names that begin with the literal run before T's first wildcard lie, compared with NOCASE,
+// in [low, high). Given only when that run is ASCII and not empty; LIKE and NOCASE then fold the
+// same letters.
+struct NameRange {
+    std::string low;
+    std::string high;
+};
+std::optional<NameRange> prefixRange(std::string_view text);

@@ -1,0 +1,253 @@
+// Reading one page of a search list: the plain statement, or the tiers of the indexed plan.
+//
+// The rows of a list come in this order: the name keys (name equals T, begins with T, contains
+// T), then the keys of the row alone and the table's key. The indexed plan reads them as tiers
+// whose rows all come before those of the next tier, each tier in the list's own order, and
+// stops once it has the rows up to the end of the page:
+//   - a rare T (fewer than CANDIDATES_MAX rows of the full-text table hold its trigrams): the
+//     plain statement over those candidate rows alone (read once, and bound as a JSON array);
+//   - else first the rows whose name begins with T. Packages and source packages: sorted from
+//     the name index (which holds the row rank) over T's range. Capabilities and files: when the
+//     name index holds fewer than CANDIDATES_MAX names in T's range, the plain statement over
+//     them. Else (or where T begins with a wildcard or a byte that is not ASCII, so that it has
+//     no range) the names equal to T, then a scan in the order of the row keys;
+//   - then the rows whose name contains T without beginning with it. Packages and source
+//     packages: from the full-text table of their names where T is rare there, else sorted from
+//     the name index; then the rows that match in another column, by a scan in the order of the
+//     row keys. Capabilities and files: by a scan in the order of the row keys, over the
+//     full-text candidates where T has trigrams.
+// Every tier applies the list's own condition, so a candidate that only looks like a match is
+// dropped as the plain statement drops it. Which way a tier takes changes what it costs, never
+// its rows.
+#include "search_rows.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "search_index_terms.h"
+
+namespace {
+
+using search_sql::SearchList;
+
+// Where a pattern has fewer candidate rows than this, they are read and sorted; where it has
+// more, a scan in ranking order finds the rows of a page after a few hundred rows on average.
+constexpr int CANDIDATES_MAX = 2000;
+
+std::string name(const SearchList& list) {
+    return std::string(list.table) + ".name";
+}
+
+std::string order(const SearchList& list) {
+    return std::string(" ORDER BY ") + list.nameKeys + ", " + list.rowKeys;
+}
+
+// The list's rows that also meet `condition`, sorted as the plain statement sorts them.
+std::string sortedTier(const SearchList& list, const std::string& condition) {
+    return std::string("SELECT ") + list.columns + " FROM " + list.tables + " WHERE " + list.joins +
+           list.matches + " AND " + condition + order(list) + " LIMIT :want";
+}
+
+// The rows meeting `condition` read in the order of the row keys, without a sort.
+std::string scannedTier(const SearchList& list, const std::string& condition) {
+    return std::string("SELECT ") + list.columns + " FROM " + list.rankTables + " WHERE " +
+           list.joins + condition + " ORDER BY " + list.rankOrder + " LIMIT :want";
+}
+
+// The rows meeting `condition` among the full-text candidates, read in the table's key order
+// (the order of the row keys of the lists that search the name alone).
+std::string candidateScan(const SearchList& list, const std::string& condition) {
+    const std::string text = list.textIndex;
+    return std::string("SELECT ") + list.columns + " FROM " + text + " CROSS JOIN " + list.tables +
+           " WHERE " + text + " MATCH :trigrams AND " + list.table + ".id = " + text +
+           ".rowid AND " + list.joins + condition + " ORDER BY " + text + ".rowid LIMIT :want";
+}
+
+// The candidate rows found by fewCandidates, bound as :candidates.
+std::string candidates(const SearchList& list) {
+    return std::string(list.table) + ".id IN (SELECT value FROM json_each(:candidates))";
+}
+
+std::string inRange(const SearchList& list) {
+    return name(list) + " COLLATE NOCASE >= :low AND " + name(list) + " COLLATE NOCASE < :high";
+}
+
+std::string candidateList(const char* textIndex) {
+    return std::string("SELECT rowid FROM ") + textIndex + " WHERE " + textIndex +
+           " MATCH :trigrams LIMIT :most";
+}
+
+std::string rangeCount(const SearchList& list) {
+    return std::string("SELECT count(*) FROM (SELECT 1 FROM ") + list.table + " WHERE " +
+           inRange(list) + " LIMIT :most)";
+}
+
+// The values the statements bind by name.
+struct Values {
+    const SearchText& text;
+    std::string trigrams;
+    std::optional<NameRange> range;
+    std::string candidates = "[]"; // a JSON array of row ids
+};
+
+void bindText(Statement& statement, const char* parameter, const std::string& value) {
+    if (const int index = sqlite3_bind_parameter_index(statement.get(), parameter))
+        statement.bind(index, value);
+}
+
+void bindInteger(Statement& statement, const char* parameter, sqlite3_int64 value) {
+    if (const int index = sqlite3_bind_parameter_index(statement.get(), parameter))
+        statement.bindInteger(index, value);
+}
+
+Statement prepare(sqlite3* db, const std::string& sql, const Values& values) {
+    Statement statement(db, sql);
+    if (!statement) return statement;
+    bindText(statement, ":exact", values.text.patterns.exact);
+    bindText(statement, ":prefix", values.text.patterns.prefix);
+    bindText(statement, ":contains", values.text.patterns.contains);
+    bindText(statement, ":trigrams", values.trigrams);
+    bindText(statement, ":candidates", values.candidates);
+    if (values.range) {
+        bindText(statement, ":low", values.range->low);
+        bindText(statement, ":high", values.range->high);
+    }
+    bindInteger(statement, ":limit", values.text.limit);
+    bindInteger(statement, ":offset", values.text.offset);
+    bindInteger(statement, ":most", CANDIDATES_MAX);
+    return statement;
+}
+
+// The rows of `textIndex` that hold the trigrams of the text, as a JSON array, when there are
+// fewer than CANDIDATES_MAX of them (read once: the tier binds them); none when there are more,
+// or the text has no trigrams, or the statement fails.
+std::optional<std::string> fewCandidates(sqlite3* db, const char* textIndex, const Values& values) {
+    if (values.trigrams.empty()) return std::nullopt;
+    Statement statement = prepare(db, candidateList(textIndex), values);
+    std::string ids;
+    int found = 0;
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        ids += (found++ ? "," : "") + std::to_string(statement.integer(0));
+    }
+    if (rc != SQLITE_DONE || found >= CANDIDATES_MAX) return std::nullopt;
+    return "[" + ids + "]";
+}
+
+// The number a count statement gives; CANDIDATES_MAX when it does not prepare or run, so that
+// the caller takes the way that needs no count.
+long long count(sqlite3* db, const std::string& sql, const Values& values) {
+    Statement statement = prepare(db, sql, values);
+    return statement.step() ? statement.integer(0) : CANDIDATES_MAX;
+}
+
+// The first rows, in the order `keys` (the name equality and the row keys), among those whose
+// name meets `condition`: found in `index`, which holds the names and the row rank, so that
+// only the rows of the page are read from the table.
+std::string byIndex(const SearchList& list, const char* index, const std::string& condition,
+                    const std::string& keys) {
+    return std::string("SELECT ") + list.columns + " FROM " + list.tables + " WHERE " + list.joins +
+           list.table + ".id IN (SELECT id FROM " + list.table + " INDEXED BY " + index +
+           " WHERE " + condition + " ORDER BY " + keys + " LIMIT :want) ORDER BY " + keys +
+           " LIMIT :want";
+}
+
+// The first rows in the order of the row keys among those whose name meets `condition`: from the
+// index of the row rank, which holds the names, by a scan that stops once it has enough names;
+// sorted from the name index where there is none.
+std::string byRank(const SearchList& list, const std::string& condition) {
+    return byIndex(list, list.rankIndex ? list.rankIndex : list.nameIndex, condition,
+                   list.rankOrder);
+}
+
+// The tiers of a list for the text, in order (see the top of the file).
+std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& values) {
+    const bool trigrams = !values.trigrams.empty();
+    // Whether `textIndex` has few candidates for the text; they are then bound.
+    auto rare = [&](const char* textIndex) {
+        std::optional<std::string> ids = fewCandidates(db, textIndex, values);
+        if (ids) values.candidates = std::move(*ids);
+        return ids.has_value();
+    };
+    if (rare(list.textIndex)) return {sortedTier(list, candidates(list))};
+    const std::string prefixed = name(list) + " LIKE :prefix";
+    const std::string notPrefixed = "NOT " + prefixed;
+    const std::string contained = name(list) + " LIKE :contains AND " + notPrefixed;
+    std::vector<std::string> result;
+    if (list.otherColumns && values.range) {
+        // Packages and source packages: the names in the range are few enough to be read from
+        // the index.
+        result.push_back(byIndex(list, list.nameIndex, inRange(list) + " AND " + prefixed,
+                                 name(list) + " = :exact DESC, " + list.rankOrder));
+    } else if (values.range && count(db, rangeCount(list), values) < CANDIDATES_MAX) {
+        result.push_back(sortedTier(list, inRange(list) + " AND " + prefixed));
+    } else {
+        result.push_back(sortedTier(list, name(list) + " COLLATE NOCASE = :exact AND " +
+                                              name(list) + " = :exact"));
+        const std::string condition = prefixed + " AND " + name(list) + " <> :exact";
+        // The full-text candidates come in the table's key order, the row key order of the lists
+        // that search the name alone.
+        result.push_back(list.otherColumns ? byRank(list, condition)
+                         : trigrams        ? candidateScan(list, condition)
+                                           : scannedTier(list, condition));
+    }
+    if (list.otherColumns) {
+        result.push_back(rare(list.nameText)
+                             ? sortedTier(list, candidates(list) + " AND " + contained)
+                             : byRank(list, contained));
+        result.push_back(
+            scannedTier(list, "NOT " + name(list) + " LIKE :contains AND " + list.otherColumns));
+        return result;
+    }
+    const std::string condition = std::string(list.matches) + " AND " + notPrefixed;
+    result.push_back(values.trigrams.empty() ? scannedTier(list, condition)
+                                             : candidateScan(list, condition));
+    return result;
+}
+
+} // namespace
+
+SearchRows::SearchRows(sqlite3* db, const SearchList& list, const SearchText& text) {
+    if (!db) return;
+    if (text.limit > 0 && prepareIndexed(db, list, text)) return;
+    tiers_.clear();
+    Statement plain = prepare(db, search_sql::plainStatement(list), Values{text, "", std::nullopt});
+    if (plain) tiers_.push_back(std::move(plain));
+}
+
+bool SearchRows::prepareIndexed(sqlite3* db, const SearchList& list, const SearchText& text) {
+    // The bound patterns end at a NUL byte; so do the terms made from them.
+    const std::string_view exact = text.patterns.exact.c_str();
+    Values values{text, trigramQuery(exact), prefixRange(exact)};
+    // This statement names the full-text table: a database without the search index stops here,
+    // before any row is read.
+    if (!Statement(db, candidateList(list.textIndex))) return false;
+    for (const std::string& sql : tiers(db, list, values)) {
+        Statement tier = prepare(db, sql, values);
+        if (!tier) return false;
+        tiers_.push_back(std::move(tier));
+    }
+    indexed_ = true;
+    offset_ = text.offset;
+    wanted_ = static_cast<long long>(text.offset) + text.limit;
+    bindInteger(tiers_.front(), ":want", wanted_);
+    return true;
+}
+
+bool SearchRows::step() {
+    if (!indexed_) return !tiers_.empty() && tiers_.front().step();
+    while (read_ < wanted_ && current_ < tiers_.size()) {
+        const int rc = sqlite3_step(tiers_[current_].get());
+        if (rc == SQLITE_ROW) {
+            if (++read_ > offset_) return true;
+            continue;
+        }
+        // A tier that fails (the search budget interrupts it) ends the list, as it ends the
+        // plain statement: no row of a later tier may stand in for the rows it did not give.
+        if (rc != SQLITE_DONE) break;
+        if (++current_ < tiers_.size()) bindInteger(tiers_[current_], ":want", wanted_ - read_);
+    }
+    current_ = std::min(current_, tiers_.size() - 1);
+    read_ = wanted_;
+    return false;
+}

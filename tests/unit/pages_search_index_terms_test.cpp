@@ -1,0 +1,146 @@
+// What the search asks of its index for a search text: every value that LIKE matches must be
+// among the candidates the trigram table gives for the full-text query, and among the names of
+// the NOCASE range, checked with the real library over values that test the edges (case, wildcards,
+// quotes, multi-byte and broken UTF-8).
+#include "database.h"
+#include "search_index_terms.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> kValues = {"library",
+                                          "LIBRARY",
+                                          "libfoo.so.1",
+                                          "glibc",
+                                          "lib",
+                                          "li",
+                                          "python-devel",
+                                          "Python3-Devel-x",
+                                          "quo\"te",
+                                          "a\"\"b",
+                                          "\xc3\xa9"
+                                          "clair",
+                                          "\xc3\x89"
+                                          "CLAIR",
+                                          "zq\xff"
+                                          "ab",
+                                          "\xc3(abc",
+                                          "x_yz%",
+                                          "aBcDeFgH",
+                                          "abc",
+                                          "under_score",
+                                          "\xe2\x82\xac"
+                                          "uro"};
+
+const std::vector<std::string> kTexts = {"lib",
+                                         "LiB",
+                                         "library",
+                                         "python%devel",
+                                         "quo\"te",
+                                         "\"\"",
+                                         "\xc3\xa9"
+                                         "clair",
+                                         "CLAIR",
+                                         "zq\xff"
+                                         "a",
+                                         "(abc",
+                                         "x_yz",
+                                         "_yz%",
+                                         "abcdefgh",
+                                         "bcdefg",
+                                         "score",
+                                         "\xe2\x82\xac"
+                                         "ur",
+                                         "%",
+                                         "li"};
+
+class SearchIndexTerms : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
+        execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT);"
+                "CREATE VIRTUAL TABLE t_text USING fts5(name, content='t', content_rowid='id', "
+                "tokenize='trigram', detail='none', columnsize=0);");
+        Statement insert(db_, "INSERT INTO t (name) VALUES (?)");
+        for (const std::string& value : kValues) {
+            insert.bind(1, value);
+            insert.step();
+            insert.reset();
+        }
+        execute("INSERT INTO t_text(t_text) VALUES ('rebuild')");
+    }
+    void TearDown() override { sqlite3_close(db_); }
+
+    void execute(const char* sql) {
+        ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db_);
+    }
+
+    // The ids of the rows that `sql` gives with the texts bound in order.
+    std::vector<long long> ids(const char* sql, const std::vector<std::string>& texts) {
+        Statement statement(db_, sql);
+        EXPECT_TRUE(statement) << sqlite3_errmsg(db_);
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            statement.bind(static_cast<int>(i) + 1, texts[i]);
+        std::vector<long long> result;
+        while (statement.step())
+            result.push_back(statement.integer(0));
+        return result;
+    }
+
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(SearchIndexTerms, TheTrigramCandidatesHoldEveryRowThatContainsTheText) {
+    int withQuery = 0;
+    for (const std::string& text : kTexts) {
+        const std::string query = trigramQuery(text);
+        const std::vector<long long> matching =
+            ids("SELECT id FROM t WHERE name LIKE ?", {"%" + text + "%"});
+        if (query.empty()) continue;
+        ++withQuery;
+        const std::vector<long long> candidates =
+            ids("SELECT rowid FROM t_text WHERE t_text MATCH ? ORDER BY rowid", {query});
+        for (long long id : matching)
+            EXPECT_NE(std::find(candidates.begin(), candidates.end(), id), candidates.end())
+                << "text " << text << ", query " << query << ", row " << id;
+    }
+    EXPECT_GT(withQuery, 10);
+}
+
+TEST_F(SearchIndexTerms, TextsWithoutThreeLiteralCharactersHaveNoQuery) {
+    for (const char* text : {"", "li", "%", "a_b", "ab%cd", "\xc3\xa9\xc3\xa9"})
+        EXPECT_EQ(trigramQuery(text), "") << text;
+    EXPECT_EQ(trigramQuery("python%devel"), "\"pyt\" AND \"hon\" AND \"dev\" AND \"vel\"");
+    EXPECT_EQ(trigramQuery("a\"bc"), "\"a\"\"b\" AND \"\"\"bc\"");
+}
+
+TEST_F(SearchIndexTerms, TheNameRangeHoldsEveryNameThatBeginsWithTheText) {
+    int withRange = 0;
+    for (const std::string& text : kTexts) {
+        const auto range = prefixRange(text);
+        if (!range) continue;
+        ++withRange;
+        const std::vector<long long> matching =
+            ids("SELECT id FROM t WHERE name LIKE ? ORDER BY id", {text + "%"});
+        const std::vector<long long> inRange =
+            ids("SELECT id FROM t WHERE name COLLATE NOCASE >= ? AND name COLLATE NOCASE < ? "
+                "ORDER BY id",
+                {range->low, range->high});
+        for (long long id : matching)
+            EXPECT_NE(std::find(inRange.begin(), inRange.end(), id), inRange.end())
+                << "text " << text << ", row " << id;
+    }
+    EXPECT_GT(withRange, 5);
+    EXPECT_FALSE(prefixRange("%lib"));
+    EXPECT_FALSE(prefixRange("\xc3\xa9"
+                             "clair"));
+    EXPECT_EQ(prefixRange("LiB_x")->low, "lib");
+    EXPECT_EQ(prefixRange("LiB_x")->high, "lic");
+}
+
+} // namespace
