@@ -271,6 +271,13 @@ summary package ovelyn hello 4 unmarked - attach - shell -
 echo "  (package $package)"
 peak_memory package "repository=devel&package=$package&arch=i586"
 
+# The source package page: its own file and the binary package databases of its architectures.
+source_package=$(sqlite3 "$DIST/devel-sources.db" "SELECT name FROM sources WHERE id = 1")
+measure $((RUNS * 20)) source "repository=devel&package=$source_package" \
+    ovelyn "$OVELYN" hello "$HELLO"
+summary source ovelyn hello -
+echo "  (source package $source_package)"
+
 # $latest$devel: each of its nine files attached once. Target: within 20 ms (the hello line
 # gives the process floor of the same run).
 script="$BENCH/scripts/latest.sql"
@@ -301,7 +308,6 @@ echo "  (path $deep)"
 echo '== lighttpd: the pages alone and with a quarter searches (tarnwick-parents.conf)'
 # Eight clients for ten seconds each; the pages are the package, source package and file browser
 # pages and the search form, the searches the three words above with files and sources.
-source_package=$(sqlite3 "$DIST/devel-sources.db" "SELECT name FROM sources WHERE id = 1")
 mix_searches=()
 for words in library zephyrine "python devel"; do
     mix_searches+=("query=${words// /+}&search_x86_64=true&search_files=true&search_sources=true")

@@ -6,4 +6,8 @@ void configureDatabaseLibrary() {
     // allocation statistics (which would take a lock on every allocation).
     sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    // Page buffers allocated one at a time as pages are read: by default each file's page cache
+    // sets up a block of 20 at its first page, writing each slot (a page fault apiece), and a
+    // request reads fewer than that from most of its files.
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
 }

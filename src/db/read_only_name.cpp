@@ -55,13 +55,20 @@ std::string uriOf(const std::string& file) {
     return uri;
 }
 
+// The URI that opens `file` immutable.
+std::string immutableUri(const std::string& file) {
+    std::string uri = uriOf(file) + "?immutable=1";
+    if (haveImmutableVfs()) uri += std::string("&vfs=") + IMMUTABLE_VFS_NAME;
+    return uri;
+}
+
 } // namespace
 
 std::string readOnlyName(const std::string& file) {
     reply::noteDatabaseFile(file); // every open and attach comes here
     const Header header = readHeader(file);
     if (header.wal) {
-        if (!exists(file + "-wal")) return uriOf(file) + "?immutable=1";
+        if (!exists(file + "-wal")) return immutableUri(file);
         if (!exists(file + "-shm")) {
             std::fprintf(stderr,
                          "ERROR: unable to read sqlite3 db %s: its write-ahead log has no "
@@ -70,7 +77,7 @@ std::string readOnlyName(const std::string& file) {
             return "";
         }
     } else if (header.writtenWhole && !exists(file + "-journal")) {
-        return uriOf(file) + "?immutable=1";
+        return immutableUri(file);
     }
     return file.starts_with("file:") ? uriOf(file) : file;
 }

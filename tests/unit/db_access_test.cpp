@@ -2,6 +2,7 @@
 // of file-list databases, on real SQLite files built from the basic fixture.
 #include "database.h"
 #include "fixture.h"
+#include "read_only_name.h"
 #include "tarnwick.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +286,36 @@ TEST_F(BasicDistribution, OnlyAFileMarkedAsWrittenWholeOpensImmutable) {
     EXPECT_TRUE(attachDatabase(sources.get(), file, "\"devel_i586\""));
     EXPECT_TRUE(isImmutable(sources, "devel_i586"));
     EXPECT_EQ(GetCapturedStderr(), "");
+}
+
+// A marked file is opened immutable under the name it is given, through a directory that is a
+// symbolic link or by a name relative to the working directory alike: it opens, attaches and
+// reads its rows.
+TEST_F(BasicDistribution, AMarkedFileReadsThroughALinkedDirectoryAndByARelativeName) {
+    runSql(dir, "devel-i586.db",
+           "PRAGMA application_id=" + std::to_string(WRITTEN_WHOLE_APPLICATION_ID));
+    const std::filesystem::path linked = dir.path() / "linked";
+    std::filesystem::create_directory_symlink(dir.path(), linked);
+    const std::filesystem::path workingDirectory = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const std::string names[] = {(linked / "devel-i586.db").string(), "devel-i586.db",
+                                 "./linked/devel-i586.db"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Connection db(openReadOnly(name));
+        ASSERT_TRUE(db);
+        const char* opened = sqlite3_db_filename(db.get(), "main");
+        EXPECT_NE(sqlite3_uri_boolean(opened, "immutable", 0), 0);
+        EXPECT_STREQ(sqlite3_uri_parameter(opened, "vfs"), IMMUTABLE_VFS_NAME);
+        Connection sources(openRepositoryDatabase(devel.get(), nullptr));
+        ASSERT_TRUE(attachDatabase(sources.get(), name, "\"devel_i586\""));
+        for (sqlite3* reader : {db.get(), sources.get()}) {
+            Statement count(reader, "SELECT count(*) FROM packages");
+            ASSERT_TRUE(count.step());
+            EXPECT_GT(count.integer(0), 0);
+        }
+    }
+    std::filesystem::current_path(workingDirectory);
 }
 
 TEST_F(BasicDistribution, FileNamesAreCutAt4095Characters) {
