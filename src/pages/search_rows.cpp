@@ -88,6 +88,13 @@ std::string candidateList(const char* textIndex) {
            " MATCH :trigrams LIMIT :most";
 }
 
+// How many names begin with T, counted up to the end of the page, from the name index.
+std::string prefixCount(const SearchList& list) {
+    return std::string("SELECT count(*) FROM (SELECT 1 FROM ") + list.table + " INDEXED BY " +
+           list.nameIndex + " WHERE " + inRange(list) + " AND " + name(list) +
+           " LIKE :prefix LIMIT :offset + :limit)";
+}
+
 std::string rangeCount(const SearchList& list) {
     return std::string("SELECT count(*) FROM (SELECT 1 FROM ") + list.table + " WHERE " +
            inRange(list) + " LIMIT :most)";
@@ -100,6 +107,11 @@ struct Values {
     std::optional<NameRange> range;
     std::string candidates = "[]"; // a JSON array of row ids
 };
+
+// The rows of the page: those skipped, then those shown.
+long long wanted(const Values& values) {
+    return static_cast<long long>(values.text.offset) + values.text.limit;
+}
 
 void bindText(Statement& statement, const char* parameter, const std::string& value) {
     if (const int index = sqlite3_bind_parameter_index(statement.get(), parameter))
@@ -220,17 +232,29 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& valu
         if (ids) values.candidates = std::move(*ids);
         return ids.has_value();
     };
-    if (rare(list.textIndex))
-        return {sortedTier(list, list.otherColumns ? candidates(list) : nameCandidates(list))};
     const std::string prefixed = name(list) + " LIKE :prefix";
     const std::string notPrefixed = "NOT " + prefixed;
     const std::string contained = name(list) + " LIKE :contains AND " + notPrefixed;
+    // Packages and source packages: the names in the range are few enough to be read from the
+    // index; after them the names containing T, then the rows matching in another column.
+    const std::string namesInRange =
+        list.otherColumns && values.range
+            ? byIndex(list, list.nameIndex, inRange(list) + " AND " + prefixed,
+                      name(list) + " = :exact DESC, " + list.rankOrder)
+            : "";
+    const std::string inOtherColumns =
+        list.otherColumns
+            ? scannedTier(list, "NOT " + name(list) + " LIKE :contains AND " + list.otherColumns)
+            : "";
+    // Where the names beginning with T fill the page, the later tiers are never read: their
+    // candidates are not worth looking up.
+    if (!namesInRange.empty() && count(db, prefixCount(list), values) >= wanted(values))
+        return {namesInRange, byRank(list, contained), inOtherColumns};
+    if (rare(list.textIndex))
+        return {sortedTier(list, list.otherColumns ? candidates(list) : nameCandidates(list))};
     std::vector<std::string> result;
-    if (list.otherColumns && values.range) {
-        // Packages and source packages: the names in the range are few enough to be read from
-        // the index.
-        result.push_back(byIndex(list, list.nameIndex, inRange(list) + " AND " + prefixed,
-                                 name(list) + " = :exact DESC, " + list.rankOrder));
+    if (!namesInRange.empty()) {
+        result.push_back(namesInRange);
     } else if (values.range && count(db, rangeCount(list), values) < CANDIDATES_MAX) {
         result.push_back(sortedTier(list, inRange(list) + " AND " + prefixed));
     } else {
@@ -247,8 +271,7 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& valu
         result.push_back(rare(list.nameText)
                              ? sortedTier(list, candidates(list) + " AND " + contained)
                              : byRank(list, contained));
-        result.push_back(
-            scannedTier(list, "NOT " + name(list) + " LIKE :contains AND " + list.otherColumns));
+        result.push_back(inOtherColumns);
         return result;
     }
     const std::string condition = std::string(list.matches) + " AND " + notPrefixed;
