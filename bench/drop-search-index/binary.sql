@@ -3,6 +3,10 @@
 DROP TABLE packages_text;
 DROP TABLE packages_name_text;
 DROP TABLE provided_text;
+DROP TABLE packages_name_text_terms;
+DROP TABLE packages_name_text_pairs;
+DROP TABLE provided_text_terms;
+DROP TABLE provided_text_pairs;
 DROP INDEX packages_search_rank;
 DROP INDEX packages_name_nocase;
 DROP INDEX provided_name_nocase;

@@ -30,6 +30,11 @@
 -- packages their row rank (the ranking keys that depend on the row alone, as one number). A database without them is searched by scanning, with the same results. The
 -- statements that fill the full-text tables (INSERT ... 'rebuild') run, like the CREATE INDEX
 -- statements, once the rows are in.
+-- Two-letter pieces of a search text have no trigram of their own: for the full-text tables of
+-- capability names and package names, X_pairs lists each pair of characters with the trigrams
+-- (tokens of X, read through its vocabulary table X_terms) that begin or end with it, so that
+-- the rows holding a pair are found through those trigrams. Filled after the full-text tables;
+-- filling again after more rows adds the new pairs.
 
 -- @database binary
 CREATE TABLE packages (
@@ -94,12 +99,32 @@ CREATE VIRTUAL TABLE packages_name_text USING fts5(name,
     content='packages', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
 CREATE VIRTUAL TABLE provided_text USING fts5(name,
     content='provided', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
+CREATE VIRTUAL TABLE packages_name_text_terms USING fts5vocab(packages_name_text, row);
+CREATE TABLE packages_name_text_pairs (
+    pair    TEXT NOT NULL,
+    trigram TEXT NOT NULL,
+    PRIMARY KEY (pair, trigram)
+) WITHOUT ROWID;
+CREATE VIRTUAL TABLE provided_text_terms USING fts5vocab(provided_text, row);
+CREATE TABLE provided_text_pairs (
+    pair    TEXT NOT NULL,
+    trigram TEXT NOT NULL,
+    PRIMARY KEY (pair, trigram)
+) WITHOUT ROWID;
 CREATE INDEX packages_search_rank ON packages(search_rank, id, name);
 CREATE INDEX packages_name_nocase ON packages(name COLLATE NOCASE, search_rank);
 CREATE INDEX provided_name_nocase ON provided(name COLLATE NOCASE);
 INSERT INTO packages_text(packages_text) VALUES ('rebuild');
 INSERT INTO packages_name_text(packages_name_text) VALUES ('rebuild');
 INSERT INTO provided_text(provided_text) VALUES ('rebuild');
+INSERT INTO packages_name_text_pairs
+    SELECT substr(term, 1, 2), term FROM packages_name_text_terms
+    UNION SELECT substr(term, 2, 2), term FROM packages_name_text_terms
+    WHERE true ON CONFLICT DO NOTHING;
+INSERT INTO provided_text_pairs
+    SELECT substr(term, 1, 2), term FROM provided_text_terms
+    UNION SELECT substr(term, 2, 2), term FROM provided_text_terms
+    WHERE true ON CONFLICT DO NOTHING;
 
 -- @database sources
 CREATE TABLE sources (

@@ -97,7 +97,6 @@ void bindInteger(Statement& statement, const char* name, sqlite3_int64 value) {
                            value);
 }
 
-
 const char* searchPrefix(const configTag* ct) {
     return ct->configdefaults->url_search_prefix;
 }

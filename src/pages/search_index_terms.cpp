@@ -1,7 +1,7 @@
 // The full-text query and the name range of a search text.
 #include "search_index_terms.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -26,32 +26,80 @@ std::vector<std::string_view> characters(std::string_view run) {
 }
 
 // A full-text string: the text in double quotes, a double quote in it doubled.
-std::string quotedTerm(const std::vector<std::string_view>& chars, std::size_t from) {
+std::string quoted(std::string_view text) {
     std::string term = "\"";
-    for (std::size_t i = from; i < from + 3; ++i)
-        for (char c : chars[i])
-            term += c == '"' ? std::string("\"\"") : std::string(1, c);
+    for (char c : text)
+        term += c == '"' ? std::string("\"\"") : std::string(1, c);
     return term + "\"";
+}
+
+std::string quotedTerm(const std::vector<std::string_view>& chars, std::size_t from) {
+    return quoted(std::string(chars[from]) + std::string(chars[from + 1]) +
+                  std::string(chars[from + 2]));
+}
+
+// The literal runs of a text: the pieces between its wildcards, empty ones included.
+std::vector<std::string_view> runs(std::string_view text) {
+    std::vector<std::string_view> result;
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = at;
+        while (end < text.size() && !isWildcard(text[end]))
+            ++end;
+        result.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return result;
+}
+
+bool isAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
 }
 
 } // namespace
 
 std::string trigramQuery(std::string_view text) {
     std::string query;
-    for (std::size_t at = 0; at <= text.size();) {
-        std::size_t end = at;
-        while (end < text.size() && !isWildcard(text[end]))
-            ++end;
-        const std::vector<std::string_view> chars = characters(text.substr(at, end - at));
+    for (const std::string_view run : runs(text)) {
+        const std::vector<std::string_view> chars = characters(run);
         // Pieces that cover the run without overlapping, the last one ending with the run: as
         // selective as all of them nearly always, and fewer lists to read.
         const std::size_t count = chars.size();
         for (std::size_t i = 0; i + 3 <= count; i += 3)
             query += (query.empty() ? "" : " AND ") + quotedTerm(chars, i);
         if (count >= 3 && count % 3 != 0) query += " AND " + quotedTerm(chars, count - 3);
-        at = end + 1;
     }
     return query;
+}
+
+std::vector<std::string> pairRuns(std::string_view text) {
+    std::size_t shortest = 0; // characters of the shortest text T matches
+    for (const std::string_view run : runs(text))
+        shortest += characters(run).size();
+    shortest += std::count(text.begin(), text.end(), '_');
+    std::vector<std::string> result;
+    if (shortest < 3 &&
+        (text.size() != 2 || !isAscii(text) || isWildcard(text[0]) || isWildcard(text[1])))
+        return result;
+    for (const std::string_view run : runs(text)) {
+        if (run.size() != 2 || !isAscii(run)) continue;
+        std::string pair(run);
+        for (char& c : pair)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        result.push_back(pair);
+    }
+    return result;
+}
+
+std::string withAnyOf(const std::string& query, const std::vector<std::string>& trigrams) {
+    std::string group;
+    for (const std::string& trigram : trigrams) {
+        group += group.empty() ? "(" : " OR ";
+        group += quoted(trigram);
+    }
+    if (group.empty()) return query;
+    return (query.empty() ? "" : query + " AND ") + group + ")";
 }
 
 std::optional<NameRange> prefixRange(std::string_view text) {

@@ -6,12 +6,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The full-text query for the trigram tables: three-character pieces of the literal runs of T
 // (the text between its '%' and '_' wildcards), all required. A row containing T contains each
 // of them, whatever case its ASCII letters are in. Empty when no run has three characters: the
 // trigram tables cannot help then.
 std::string trigramQuery(std::string_view text);
+
+// The literal runs of T of exactly two ASCII characters, in lower case (as the trigram tokenizer
+// folds them): a row holding T holds such a run inside one of its trigrams, when its text has
+// three characters or more. Given only where every text that T matches has three characters or
+// more, or T is that one run alone (then the texts of two characters that match it are those
+// equal to T without case). Empty otherwise.
+std::vector<std::string> pairRuns(std::string_view text);
+
+// The full-text query `query` (maybe empty) that also requires one of `trigrams`.
+std::string withAnyOf(const std::string& query, const std::vector<std::string>& trigrams);
 
 // The names that begin with the literal run before T's first wildcard lie, compared with NOCASE,
 // in [low, high). Given only when that run is ASCII and not empty; LIKE and NOCASE then fold the

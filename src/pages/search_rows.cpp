@@ -4,8 +4,11 @@
 // T), then the keys of the row alone and the table's key. The indexed plan reads them as tiers
 // whose rows all come before those of the next tier, each tier in the list's own order, and
 // stops once it has the rows up to the end of the page:
-//   - a rare T (fewer than CANDIDATES_MAX rows of the full-text table hold its trigrams): the
-//     plain statement over those candidate rows alone (read once, and bound as a JSON array);
+//   - a rare T (fewer than CANDIDATES_MAX rows of the full-text table hold its trigrams, and
+//     for each run of two letters one of the trigrams that hold it, where the full-text table
+//     has a table of pairs): the plain statement over those candidate rows alone (read once,
+//     and bound as a JSON array), and for the lists that search the name alone, the names of
+//     two characters equal to T;
 //   - else first the rows whose name begins with T. Packages and source packages: sorted from
 //     the name index (which holds the row rank) over T's range. Capabilities and files: when the
 //     name index holds fewer than CANDIDATES_MAX names in T's range, the plain statement over
@@ -33,6 +36,8 @@ using search_sql::SearchList;
 // Where a pattern has fewer candidate rows than this, they are read and sorted; where it has
 // more, a scan in ranking order finds the rows of a page after a few hundred rows on average.
 constexpr int CANDIDATES_MAX = 2000;
+// A pair of characters held by more trigrams than this is left out of the full-text query.
+constexpr std::size_t PAIR_TRIGRAMS_MAX = 64;
 
 std::string name(const SearchList& list) {
     return std::string(list.table) + ".name";
@@ -68,6 +73,12 @@ std::string candidates(const SearchList& list) {
     return std::string(list.table) + ".id IN (SELECT value FROM json_each(:candidates))";
 }
 
+// The candidate rows of a list that searches the name alone, and the names of two characters
+// equal to T without case: a two-letter T has no trigram in them.
+std::string nameCandidates(const SearchList& list) {
+    return "(" + candidates(list) + " OR " + name(list) + " COLLATE NOCASE = :exact)";
+}
+
 std::string inRange(const SearchList& list) {
     return name(list) + " COLLATE NOCASE >= :low AND " + name(list) + " COLLATE NOCASE < :high";
 }
@@ -75,6 +86,13 @@ std::string inRange(const SearchList& list) {
 std::string candidateList(const char* textIndex) {
     return std::string("SELECT rowid FROM ") + textIndex + " WHERE " + textIndex +
            " MATCH :trigrams LIMIT :most";
+}
+
+// How many names begin with T, counted up to the end of the page, from the name index.
+std::string prefixCount(const SearchList& list) {
+    return std::string("SELECT count(*) FROM (SELECT 1 FROM ") + list.table + " INDEXED BY " +
+           list.nameIndex + " WHERE " + inRange(list) + " AND " + name(list) +
+           " LIKE :prefix LIMIT :offset + :limit)";
 }
 
 std::string rangeCount(const SearchList& list) {
@@ -89,6 +107,11 @@ struct Values {
     std::optional<NameRange> range;
     std::string candidates = "[]"; // a JSON array of row ids
 };
+
+// The rows of the page: those skipped, then those shown.
+long long wanted(const Values& values) {
+    return static_cast<long long>(values.text.offset) + values.text.limit;
+}
 
 void bindText(Statement& statement, const char* parameter, const std::string& value) {
     if (const int index = sqlite3_bind_parameter_index(statement.get(), parameter))
@@ -118,12 +141,52 @@ Statement prepare(sqlite3* db, const std::string& sql, const Values& values) {
     return statement;
 }
 
+// The trigrams of `textIndex` that hold `pair`, from its table of pairs (see the schema); none
+// when there is no such table, or more than PAIR_TRIGRAMS_MAX of them (a common pair, which
+// narrows little).
+std::optional<std::vector<std::string>> pairTrigrams(sqlite3* db, const char* textIndex,
+                                                     const std::string& pair) {
+    Statement statement(db, std::string("SELECT trigram FROM ") + textIndex +
+                                "_pairs WHERE pair = ?1 LIMIT " +
+                                std::to_string(PAIR_TRIGRAMS_MAX + 1));
+    if (!statement) return std::nullopt;
+    statement.bind(1, pair);
+    std::vector<std::string> trigrams;
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+        if (const char* trigram = statement.text(0)) trigrams.emplace_back(trigram);
+    if (rc != SQLITE_DONE || trigrams.size() > PAIR_TRIGRAMS_MAX) return std::nullopt;
+    return trigrams;
+}
+
+// What `textIndex` is asked for the text: its trigrams, and for each two-character run one of
+// the trigrams that hold it where the table of pairs knows them. "[]" as the candidates when a
+// run is in no trigram at all: no row of three characters or more holds the text.
+struct CandidateQuery {
+    std::string match;
+    std::optional<std::string> none;
+};
+
+CandidateQuery candidateQuery(sqlite3* db, const char* textIndex, const Values& values) {
+    CandidateQuery query{values.trigrams, std::nullopt};
+    for (const std::string& pair : pairRuns(values.text.patterns.exact.c_str())) {
+        const std::optional<std::vector<std::string>> trigrams = pairTrigrams(db, textIndex, pair);
+        if (!trigrams) continue;
+        if (trigrams->empty()) return {"", "[]"};
+        query.match = withAnyOf(query.match, *trigrams);
+    }
+    return query;
+}
+
 // The rows of `textIndex` that hold the trigrams of the text, as a JSON array, when there are
 // fewer than CANDIDATES_MAX of them (read once: the tier binds them); none when there are more,
 // or the text has no trigrams, or the statement fails.
 std::optional<std::string> fewCandidates(sqlite3* db, const char* textIndex, const Values& values) {
-    if (values.trigrams.empty()) return std::nullopt;
+    const CandidateQuery query = candidateQuery(db, textIndex, values);
+    if (query.none) return query.none;
+    if (query.match.empty()) return std::nullopt;
     Statement statement = prepare(db, candidateList(textIndex), values);
+    bindText(statement, ":trigrams", query.match);
     std::string ids;
     int found = 0;
     int rc;
@@ -169,16 +232,29 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& valu
         if (ids) values.candidates = std::move(*ids);
         return ids.has_value();
     };
-    if (rare(list.textIndex)) return {sortedTier(list, candidates(list))};
     const std::string prefixed = name(list) + " LIKE :prefix";
     const std::string notPrefixed = "NOT " + prefixed;
     const std::string contained = name(list) + " LIKE :contains AND " + notPrefixed;
+    // Packages and source packages: the names in the range are few enough to be read from the
+    // index; after them the names containing T, then the rows matching in another column.
+    const std::string namesInRange =
+        list.otherColumns && values.range
+            ? byIndex(list, list.nameIndex, inRange(list) + " AND " + prefixed,
+                      name(list) + " = :exact DESC, " + list.rankOrder)
+            : "";
+    const std::string inOtherColumns =
+        list.otherColumns
+            ? scannedTier(list, "NOT " + name(list) + " LIKE :contains AND " + list.otherColumns)
+            : "";
+    // Where the names beginning with T fill the page, the later tiers are never read: their
+    // candidates are not worth looking up.
+    if (!namesInRange.empty() && count(db, prefixCount(list), values) >= wanted(values))
+        return {namesInRange, byRank(list, contained), inOtherColumns};
+    if (rare(list.textIndex))
+        return {sortedTier(list, list.otherColumns ? candidates(list) : nameCandidates(list))};
     std::vector<std::string> result;
-    if (list.otherColumns && values.range) {
-        // Packages and source packages: the names in the range are few enough to be read from
-        // the index.
-        result.push_back(byIndex(list, list.nameIndex, inRange(list) + " AND " + prefixed,
-                                 name(list) + " = :exact DESC, " + list.rankOrder));
+    if (!namesInRange.empty()) {
+        result.push_back(namesInRange);
     } else if (values.range && count(db, rangeCount(list), values) < CANDIDATES_MAX) {
         result.push_back(sortedTier(list, inRange(list) + " AND " + prefixed));
     } else {
@@ -195,8 +271,7 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& valu
         result.push_back(rare(list.nameText)
                              ? sortedTier(list, candidates(list) + " AND " + contained)
                              : byRank(list, contained));
-        result.push_back(
-            scannedTier(list, "NOT " + name(list) + " LIKE :contains AND " + list.otherColumns));
+        result.push_back(inOtherColumns);
         return result;
     }
     const std::string condition = std::string(list.matches) + " AND " + notPrefixed;

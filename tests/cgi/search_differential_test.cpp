@@ -28,8 +28,9 @@ namespace {
 const std::vector<std::string> kArchs = {"i586", "x86_64"};
 
 // Rows that the generator does not make: names with wildcards, quotes, mixed case and non-ASCII
-// letters, invalid UTF-8, a missing group, a capability several packages provide, and names of
-// files that nothing else holds.
+// letters, invalid UTF-8, a missing group, a capability several packages provide, capabilities
+// of two characters (one of them a pair in no trigram), and names of files that nothing else
+// holds.
 const char* kHostileBinaryRows =
     "INSERT INTO packages (id, name, version, release, summary, description, groupdescr, "
     "id_source) VALUES"
@@ -45,10 +46,11 @@ const char* kHostileBinaryRows =
     "'Development/x', 3),"
     " (90007, 'zq', '1', '1', 'two letters', 'x', 'graphical desktop/lower', 3),"
     " (90008, 'python-devel-debug', '1', '1', 'python', 'devel', 'System/Libraries', 3);"
-    "INSERT INTO provided (id, name) VALUES (900001, 'lib%shared'), (900002, 'ZQ-cap');"
+    "INSERT INTO provided (id, name) VALUES (900001, 'lib%shared'), (900002, 'ZQ-cap'),"
+    " (900003, '#@'), (900004, 'zQ');"
     "INSERT INTO provides (id_package, id_provided, provideflags, provideversion) VALUES"
     " (90001, 900001, 0, ''), (90002, 900001, 0, ''), (90003, 900001, 8, '1'),"
-    " (1, 900002, 0, ''), (90007, 900002, 0, '');";
+    " (1, 900002, 0, ''), (90007, 900002, 0, ''), (90005, 900003, 0, ''), (2, 900004, 0, '');";
 const char* kHostileFileRows =
     "INSERT INTO files (id, name, size, mtime, parent) VALUES"
     " (9000001, 'onlyinfilesword', 0, 0, -1), (9000002, 'OnlyInFilesWord.txt', 0, 0, 9000001),"
@@ -199,8 +201,9 @@ std::string urlEncoded(const std::string& text) {
 // The searches, in groups that run as tests of their own.
 const std::vector<std::vector<std::string>> kQueryGroups = {
     {"zephyrine", "library", "lib"},                           // rare, common, very common
-    {"x", "qt", "zq", "e"},                                    // one and two letters
+    {"x", "qt", "zq", "Zq", "#@", "e"},                        // one and two letters
     {"python devel", "gtk  devel", "lib%so", "l_b", "%", "_"}, // several words, wildcards
+    {"zq%ca", "zq_", "%zq", "so%li", "ib%zq"},                 // pairs of letters with more
     {"LiBrArY", "Zephyrine",
      "\xc3\xa9"
      "clair",

@@ -92,6 +92,17 @@ class SearchIndexTerms : public testing::Test {
         return result;
     }
 
+    // The first column of the rows that `sql` gives with `text` bound.
+    std::vector<std::string> texts(const char* sql, const std::string& text) {
+        Statement statement(db_, sql);
+        EXPECT_TRUE(statement) << sqlite3_errmsg(db_);
+        statement.bind(1, text);
+        std::vector<std::string> result;
+        while (statement.step())
+            result.emplace_back(statement.text(0));
+        return result;
+    }
+
     sqlite3* db_ = nullptr;
 };
 
@@ -117,6 +128,48 @@ TEST_F(SearchIndexTerms, TextsWithoutThreeLiteralCharactersHaveNoQuery) {
         EXPECT_EQ(trigramQuery(text), "") << text;
     EXPECT_EQ(trigramQuery("python%devel"), "\"pyt\" AND \"hon\" AND \"dev\" AND \"vel\"");
     EXPECT_EQ(trigramQuery("a\"bc"), "\"a\"\"b\" AND \"\"\"bc\"");
+}
+
+// The pairs table as the schema builds it for its full-text tables, here over t_text.
+TEST_F(SearchIndexTerms, ThePairTrigramsFindEveryRowThatContainsTheText) {
+    execute("CREATE VIRTUAL TABLE t_text_terms USING fts5vocab(t_text, row);"
+            "CREATE TABLE t_text_pairs (pair TEXT NOT NULL, trigram TEXT NOT NULL, "
+            "PRIMARY KEY (pair, trigram)) WITHOUT ROWID;"
+            "INSERT INTO t_text_pairs SELECT substr(term, 1, 2), term FROM t_text_terms "
+            "UNION SELECT substr(term, 2, 2), term FROM t_text_terms WHERE true "
+            "ON CONFLICT DO NOTHING;");
+    std::vector<std::string> all = kTexts;
+    all.insert(all.end(), {"Li", "ib", "SO", "qz", "ab_", "li%so", "iB%rA", "x_", "y\"z"});
+    int withPairs = 0;
+    for (const std::string& text : all) {
+        const std::vector<std::string> pairs = pairRuns(text);
+        if (pairs.empty()) continue;
+        ++withPairs;
+        std::string query = trigramQuery(text);
+        bool none = false;
+        for (const std::string& pair : pairs) {
+            const std::vector<std::string> trigrams =
+                texts("SELECT trigram FROM t_text_pairs WHERE pair = ?", pair);
+            none = none || trigrams.empty();
+            query = withAnyOf(query, trigrams);
+        }
+        const std::vector<long long> candidates =
+            none ? std::vector<long long>{}
+                 : ids("SELECT rowid FROM t_text WHERE t_text MATCH ?", {query});
+        // The rows of two characters are found by name, without case, where T is a pair alone.
+        const std::vector<long long> shortOnes =
+            ids("SELECT id FROM t WHERE name COLLATE NOCASE = ?", {text});
+        for (long long id : ids("SELECT id FROM t WHERE name LIKE ?", {"%" + text + "%"}))
+            EXPECT_TRUE(std::find(candidates.begin(), candidates.end(), id) != candidates.end() ||
+                        std::find(shortOnes.begin(), shortOnes.end(), id) != shortOnes.end())
+                << "text " << text << ", query " << query << ", row " << id;
+    }
+    EXPECT_GT(withPairs, 5);
+    EXPECT_EQ(pairRuns("LI%sO"), (std::vector<std::string>{"li", "so"}));
+    EXPECT_EQ(pairRuns("Li"), std::vector<std::string>{"li"});
+    for (const char* text : {"%li", "li%", "l_", "lib", "\xc3\xa9\xc3\xa9x"})
+        EXPECT_EQ(pairRuns(text), std::vector<std::string>{}) << text;
+    EXPECT_EQ(withAnyOf("\"lib\"", {".so", "so1"}), "\"lib\" AND (\".so\" OR \"so1\")");
 }
 
 TEST_F(SearchIndexTerms, TheNameRangeHoldsEveryNameThatBeginsWithTheText) {
