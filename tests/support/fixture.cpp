@@ -130,7 +130,7 @@ void writeBareDatabase(const TempDir& dir, const std::string& file, const std::s
 
 void runSql(const TempDir& dir, const std::string& file, const std::string& sql) {
     const std::string kind = kindOfDatabase(file);
-    execute(dir.path() / file, sql + "\n" + sectionParts(kind).refills, "the test",
+    execute(dir.path() / file, sql + ";\n" + sectionParts(kind).refills, "the test",
             SQLITE_OPEN_READWRITE);
 }
 
