@@ -97,6 +97,13 @@ class Statement {
     void bindInteger(int index, sqlite3_int64 value) {
         if (stmt_) sqlite3_bind_int64(stmt_, index, value);
     }
+    // Bind by parameter name (":limit"); a statement without that parameter is left as it is.
+    void bindNamed(const char* parameter, const std::string& text) {
+        if (const int index = parameterIndex(parameter)) bind(index, text);
+    }
+    void bindNamedInteger(const char* parameter, sqlite3_int64 value) {
+        if (const int index = parameterIndex(parameter)) bindInteger(index, value);
+    }
     // Rewinds to before the first row, keeping the bindings.
     void reset() {
         if (stmt_) sqlite3_reset(stmt_);
@@ -120,6 +127,10 @@ class Statement {
     }
 
   private:
+    int parameterIndex(const char* parameter) const {
+        return stmt_ ? sqlite3_bind_parameter_index(stmt_, parameter) : 0;
+    }
+
     sqlite3_stmt* stmt_ = nullptr;
 };
 

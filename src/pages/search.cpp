@@ -91,12 +91,6 @@ struct ArchSearch {
     JsonArray* jsonRows = nullptr; // in a JSON reply, the rows of the list being printed
 };
 
-void bindInteger(Statement& statement, const char* name, sqlite3_int64 value) {
-    if (statement)
-        sqlite3_bind_int64(statement.get(), sqlite3_bind_parameter_index(statement.get(), name),
-                           value);
-}
-
 const char* searchPrefix(const configTag* ct) {
     return ct->configdefaults->url_search_prefix;
 }
@@ -120,7 +114,7 @@ class SourceHead {
     Facts find(sqlite3_int64 idSource) {
         if (!lookup_) return {};
         lookup_.reset();
-        bindInteger(lookup_, ":id", idSource);
+        lookup_.bindNamedInteger(":id", idSource);
         if (!lookup_.step()) return {};
         return {lookup_.text(url_), lookup_.text(license_)};
     }

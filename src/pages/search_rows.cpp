@@ -113,31 +113,21 @@ long long wanted(const Values& values) {
     return static_cast<long long>(values.text.offset) + values.text.limit;
 }
 
-void bindText(Statement& statement, const char* parameter, const std::string& value) {
-    if (const int index = sqlite3_bind_parameter_index(statement.get(), parameter))
-        statement.bind(index, value);
-}
-
-void bindInteger(Statement& statement, const char* parameter, sqlite3_int64 value) {
-    if (const int index = sqlite3_bind_parameter_index(statement.get(), parameter))
-        statement.bindInteger(index, value);
-}
-
 Statement prepare(sqlite3* db, const std::string& sql, const Values& values) {
     Statement statement(db, sql);
     if (!statement) return statement;
-    bindText(statement, ":exact", values.text.patterns.exact);
-    bindText(statement, ":prefix", values.text.patterns.prefix);
-    bindText(statement, ":contains", values.text.patterns.contains);
-    bindText(statement, ":trigrams", values.trigrams);
-    bindText(statement, ":candidates", values.candidates);
+    statement.bindNamed(":exact", values.text.patterns.exact);
+    statement.bindNamed(":prefix", values.text.patterns.prefix);
+    statement.bindNamed(":contains", values.text.patterns.contains);
+    statement.bindNamed(":trigrams", values.trigrams);
+    statement.bindNamed(":candidates", values.candidates);
     if (values.range) {
-        bindText(statement, ":low", values.range->low);
-        bindText(statement, ":high", values.range->high);
+        statement.bindNamed(":low", values.range->low);
+        statement.bindNamed(":high", values.range->high);
     }
-    bindInteger(statement, ":limit", values.text.limit);
-    bindInteger(statement, ":offset", values.text.offset);
-    bindInteger(statement, ":most", CANDIDATES_MAX);
+    statement.bindNamedInteger(":limit", values.text.limit);
+    statement.bindNamedInteger(":offset", values.text.offset);
+    statement.bindNamedInteger(":most", CANDIDATES_MAX);
     return statement;
 }
 
@@ -186,7 +176,7 @@ std::optional<std::string> fewCandidates(sqlite3* db, const char* textIndex, con
     if (query.none) return query.none;
     if (query.match.empty()) return std::nullopt;
     Statement statement = prepare(db, candidateList(textIndex), values);
-    bindText(statement, ":trigrams", query.match);
+    statement.bindNamed(":trigrams", query.match);
     std::string ids;
     int found = 0;
     int rc;
@@ -305,7 +295,7 @@ bool SearchRows::prepareIndexed(sqlite3* db, const SearchList& list, const Searc
     indexed_ = true;
     offset_ = text.offset;
     wanted_ = static_cast<long long>(text.offset) + text.limit;
-    bindInteger(tiers_.front(), ":want", wanted_);
+    tiers_.front().bindNamedInteger(":want", wanted_);
     return true;
 }
 
@@ -320,7 +310,7 @@ bool SearchRows::step() {
         // A tier that fails (the search budget interrupts it) ends the list, as it ends the
         // plain statement: no row of a later tier may stand in for the rows it did not give.
         if (rc != SQLITE_DONE) break;
-        if (++current_ < tiers_.size()) bindInteger(tiers_[current_], ":want", wanted_ - read_);
+        if (++current_ < tiers_.size()) tiers_[current_].bindNamedInteger(":want", wanted_ - read_);
     }
     current_ = std::min(current_, tiers_.size() - 1);
     read_ = wanted_;
