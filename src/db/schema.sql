@@ -29,7 +29,8 @@
 -- too, an index on the name without case (for names that begin with the search text), and
 -- packages their row rank (the ranking keys that depend on the row alone, as one number). A database without them is searched by scanning, with the same results. The
 -- statements that fill the full-text tables (INSERT ... 'rebuild') run, like the CREATE INDEX
--- statements, once the rows are in.
+-- statements, once the rows are in; each is followed by an 'optimize', which merges what the
+-- rebuild wrote into one segment (a query reads one term list per segment).
 -- Two-letter pieces of a search text have no trigram of their own: for the full-text tables of
 -- capability names and package names, X_pairs lists each pair of characters with the trigrams
 -- (tokens of X, read through its vocabulary table X_terms) that begin or end with it, so that
@@ -115,8 +116,11 @@ CREATE INDEX packages_search_rank ON packages(search_rank, id, name);
 CREATE INDEX packages_name_nocase ON packages(name COLLATE NOCASE, search_rank);
 CREATE INDEX provided_name_nocase ON provided(name COLLATE NOCASE);
 INSERT INTO packages_text(packages_text) VALUES ('rebuild');
+INSERT INTO packages_text(packages_text) VALUES ('optimize');
 INSERT INTO packages_name_text(packages_name_text) VALUES ('rebuild');
+INSERT INTO packages_name_text(packages_name_text) VALUES ('optimize');
 INSERT INTO provided_text(provided_text) VALUES ('rebuild');
+INSERT INTO provided_text(provided_text) VALUES ('optimize');
 INSERT INTO packages_name_text_pairs
     SELECT substr(term, 1, 2), term FROM packages_name_text_terms
     UNION SELECT substr(term, 2, 2), term FROM packages_name_text_terms
@@ -182,7 +186,9 @@ CREATE VIRTUAL TABLE sources_name_text USING fts5(name,
     content='sources', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
 CREATE INDEX sources_name_nocase ON sources(name COLLATE NOCASE);
 INSERT INTO sources_text(sources_text) VALUES ('rebuild');
+INSERT INTO sources_text(sources_text) VALUES ('optimize');
 INSERT INTO sources_name_text(sources_name_text) VALUES ('rebuild');
+INSERT INTO sources_name_text(sources_name_text) VALUES ('optimize');
 
 -- @database files
 CREATE TABLE files (                  -- one row per node; the rows form a tree through parent
@@ -216,3 +222,4 @@ CREATE VIRTUAL TABLE files_text USING fts5(name,
     content='files', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
 CREATE INDEX files_name_nocase ON files(name COLLATE NOCASE);
 INSERT INTO files_text(files_text) VALUES ('rebuild');
+INSERT INTO files_text(files_text) VALUES ('optimize');
