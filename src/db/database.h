@@ -5,7 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 struct configTag;
@@ -163,13 +165,20 @@ class Connection {
 // within 4096 levels.
 char* resolveFilePath(sqlite3* db, long id, char* buffer);
 
-// Resolves many file ids of one file-list database with one prepared statement; resolve() gives
-// what resolveFilePath gives. Must go before the connection it reads is closed.
+// Resolves many file ids of one file-list database with one prepared statement, reading each
+// node's row once: a walk ends at the first node whose path it knows. resolve() gives what
+// resolveFilePath gives. Must go before the connection it reads is closed.
 class FilePathResolver {
   public:
     explicit FilePathResolver(sqlite3* db);
     char* resolve(long id, char* buffer);
 
   private:
+    // A node whose path was resolved: its path (cut to the buffer) and its depth.
+    struct ResolvedNode {
+        std::string path;
+        std::size_t levels;
+    };
     Statement row_;
+    std::unordered_map<long, ResolvedNode> resolved_; // the directories of a list recur
 };

@@ -533,6 +533,28 @@ TEST(FilePath, OneResolverGivesEachPathAfterFailedWalks) {
     }
 }
 
+// A resolver reads each node's row once: after one file of a directory, a file beside it costs
+// the read of its own row, as a path of one level does.
+TEST(FilePath, OneResolverReadsEachDirectoryOnce) {
+    TempDir dir;
+    writeDatabase(dir, "t-i586-files.db",
+                  "INSERT INTO files (id, name, parent) VALUES"
+                  " (1, 'usr', -1), (2, 'share', 1), (3, 'doc', 2), (4, 'a', 3), (5, 'b', 3);");
+    Connection db(openReadOnly((dir.path() / "t-i586-files.db").string()));
+    FilePathResolver paths(db.get());
+    char buffer[DB_BUFFER_SIZE];
+    int steps = 0;
+    sqlite3_progress_handler(
+        db.get(), 1, [](void* counter) { return ++*static_cast<int*>(counter), 0; }, &steps);
+    EXPECT_STREQ(paths.resolve(4, buffer), "/usr/share/doc/a");
+    const int firstFile = std::exchange(steps, 0);
+    EXPECT_STREQ(paths.resolve(5, buffer), "/usr/share/doc/b");
+    const int secondFile = std::exchange(steps, 0);
+    sqlite3_progress_handler(db.get(), 0, nullptr, nullptr);
+    EXPECT_LE(secondFile, stepsToResolve(db.get(), 1));
+    EXPECT_LT(secondFile, firstFile);
+}
+
 TEST(FilePath, ALongPathIsCutAt4095Characters) {
     TempDir dir;
     // 50 levels of 99-character names: 5000 characters from the root down.
