@@ -39,7 +39,8 @@ mkdir -p "$BENCH/scripts" "$BENCH/results"
 cmake -S "$ROOT" -B "$TREE" -DCMAKE_BUILD_TYPE=Release -DOVELYN_TESTS=OFF \
     -DOVELYN_CONFIG_FILE="$BENCH/tarnwick.conf" >/dev/null
 cmake --build "$TREE" -j8 --target ovelyn bench_hello_cgi bench_generate_distribution \
-    bench_search_script bench_latest_script bench_ovelyn_unmarked bench_ovelyn_other >/dev/null
+    bench_search_script bench_latest_script bench_ovelyn_unmarked bench_ovelyn_other \
+    bench_schema_floor >/dev/null
 
 if [ ! -f "$DIST/generated-scale-$SCALE" ]; then
     rm -rf "$DIST"
@@ -99,13 +100,15 @@ cp "$DIST/tarnwick.conf" "$BENCH/tarnwick.conf"
 SEARCHES=(zephyrine library lib x qt "python devel" "lib%so" "l_b" LiBrArY "éclair" qqqqqqq readme)
 
 # A copy of devel's databases without the search index (what a writer without it leaves): the
-# page runs its plain statements there. Made once, like the distribution.
+# page runs its plain statements there. With them, the parents' i586 and source package
+# databases, which the package page reads (for its floor below). Made once, like the
+# distribution.
 PLAIN=$BENCH/dist-plain
-if [ ! -f "$PLAIN/made-from-scale-$SCALE" ]; then
+if [ ! -f "$PLAIN/made-from-scale-$SCALE-with-parents" ]; then
     rm -rf "$PLAIN"
     mkdir -p "$PLAIN"
     for db in "$DIST"/devel-*.db; do
-        case $db in *-parent*) continue ;; esac
+        case $db in *-parent*-x86_64.db) continue ;; esac
         cp "$db" "$PLAIN/"
         copy=$PLAIN/$(basename "$db")
         case $db in
@@ -117,7 +120,7 @@ if [ ! -f "$PLAIN/made-from-scale-$SCALE" ]; then
         sqlite3 "$copy" VACUUM
     done
     sed "s|^REPOSITORY_DIR=.*|REPOSITORY_DIR=$PLAIN/|" "$DIST/tarnwick.conf" >"$PLAIN/tarnwick.conf"
-    touch "$PLAIN/made-from-scale-$SCALE"
+    touch "$PLAIN/made-from-scale-$SCALE-with-parents"
 fi
 OTHER=$TREE/bench/bench_ovelyn_other # the same CGI, reading $BENCH/tarnwick.conf-other
 
@@ -263,11 +266,25 @@ for pass in required buildrequired; do
 done
 echo "SELECT 1;" >"$BENCH/scripts/shell-alone.sql"
 SHELL_ON_PAGE_DB="sqlite3 -batch -init /dev/null $DIST/devel-i586.db"
+# The floor of the page: the hello-world CGI that first opens the seven files the page reads and
+# reads their schemas, and the same over their copies without the search index (the best a
+# layout with the search index in files of its own could give the page).
+page_files() {
+    echo "$1/devel-i586.db $1/devel-sources.db $1/devel-i586-files.db"
+    for r in devel-parent1 devel-parent2; do echo "$1/$r-i586.db $1/$r-sources.db"; done
+}
+FLOOR=$TREE/bench/bench_schema_floor
 measure $((RUNS * 20)) package "repository=devel&package=$package&arch=i586" \
     ovelyn "$OVELYN" hello "$HELLO" unmarked "$UNMARKED" \
     attach "$SHELL_ON_PAGE_DB \".read $attach\"" \
-    shell "$SHELL_ON_PAGE_DB \".read $BENCH/scripts/shell-alone.sql\""
-summary package ovelyn hello 4 unmarked - attach - shell -
+    shell "$SHELL_ON_PAGE_DB \".read $BENCH/scripts/shell-alone.sql\"" \
+    floor "$FLOOR $(page_files "$DIST" | tr '\n' ' ')" \
+    floor-plain "$FLOOR $(page_files "$PLAIN" | tr '\n' ' ')"
+summary package ovelyn hello 4 unmarked - attach - shell - floor - floor-plain -
+for floor in floor floor-plain; do
+    python3 "$ROOT/bench/summarize.py" "$BENCH/results/package.json" "package, its $floor" "$floor" \
+        hello 4
+done
 echo "  (package $package)"
 peak_memory package "repository=devel&package=$package&arch=i586"
 
