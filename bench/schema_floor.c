@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
         char sql[4400];
         if (i == 1) {
             snprintf(sql, sizeof sql, "file:%s?immutable=1", argv[i]);
-            if (sqlite3_open_v2(sql, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, NULL) != SQLITE_OK)
+            if (sqlite3_open_v2(sql, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, NULL) !=
+                SQLITE_OK)
                 return fail(db, argv[i]);
             snprintf(sql, sizeof sql, "SELECT 1 FROM sqlite_schema LIMIT 1");
         } else {
