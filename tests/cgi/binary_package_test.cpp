@@ -258,6 +258,52 @@ TEST_F(BinaryPackagePage, EmptySelectionWritesNoCrossRepositorySection) {
         << body;
 }
 
+// Seven selected repositories need more files than the library attaches to one connection (ten):
+// the page keeps the first repositories' files attached and attaches the others for each list
+// alone. Every repository is listed in both cross-repository sections, in order, and nothing is
+// reported.
+TEST_F(BinaryPackagePage, RepositoriesBeyondTheAttachLimitAreAllListed) {
+    const int others = 6;
+    std::string configuration = "[defaults]\nDISTRIBUTION_NAME=Orvale\nARCHS=i586\n"
+                                "[devel]\nREPOSITORY_DIR=@DIR@/\n";
+    for (int n = 1; n <= others; ++n) {
+        const std::string tag = "devel-r" + std::to_string(n);
+        configuration += "[" + tag + "]\nREPOSITORY_DIR=@DIR@/\n";
+        writeDatabase(dir, tag + "-i586.db",
+                      "INSERT INTO packages (id, name, id_source) VALUES (1, 'user-" + tag +
+                          "', 1);"
+                          "INSERT INTO provided (id, name) VALUES (1, 'foo');"
+                          "INSERT INTO requires (id_package, id_provided, requireflags,"
+                          " requireversion) VALUES (1, 1, 0, '');");
+        writeDatabase(dir, tag + "-sources.db",
+                      "INSERT INTO packagers (id, name) VALUES (1, 'Ada Fenwick');"
+                      "INSERT INTO sources (id, name, id_packager) VALUES (1, 'build-" +
+                          tag +
+                          "', 1);"
+                          "INSERT INTO buildrequires (id_source, buildrequirename,"
+                          " buildrequireflags, buildrequireversion) VALUES (1, 'foo', 0, '');");
+    }
+    writeConfiguration(dir, configuration);
+    const CgiResult reply = request("repository=devel&package=foo&arch=i586");
+    EXPECT_EQ(reply.err, "");
+    std::string required, buildRequired;
+    for (int n = 1; n <= others; ++n) {
+        const std::string tag = "devel-r" + std::to_string(n);
+        required +=
+            "<br><br>Required in " + tag + " by:" +
+            jsLink("repository=" + tag + "&package=user-" + tag + "&arch=i586", "user-" + tag);
+        buildRequired += "<br><br>Build required in " + tag + " by:" +
+                         jsLink("repository=" + tag + "&package=build-" + tag, "build-" + tag);
+    }
+    const auto devel = [](const std::string& section) {
+        return "<br><br>" + section + " in devel by:";
+    };
+    EXPECT_NE(reply.body.find(required + devel("Build required")), std::string::npos) << reply.body;
+    EXPECT_NE(reply.body.find(buildRequired + "<br><br>Files list:"), std::string::npos)
+        << reply.body;
+    EXPECT_NE(reply.body.find(devel("Required")), std::string::npos) << reply.body;
+}
+
 struct EarlyEnd {
     const char* name;
     const char* query;
