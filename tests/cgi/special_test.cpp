@@ -200,6 +200,39 @@ TEST_F(LatestBuilds, MissingParentBinaryDatabaseIsReportedOnce) {
     EXPECT_EQ(reply.body, xmlPage(rows, "Only here"));
 }
 
+// Past the library's limit of ten files attached to one connection, the page reads its files on
+// connections of their own. They are reached in order: the parents' source package databases
+// (four here: two empty parents follow orvale2 and orvale3 in the chain), devel's binary ones
+// (five architectures: the added ones are copies of i586), then the parents' binary ones, so
+// orvale2's x86_64 database comes eleventh. It is the only one upstream that builds "both" for
+// x86_64: "both" still needs a port.
+TEST_F(LatestBuilds, FilesBeyondTheAttachLimitAreReadToo) {
+    for (const char* arch : {"armv7", "aarch64", "ppc64le"})
+        std::filesystem::copy_file(dir.path() / "devel-i586.db",
+                                   dir.path() / (std::string("devel-") + arch + ".db"));
+    for (const char* file :
+         {"extra1-sources.db", "extra1-i586.db", "extra2-sources.db", "extra2-i586.db"})
+        writeDatabase(dir, file, "");
+    writeConfiguration(dir, "[defaults]\nDISTRIBUTION_NAME=Orvale\n"
+                            "URL_SEARCH_PREFIX=/cgi-bin/ovelyn\nURL_DIR=/images\n"
+                            "[orvale2]\nREPOSITORY_DIR=@DIR@/\nARCHS=i586 x86_64\n"
+                            "[orvale3]\nREPOSITORY_DIR=@DIR@/\nARCHS=i586 x86_64\n"
+                            "[extra1]\nREPOSITORY_DIR=@DIR@/\nARCHS=i586\n"
+                            "[extra2]\nREPOSITORY_DIR=@DIR@/\nARCHS=i586\n"
+                            "[devel]\nREPOSITORY_DIR=@DIR@/\nPARENT=orvale2\nPARENT=orvale3\n"
+                            "PARENT=extra1\nPARENT=extra2\n"
+                            "ARCHS=i586 x86_64 armv7 aarch64 ppc64le\n");
+    const CgiResult reply = get("query=$latest$devel");
+    EXPECT_EQ(reply.err, "");
+    std::string rows = develRows();
+    for (const std::string counts : {"i586(1) x86_64(1) \n", "i586(1) \n"}) {
+        const std::string line = "Packages for: " + counts;
+        for (auto at = rows.find(line); at != std::string::npos; at = rows.find(line, at + 1))
+            rows.insert(at + line.size() - 1, "armv7(1) aarch64(1) ppc64le(1) ");
+    }
+    EXPECT_EQ(reply.body, xmlPage(rows, "Only here"));
+}
+
 TEST_F(LatestBuilds, OtherDollarQueryIsSearchedUnchanged) {
     const CgiResult reply = get("query=$foo");
     EXPECT_NE(reply.body.find("<querystatus><![CDATA[1 result(s) found."), std::string::npos)
