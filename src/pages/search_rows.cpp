@@ -36,6 +36,13 @@ using search_sql::SearchList;
 // Where a pattern has fewer candidate rows than this, they are read and sorted; where it has
 // more, a scan in ranking order finds the rows of a page after a few hundred rows on average.
 constexpr int CANDIDATES_MAX = 2000;
+// The lists that search the name alone read the full-text candidates of T's trigrams in their
+// own order, as far as the page needs them: the question whether they are few is worth less there
+// and is put with this smaller bound.
+constexpr int NAME_CANDIDATES_MAX = 250;
+// Where the first RANK_SCAN_MAX rows in the order of the row keys hold the rows of a page, a scan
+// in that order finds them sooner than a sort of every name in the range.
+constexpr int RANK_SCAN_MAX = 5000;
 // A pair of characters held by more trigrams than this is left out of the full-text query.
 constexpr std::size_t PAIR_TRIGRAMS_MAX = 64;
 
@@ -100,6 +107,14 @@ std::string rangeCount(const SearchList& list) {
            inRange(list) + " LIMIT :most)";
 }
 
+// How many of the first RANK_SCAN_MAX rows in the order of the row keys have a name meeting
+// `condition`, counted up to the end of the page, from the index of the row rank.
+std::string rankScanCount(const SearchList& list, const std::string& condition) {
+    return std::string("SELECT count(*) FROM (SELECT 1 FROM (SELECT ") + name(list) + " FROM " +
+           list.table + " INDEXED BY " + list.rankIndex + " ORDER BY " + list.rankOrder +
+           " LIMIT :scan) AS " + list.table + " WHERE " + condition + " LIMIT :offset + :limit)";
+}
+
 // The values the statements bind by name.
 struct Values {
     const SearchText& text;
@@ -128,6 +143,7 @@ Statement prepare(sqlite3* db, const std::string& sql, const Values& values) {
     statement.bindNamedInteger(":limit", values.text.limit);
     statement.bindNamedInteger(":offset", values.text.offset);
     statement.bindNamedInteger(":most", CANDIDATES_MAX);
+    statement.bindNamedInteger(":scan", RANK_SCAN_MAX);
     return statement;
 }
 
@@ -171,19 +187,21 @@ CandidateQuery candidateQuery(sqlite3* db, const char* textIndex, const Values& 
 // The rows of `textIndex` that hold the trigrams of the text, as a JSON array, when there are
 // fewer than CANDIDATES_MAX of them (read once: the tier binds them); none when there are more,
 // or the text has no trigrams, or the statement fails.
-std::optional<std::string> fewCandidates(sqlite3* db, const char* textIndex, const Values& values) {
+std::optional<std::string> fewCandidates(sqlite3* db, const char* textIndex, const Values& values,
+                                         int most) {
     const CandidateQuery query = candidateQuery(db, textIndex, values);
     if (query.none) return query.none;
     if (query.match.empty()) return std::nullopt;
     Statement statement = prepare(db, candidateList(textIndex), values);
     statement.bindNamed(":trigrams", query.match);
+    statement.bindNamedInteger(":most", most);
     std::string ids;
     int found = 0;
     int rc;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
         ids += (found++ ? "," : "") + std::to_string(statement.integer(0));
     }
-    if (rc != SQLITE_DONE || found >= CANDIDATES_MAX) return std::nullopt;
+    if (rc != SQLITE_DONE || found >= most) return std::nullopt;
     return "[" + ids + "]";
 }
 
@@ -216,9 +234,9 @@ std::string byRank(const SearchList& list, const std::string& condition) {
 // The tiers of a list for the text, in order (see the top of the file).
 std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& values) {
     const bool trigrams = !values.trigrams.empty();
-    // Whether `textIndex` has few candidates for the text; they are then bound.
-    auto rare = [&](const char* textIndex) {
-        std::optional<std::string> ids = fewCandidates(db, textIndex, values);
+    // Whether `textIndex` has fewer than `most` candidates for the text; they are then bound.
+    auto rare = [&](const char* textIndex, int most) {
+        std::optional<std::string> ids = fewCandidates(db, textIndex, values, most);
         if (ids) values.candidates = std::move(*ids);
         return ids.has_value();
     };
@@ -236,11 +254,19 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& valu
         list.otherColumns
             ? scannedTier(list, "NOT " + name(list) + " LIKE :contains AND " + list.otherColumns)
             : "";
+    const std::string exactName =
+        sortedTier(list, name(list) + " COLLATE NOCASE = :exact AND " + name(list) + " = :exact");
+    const std::string prefixedOnly = prefixed + " AND " + name(list) + " <> :exact";
     // Where the names beginning with T fill the page, the later tiers are never read: their
-    // candidates are not worth looking up.
-    if (!namesInRange.empty() && count(db, prefixCount(list), values) >= wanted(values))
+    // candidates are not worth looking up. Where they are common among the rows of the first
+    // ranks, a scan in rank order finds them without reading the whole range.
+    if (!namesInRange.empty() && count(db, prefixCount(list), values) >= wanted(values)) {
+        if (list.rankIndex &&
+            count(db, rankScanCount(list, prefixedOnly), values) >= wanted(values))
+            return {exactName, byRank(list, prefixedOnly), byRank(list, contained), inOtherColumns};
         return {namesInRange, byRank(list, contained), inOtherColumns};
-    if (rare(list.textIndex))
+    }
+    if (rare(list.textIndex, list.otherColumns || !trigrams ? CANDIDATES_MAX : NAME_CANDIDATES_MAX))
         return {sortedTier(list, list.otherColumns ? candidates(list) : nameCandidates(list))};
     std::vector<std::string> result;
     if (!namesInRange.empty()) {
@@ -248,17 +274,15 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& valu
     } else if (values.range && count(db, rangeCount(list), values) < CANDIDATES_MAX) {
         result.push_back(sortedTier(list, inRange(list) + " AND " + prefixed));
     } else {
-        result.push_back(sortedTier(list, name(list) + " COLLATE NOCASE = :exact AND " +
-                                              name(list) + " = :exact"));
-        const std::string condition = prefixed + " AND " + name(list) + " <> :exact";
+        result.push_back(exactName);
         // The full-text candidates come in the table's key order, the row key order of the lists
         // that search the name alone.
-        result.push_back(list.otherColumns ? byRank(list, condition)
-                         : trigrams        ? candidateScan(list, condition)
-                                           : scannedTier(list, condition));
+        result.push_back(list.otherColumns ? byRank(list, prefixedOnly)
+                         : trigrams        ? candidateScan(list, prefixedOnly)
+                                           : scannedTier(list, prefixedOnly));
     }
     if (list.otherColumns) {
-        result.push_back(rare(list.nameText)
+        result.push_back(rare(list.nameText, CANDIDATES_MAX)
                              ? sortedTier(list, candidates(list) + " AND " + contained)
                              : byRank(list, contained));
         result.push_back(inOtherColumns);
