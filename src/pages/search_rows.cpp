@@ -42,7 +42,7 @@ constexpr int CANDIDATES_MAX = 2000;
 constexpr int NAME_CANDIDATES_MAX = 250;
 // Where the first RANK_SCAN_MAX rows in the order of the row keys hold the rows of a page, a scan
 // in that order finds them sooner than a sort of every name in the range.
-constexpr int RANK_SCAN_MAX = 5000;
+constexpr int RANK_SCAN_MAX = 2000;
 // A pair of characters held by more trigrams than this is left out of the full-text query.
 constexpr std::size_t PAIR_TRIGRAMS_MAX = 64;
 
@@ -115,13 +115,7 @@ std::string rankScanCount(const SearchList& list, const std::string& condition) 
            " LIMIT :scan) AS " + list.table + " WHERE " + condition + " LIMIT :offset + :limit)";
 }
 
-// The values the statements bind by name.
-struct Values {
-    const SearchText& text;
-    std::string trigrams;
-    std::optional<NameRange> range;
-    std::string candidates = "[]"; // a JSON array of row ids
-};
+using Values = SearchValues;
 
 // The rows of the page: those skipped, then those shown.
 long long wanted(const Values& values) {
@@ -296,47 +290,65 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& valu
 
 } // namespace
 
-SearchRows::SearchRows(sqlite3* db, const SearchList& list, const SearchText& text) {
+SearchRows::SearchRows(sqlite3* db, const SearchList& list, const SearchText& text)
+    : db_(db), list_(list), values_{text, "", std::nullopt} {
     if (!db) return;
-    if (text.limit > 0 && prepareIndexed(db, list, text)) return;
-    tiers_.clear();
-    Statement plain = prepare(db, search_sql::plainStatement(list), Values{text, "", std::nullopt});
-    if (plain) tiers_.push_back(std::move(plain));
+    if (text.limit > 0 && prepareIndexed(list)) return;
+    values_ = {text, "", std::nullopt};
+    rows_ = prepare(db, search_sql::plainStatement(list), values_);
 }
 
-bool SearchRows::prepareIndexed(sqlite3* db, const SearchList& list, const SearchText& text) {
+bool SearchRows::prepareIndexed(const SearchList& list) {
+    // A database without the search index stops here, before any statement is prepared.
+    if (sqlite3_table_column_metadata(db_, "main", list.textIndex, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
     // The bound patterns end at a NUL byte; so do the terms made from them.
-    const std::string_view exact = text.patterns.exact.c_str();
-    Values values{text, trigramQuery(exact), prefixRange(exact)};
-    // This statement names the full-text table: a database without the search index stops here,
-    // before any row is read.
-    if (!Statement(db, candidateList(list.textIndex))) return false;
-    for (const std::string& sql : tiers(db, list, values)) {
-        Statement tier = prepare(db, sql, values);
-        if (!tier) return false;
-        tiers_.push_back(std::move(tier));
-    }
+    const std::string_view exact = values_.text.patterns.exact.c_str();
+    values_.trigrams = trigramQuery(exact);
+    values_.range = prefixRange(exact);
+    tiers_ = tiers(db_, list, values_);
+    rows_ = prepare(db_, tiers_.front(), values_);
+    if (!rows_) return false;
+    nextTier_ = 1;
     indexed_ = true;
-    offset_ = text.offset;
-    wanted_ = static_cast<long long>(text.offset) + text.limit;
-    tiers_.front().bindNamedInteger(":want", wanted_);
+    offset_ = values_.text.offset;
+    wanted_ = static_cast<long long>(values_.text.offset) + values_.text.limit;
+    rows_.bindNamedInteger(":want", wanted_);
     return true;
 }
 
+Statement SearchRows::plainFrom(long long from) const {
+    Statement plain = prepare(db_, search_sql::plainStatement(list_), values_);
+    plain.bindNamedInteger(":offset", from);
+    plain.bindNamedInteger(":limit", wanted_ - from);
+    return plain;
+}
+
+bool SearchRows::nextTier() {
+    if (nextTier_ >= tiers_.size()) return false;
+    rows_ = prepare(db_, tiers_[nextTier_++], values_);
+    // A database that holds part of the search index: the plain statement gives the rest.
+    if (!rows_) {
+        rows_ = plainFrom(read_);
+        nextTier_ = tiers_.size();
+    }
+    rows_.bindNamedInteger(":want", wanted_ - read_);
+    return static_cast<bool>(rows_);
+}
+
 bool SearchRows::step() {
-    if (!indexed_) return !tiers_.empty() && tiers_.front().step();
-    while (read_ < wanted_ && current_ < tiers_.size()) {
-        const int rc = sqlite3_step(tiers_[current_].get());
+    if (!indexed_) return rows_.step();
+    while (read_ < wanted_) {
+        const int rc = sqlite3_step(rows_.get());
         if (rc == SQLITE_ROW) {
             if (++read_ > offset_) return true;
             continue;
         }
         // A tier that fails (the search budget interrupts it) ends the list, as it ends the
         // plain statement: no row of a later tier may stand in for the rows it did not give.
-        if (rc != SQLITE_DONE) break;
-        if (++current_ < tiers_.size()) tiers_[current_].bindNamedInteger(":want", wanted_ - read_);
+        if (rc != SQLITE_DONE || !nextTier()) break;
     }
-    current_ = std::min(current_, tiers_.size() - 1);
     read_ = wanted_;
     return false;
 }
