@@ -73,6 +73,29 @@ std::string trigramQuery(std::string_view text) {
     return query;
 }
 
+std::vector<std::string> trigramsOf(std::string_view text) {
+    std::vector<std::string> result;
+    for (const std::string_view run : runs(text)) {
+        const std::vector<std::string_view> chars = characters(run);
+        for (std::size_t i = 0; i + 3 <= chars.size(); ++i) {
+            std::string trigram =
+                std::string(chars[i]) + std::string(chars[i + 1]) + std::string(chars[i + 2]);
+            for (char& c : trigram)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (std::find(result.begin(), result.end(), trigram) == result.end())
+                result.push_back(std::move(trigram));
+        }
+    }
+    return result;
+}
+
+std::string allOf(const std::vector<std::string>& trigrams) {
+    std::string query;
+    for (const std::string& trigram : trigrams)
+        query += (query.empty() ? "" : " AND ") + quoted(trigram);
+    return query;
+}
+
 std::vector<std::string> pairRuns(std::string_view text) {
     std::size_t shortest = 0; // characters of the shortest text T matches
     for (const std::string_view run : runs(text))

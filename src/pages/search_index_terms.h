@@ -14,6 +14,14 @@
 // trigram tables cannot help then.
 std::string trigramQuery(std::string_view text);
 
+// Every trigram of the literal runs of T, overlapping ones included, each once, with its ASCII
+// letters in lower case (as the trigram tokenizer folds them); the rows containing T hold each of
+// them. Empty when no run has three characters.
+std::vector<std::string> trigramsOf(std::string_view text);
+
+// The full-text query that requires each of `trigrams` (not empty).
+std::string allOf(const std::vector<std::string>& trigrams);
+
 // The literal runs of T of exactly two ASCII characters, in lower case (as the trigram tokenizer
 // folds them): a row holding T holds such a run inside one of its trigrams, when its text has
 // three characters or more. Given only where every text that T matches has three characters or

@@ -43,6 +43,10 @@ constexpr int NAME_CANDIDATES_MAX = 250;
 // Where the first RANK_SCAN_MAX rows in the order of the row keys hold the rows of a page, a scan
 // in that order finds them sooner than a sort of every name in the range.
 constexpr int RANK_SCAN_MAX = 2000;
+// Reading a trigram's term list costs about this many times less per row than looking up and
+// checking a candidate row: a trigram held by more rows than this times those of the rarest one
+// costs more to read than the candidates it could drop.
+constexpr long long TERM_ROWS_PER_CANDIDATE = 40;
 // A pair of characters held by more trigrams than this is left out of the full-text query.
 constexpr std::size_t PAIR_TRIGRAMS_MAX = 64;
 
@@ -159,16 +163,46 @@ std::optional<std::vector<std::string>> pairTrigrams(sqlite3* db, const char* te
     return trigrams;
 }
 
-// What `textIndex` is asked for the text: its trigrams, and for each two-character run one of
-// the trigrams that hold it where the table of pairs knows them. "[]" as the candidates when a
-// run is in no trigram at all: no row of three characters or more holds the text.
+// The trigrams of the text that `textIndex` is asked for, where its table of trigrams shows one
+// of them in fewer than CANDIDATES_MAX rows: that rarest one, those held by at most
+// TERM_ROWS_PER_CANDIDATE times as many rows, and those the table does not list (their rows are
+// not known). The candidates are then fewer than CANDIDATES_MAX. None otherwise, or where the
+// table is missing: the caller asks for the trigrams that cover the text.
+std::optional<std::string> rareTrigrams(sqlite3* db, const char* textIndex, const Values& values) {
+    const std::vector<std::string> trigrams = trigramsOf(values.text.patterns.exact.c_str());
+    if (trigrams.empty()) return std::nullopt;
+    Statement lookup(db,
+                     std::string("SELECT rows FROM ") + textIndex + "_trigrams WHERE trigram = ?1");
+    if (!lookup) return std::nullopt;
+    std::vector<long long> rows; // -1: not listed
+    for (const std::string& trigram : trigrams) {
+        lookup.reset();
+        lookup.bind(1, trigram);
+        rows.push_back(lookup.step() ? lookup.integer(0) : -1);
+    }
+    long long rarest = CANDIDATES_MAX;
+    for (const long long held : rows)
+        if (held >= 0) rarest = std::min(rarest, held);
+    if (rarest >= CANDIDATES_MAX) return std::nullopt;
+    std::vector<std::string> asked;
+    for (std::size_t i = 0; i < trigrams.size(); ++i)
+        if (rows[i] < 0 || rows[i] <= rarest * TERM_ROWS_PER_CANDIDATE)
+            asked.push_back(trigrams[i]);
+    return allOf(asked);
+}
+
+// What `textIndex` is asked for the text: its trigrams (the rare ones where it knows them), and
+// for each two-character run one of the trigrams that hold it where the table of pairs knows
+// them. "[]" as the candidates when a run is in no trigram at all: no row of three characters or
+// more holds the text.
 struct CandidateQuery {
     std::string match;
     std::optional<std::string> none;
 };
 
 CandidateQuery candidateQuery(sqlite3* db, const char* textIndex, const Values& values) {
-    CandidateQuery query{values.trigrams, std::nullopt};
+    CandidateQuery query{rareTrigrams(db, textIndex, values).value_or(values.trigrams),
+                         std::nullopt};
     for (const std::string& pair : pairRuns(values.text.patterns.exact.c_str())) {
         const std::optional<std::vector<std::string>> trigrams = pairTrigrams(db, textIndex, pair);
         if (!trigrams) continue;
