@@ -40,9 +40,10 @@ constexpr int CANDIDATES_MAX = 2000;
 // own order, as far as the page needs them: the question whether they are few is worth less there
 // and is put with this smaller bound.
 constexpr int NAME_CANDIDATES_MAX = 250;
-// Where the first RANK_SCAN_MAX rows in the order of the row keys hold the rows of a page, a scan
-// in that order finds them sooner than a sort of every name in the range.
-constexpr int RANK_SCAN_MAX = 2000;
+// Where the first RANK_SCAN_PER_ROW rows per row of the page, in the order of the row keys, hold
+// the rows of the page, a scan in that order finds them sooner than a sort of every name in the
+// range.
+constexpr long long RANK_SCAN_PER_ROW = 25;
 // Reading a trigram's term list costs about this many times less per row than looking up and
 // checking a candidate row: a trigram held by more rows than this times those of the rarest one
 // costs more to read than the candidates it could drop.
@@ -111,8 +112,9 @@ std::string rangeCount(const SearchList& list) {
            inRange(list) + " LIMIT :most)";
 }
 
-// How many of the first RANK_SCAN_MAX rows in the order of the row keys have a name meeting
-// `condition`, counted up to the end of the page, from the index of the row rank.
+// How many of the first RANK_SCAN_PER_ROW rows per row of the page, in the order of the row keys,
+// have a name meeting `condition`, counted up to the end of the page, from the index of the row
+// rank.
 std::string rankScanCount(const SearchList& list, const std::string& condition) {
     return std::string("SELECT count(*) FROM (SELECT 1 FROM (SELECT ") + name(list) + " FROM " +
            list.table + " INDEXED BY " + list.rankIndex + " ORDER BY " + list.rankOrder +
@@ -141,7 +143,7 @@ Statement prepare(sqlite3* db, const std::string& sql, const Values& values) {
     statement.bindNamedInteger(":limit", values.text.limit);
     statement.bindNamedInteger(":offset", values.text.offset);
     statement.bindNamedInteger(":most", CANDIDATES_MAX);
-    statement.bindNamedInteger(":scan", RANK_SCAN_MAX);
+    statement.bindNamedInteger(":scan", RANK_SCAN_PER_ROW * wanted(values));
     return statement;
 }
 
