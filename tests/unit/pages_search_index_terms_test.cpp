@@ -123,6 +123,32 @@ TEST_F(SearchIndexTerms, TheTrigramCandidatesHoldEveryRowThatContainsTheText) {
     EXPECT_GT(withQuery, 10);
 }
 
+// Any of the trigrams of a text, alone or together, finds every row that contains it: the search
+// may leave the common ones out of its query.
+TEST_F(SearchIndexTerms, EachTrigramOfTheTextFindsEveryRowThatContainsIt) {
+    int withTrigrams = 0;
+    for (const std::string& text : kTexts) {
+        const std::vector<std::string> trigrams = trigramsOf(text);
+        if (trigrams.empty()) continue;
+        ++withTrigrams;
+        std::vector<std::vector<std::string>> queries = {trigrams};
+        for (const std::string& trigram : trigrams)
+            queries.push_back({trigram});
+        for (const std::vector<std::string>& query : queries) {
+            const std::vector<long long> candidates =
+                ids("SELECT rowid FROM t_text WHERE t_text MATCH ?", {allOf(query)});
+            for (long long id : ids("SELECT id FROM t WHERE name LIKE ?", {"%" + text + "%"}))
+                EXPECT_NE(std::find(candidates.begin(), candidates.end(), id), candidates.end())
+                    << "text " << text << ", query " << allOf(query) << ", row " << id;
+        }
+    }
+    EXPECT_GT(withTrigrams, 10);
+    EXPECT_EQ(trigramsOf("LiBr%ary_x"), (std::vector<std::string>{"lib", "ibr", "ary"}));
+    EXPECT_EQ(trigramsOf("aaaa%AAA"), std::vector<std::string>{"aaa"});
+    EXPECT_EQ(trigramsOf("ab%cd"), std::vector<std::string>{});
+    EXPECT_EQ(allOf({"a\"b", "xyz"}), "\"a\"\"b\" AND \"xyz\"");
+}
+
 TEST_F(SearchIndexTerms, TextsWithoutThreeLiteralCharactersHaveNoQuery) {
     for (const char* text : {"", "li", "%", "a_b", "ab%cd", "\xc3\xa9\xc3\xa9"})
         EXPECT_EQ(trigramQuery(text), "") << text;
