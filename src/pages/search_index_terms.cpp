@@ -73,18 +73,20 @@ std::string trigramQuery(std::string_view text) {
     return query;
 }
 
-std::vector<std::string> trigramsOf(std::string_view text) {
-    std::vector<std::string> result;
+std::vector<std::vector<std::string>> runTrigrams(std::string_view text) {
+    std::vector<std::vector<std::string>> result;
     for (const std::string_view run : runs(text)) {
         const std::vector<std::string_view> chars = characters(run);
+        std::vector<std::string> trigrams;
         for (std::size_t i = 0; i + 3 <= chars.size(); ++i) {
             std::string trigram =
                 std::string(chars[i]) + std::string(chars[i + 1]) + std::string(chars[i + 2]);
             for (char& c : trigram)
                 if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (std::find(result.begin(), result.end(), trigram) == result.end())
-                result.push_back(std::move(trigram));
+            if (std::find(trigrams.begin(), trigrams.end(), trigram) == trigrams.end())
+                trigrams.push_back(std::move(trigram));
         }
+        if (!trigrams.empty()) result.push_back(std::move(trigrams));
     }
     return result;
 }

@@ -14,10 +14,10 @@
 // trigram tables cannot help then.
 std::string trigramQuery(std::string_view text);
 
-// Every trigram of the literal runs of T, overlapping ones included, each once, with its ASCII
-// letters in lower case (as the trigram tokenizer folds them); the rows containing T hold each of
-// them. Empty when no run has three characters.
-std::vector<std::string> trigramsOf(std::string_view text);
+// The trigrams of each literal run of T that has three characters or more, overlapping ones
+// included, each once per run, with their ASCII letters in lower case (as the trigram tokenizer
+// folds them); the rows containing T hold every one of them.
+std::vector<std::vector<std::string>> runTrigrams(std::string_view text);
 
 // The full-text query that requires each of `trigrams` (not empty).
 std::string allOf(const std::vector<std::string>& trigrams);

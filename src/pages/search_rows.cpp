@@ -165,31 +165,50 @@ std::optional<std::vector<std::string>> pairTrigrams(sqlite3* db, const char* te
     return trigrams;
 }
 
-// The trigrams of the text that `textIndex` is asked for, where its table of trigrams shows one
-// of them in fewer than CANDIDATES_MAX rows: that rarest one, those held by at most
-// TERM_ROWS_PER_CANDIDATE times as many rows, and those the table does not list (their rows are
-// not known). The candidates are then fewer than CANDIDATES_MAX. None otherwise, or where the
-// table is missing: the caller asks for the trigrams that cover the text.
-std::optional<std::string> rareTrigrams(sqlite3* db, const char* textIndex, const Values& values) {
-    const std::vector<std::string> trigrams = trigramsOf(values.text.patterns.exact.c_str());
-    if (trigrams.empty()) return std::nullopt;
+// The trigrams of the text that `textIndex` is asked for, chosen by the rows its table of
+// trigrams shows for each (a trigram the table does not list is always asked: its rows are not
+// known):
+//   - where one is held by fewer than CANDIDATES_MAX rows: that rarest one, and those held by at
+//     most TERM_ROWS_PER_CANDIDATE times as many rows; the candidates are then fewer than
+//     CANDIDATES_MAX, as they are for all the trigrams;
+//   - else, for the lists that search the name alone (`eachRun`), the rarest trigram of each
+//     literal run: the trigrams of a run mostly come together, and where that gives too many
+//     candidates, the tiers that follow read them in order only as far as the page needs.
+// None where neither applies or the table is missing: the caller asks for the trigrams that
+// cover the text.
+std::optional<std::string> chosenTrigrams(sqlite3* db, const char* textIndex, const Values& values,
+                                          bool eachRun) {
+    const std::vector<std::vector<std::string>> runs =
+        runTrigrams(values.text.patterns.exact.c_str());
+    if (runs.empty()) return std::nullopt;
     Statement lookup(db,
                      std::string("SELECT rows FROM ") + textIndex + "_trigrams WHERE trigram = ?1");
     if (!lookup) return std::nullopt;
-    std::vector<long long> rows; // -1: not listed
-    for (const std::string& trigram : trigrams) {
-        lookup.reset();
-        lookup.bind(1, trigram);
-        rows.push_back(lookup.step() ? lookup.integer(0) : -1);
+    std::vector<std::vector<long long>> rows; // per run and trigram; -1: not listed
+    long long rarest = -1;
+    for (const std::vector<std::string>& run : runs) {
+        std::vector<long long>& held = rows.emplace_back();
+        for (const std::string& trigram : run) {
+            lookup.reset();
+            lookup.bind(1, trigram);
+            held.push_back(lookup.step() ? lookup.integer(0) : -1);
+            if (held.back() >= 0 && (rarest < 0 || held.back() < rarest)) rarest = held.back();
+        }
     }
-    long long rarest = CANDIDATES_MAX;
-    for (const long long held : rows)
-        if (held >= 0) rarest = std::min(rarest, held);
-    if (rarest >= CANDIDATES_MAX) return std::nullopt;
+    const bool fewCandidates = rarest >= 0 && rarest < CANDIDATES_MAX;
+    if (!fewCandidates && !eachRun) return std::nullopt;
     std::vector<std::string> asked;
-    for (std::size_t i = 0; i < trigrams.size(); ++i)
-        if (rows[i] < 0 || rows[i] <= rarest * TERM_ROWS_PER_CANDIDATE)
-            asked.push_back(trigrams[i]);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        std::size_t runRarest = runs[r].size();
+        for (std::size_t t = 0; t < runs[r].size(); ++t) {
+            const long long held = rows[r][t];
+            if (held < 0 || (fewCandidates && held <= rarest * TERM_ROWS_PER_CANDIDATE))
+                asked.push_back(runs[r][t]);
+            else if (runRarest == runs[r].size() || held < rows[r][runRarest])
+                runRarest = t;
+        }
+        if (!fewCandidates && runRarest < runs[r].size()) asked.push_back(runs[r][runRarest]);
+    }
     return allOf(asked);
 }
 
@@ -202,8 +221,9 @@ struct CandidateQuery {
     std::optional<std::string> none;
 };
 
-CandidateQuery candidateQuery(sqlite3* db, const char* textIndex, const Values& values) {
-    CandidateQuery query{rareTrigrams(db, textIndex, values).value_or(values.trigrams),
+CandidateQuery candidateQuery(sqlite3* db, const char* textIndex, const Values& values,
+                              bool eachRun) {
+    CandidateQuery query{chosenTrigrams(db, textIndex, values, eachRun).value_or(values.trigrams),
                          std::nullopt};
     for (const std::string& pair : pairRuns(values.text.patterns.exact.c_str())) {
         const std::optional<std::vector<std::string>> trigrams = pairTrigrams(db, textIndex, pair);
@@ -215,11 +235,11 @@ CandidateQuery candidateQuery(sqlite3* db, const char* textIndex, const Values& 
 }
 
 // The rows of `textIndex` that hold the trigrams of the text, as a JSON array, when there are
-// fewer than CANDIDATES_MAX of them (read once: the tier binds them); none when there are more,
-// or the text has no trigrams, or the statement fails.
+// fewer than `most` of them (read once: the tier binds them); none when there are more, or the
+// text has no trigrams, or the statement fails. `eachRun`: see chosenTrigrams.
 std::optional<std::string> fewCandidates(sqlite3* db, const char* textIndex, const Values& values,
-                                         int most) {
-    const CandidateQuery query = candidateQuery(db, textIndex, values);
+                                         int most, bool eachRun) {
+    const CandidateQuery query = candidateQuery(db, textIndex, values, eachRun);
     if (query.none) return query.none;
     if (query.match.empty()) return std::nullopt;
     Statement statement = prepare(db, candidateList(textIndex), values);
@@ -265,8 +285,8 @@ std::string byRank(const SearchList& list, const std::string& condition) {
 std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& values) {
     const bool trigrams = !values.trigrams.empty();
     // Whether `textIndex` has fewer than `most` candidates for the text; they are then bound.
-    auto rare = [&](const char* textIndex, int most) {
-        std::optional<std::string> ids = fewCandidates(db, textIndex, values, most);
+    auto rare = [&](const char* textIndex, int most, bool eachRun) {
+        std::optional<std::string> ids = fewCandidates(db, textIndex, values, most, eachRun);
         if (ids) values.candidates = std::move(*ids);
         return ids.has_value();
     };
@@ -296,7 +316,8 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& valu
             return {exactName, byRank(list, prefixedOnly), byRank(list, contained), inOtherColumns};
         return {namesInRange, byRank(list, contained), inOtherColumns};
     }
-    if (rare(list.textIndex, list.otherColumns || !trigrams ? CANDIDATES_MAX : NAME_CANDIDATES_MAX))
+    const bool nameAlone = !list.otherColumns && trigrams;
+    if (rare(list.textIndex, nameAlone ? NAME_CANDIDATES_MAX : CANDIDATES_MAX, nameAlone))
         return {sortedTier(list, list.otherColumns ? candidates(list) : nameCandidates(list))};
     std::vector<std::string> result;
     if (!namesInRange.empty()) {
@@ -312,7 +333,7 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& valu
                                            : scannedTier(list, prefixedOnly));
     }
     if (list.otherColumns) {
-        result.push_back(rare(list.nameText, CANDIDATES_MAX)
+        result.push_back(rare(list.nameText, CANDIDATES_MAX, false)
                              ? sortedTier(list, candidates(list) + " AND " + contained)
                              : byRank(list, contained));
         result.push_back(inOtherColumns);

@@ -128,11 +128,13 @@ TEST_F(SearchIndexTerms, TheTrigramCandidatesHoldEveryRowThatContainsTheText) {
 TEST_F(SearchIndexTerms, EachTrigramOfTheTextFindsEveryRowThatContainsIt) {
     int withTrigrams = 0;
     for (const std::string& text : kTexts) {
-        const std::vector<std::string> trigrams = trigramsOf(text);
-        if (trigrams.empty()) continue;
+        std::vector<std::string> all;
+        for (const std::vector<std::string>& run : runTrigrams(text))
+            all.insert(all.end(), run.begin(), run.end());
+        if (all.empty()) continue;
         ++withTrigrams;
-        std::vector<std::vector<std::string>> queries = {trigrams};
-        for (const std::string& trigram : trigrams)
+        std::vector<std::vector<std::string>> queries = {all};
+        for (const std::string& trigram : all)
             queries.push_back({trigram});
         for (const std::vector<std::string>& query : queries) {
             const std::vector<long long> candidates =
@@ -143,9 +145,10 @@ TEST_F(SearchIndexTerms, EachTrigramOfTheTextFindsEveryRowThatContainsIt) {
         }
     }
     EXPECT_GT(withTrigrams, 10);
-    EXPECT_EQ(trigramsOf("LiBr%ary_x"), (std::vector<std::string>{"lib", "ibr", "ary"}));
-    EXPECT_EQ(trigramsOf("aaaa%AAA"), std::vector<std::string>{"aaa"});
-    EXPECT_EQ(trigramsOf("ab%cd"), std::vector<std::string>{});
+    using Runs = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(runTrigrams("LiBr%ary_x"), (Runs{{"lib", "ibr"}, {"ary"}}));
+    EXPECT_EQ(runTrigrams("aaaa%AAA"), (Runs{{"aaa"}, {"aaa"}}));
+    EXPECT_EQ(runTrigrams("ab%cd"), Runs{});
     EXPECT_EQ(allOf({"a\"b", "xyz"}), "\"a\"\"b\" AND \"xyz\"");
 }
 
