@@ -19,7 +19,10 @@ std::string trigramQuery(std::string_view text);
 // folds them); the rows containing T hold every one of them.
 std::vector<std::vector<std::string>> runTrigrams(std::string_view text);
 
-// The full-text query that requires each of `trigrams` (not empty).
+// The trigrams of T that trigramQuery asks for, with their ASCII letters in lower case.
+std::vector<std::string> coveringTrigrams(std::string_view text);
+
+// The full-text query that requires each of `trigrams`; empty for none.
 std::string allOf(const std::vector<std::string>& trigrams);
 
 // The literal runs of T of exactly two ASCII characters, in lower case (as the trigram tokenizer

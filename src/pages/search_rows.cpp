@@ -25,7 +25,9 @@
 #include "search_rows.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "search_index_terms.h"
 
@@ -165,85 +167,132 @@ std::optional<std::vector<std::string>> pairTrigrams(sqlite3* db, const char* te
     return trigrams;
 }
 
-// The trigrams of the text that `textIndex` is asked for, chosen by the rows its table of
-// trigrams shows for each (a trigram the table does not list is always asked: its rows are not
-// known):
+// The rows of a full-text table that hold each trigram, from its table of trigrams; -1 for a
+// trigram the table does not list (its rows are not known).
+class TrigramRows {
+  public:
+    TrigramRows(sqlite3* db, const char* textIndex)
+        : lookup_(db,
+                  std::string("SELECT rows FROM ") + textIndex + "_trigrams WHERE trigram = ?1") {}
+    explicit operator bool() const { return static_cast<bool>(lookup_); }
+
+    long long operator()(const std::string& trigram) {
+        const auto known = rows_.find(trigram);
+        if (known != rows_.end()) return known->second;
+        lookup_.reset();
+        lookup_.bind(1, trigram);
+        return rows_[trigram] = lookup_.step() ? lookup_.integer(0) : -1;
+    }
+
+  private:
+    Statement lookup_;
+    std::map<std::string, long long> rows_;
+};
+
+// What a full-text table is asked for the text, and the fewest of its rows that hold every
+// trigram asked, as its table of trigrams shows them (0 where it shows no more).
+struct TrigramChoice {
+    std::string match;
+    long long atLeast = 0;
+};
+
+// The fewest rows of at most `total` that hold every one of `trigrams`: each misses at most the
+// rows that do not hold it.
+long long rowsHoldingAll(const std::vector<std::string>& trigrams, TrigramRows& rows,
+                         long long total) {
+    long long missing = 0;
+    for (const std::string& trigram : std::set<std::string>(trigrams.begin(), trigrams.end())) {
+        const long long held = rows(trigram);
+        if (held < 0) return 0;
+        missing += total - held;
+    }
+    return std::max(0LL, total - missing);
+}
+
+// The trigrams of the text that the full-text table of `list`, `textIndex`, is asked for, chosen
+// by the rows its table of trigrams shows for each (a trigram the table does not list is always
+// asked):
 //   - where one is held by fewer than CANDIDATES_MAX rows: that rarest one, and those held by at
 //     most TERM_ROWS_PER_CANDIDATE times as many rows; the candidates are then fewer than
 //     CANDIDATES_MAX, as they are for all the trigrams;
 //   - else, for the lists that search the name alone (`eachRun`), the rarest trigram of each
 //     literal run: the trigrams of a run mostly come together, and where that gives too many
-//     candidates, the tiers that follow read them in order only as far as the page needs.
-// None where neither applies or the table is missing: the caller asks for the trigrams that
-// cover the text.
-std::optional<std::string> chosenTrigrams(sqlite3* db, const char* textIndex, const Values& values,
-                                          bool eachRun) {
-    const std::vector<std::vector<std::string>> runs =
-        runTrigrams(values.text.patterns.exact.c_str());
-    if (runs.empty()) return std::nullopt;
-    Statement lookup(db,
-                     std::string("SELECT rows FROM ") + textIndex + "_trigrams WHERE trigram = ?1");
-    if (!lookup) return std::nullopt;
-    std::vector<std::vector<long long>> rows; // per run and trigram; -1: not listed
+//     candidates, the tiers that follow read them in order only as far as the page needs;
+//   - else the trigrams that cover the text.
+// Where the table of trigrams is missing, the trigrams that cover the text, with no bound.
+TrigramChoice chosenTrigrams(sqlite3* db, const SearchList& list, const char* textIndex,
+                             const Values& values, bool eachRun) {
+    const std::string_view exact = values.text.patterns.exact.c_str();
+    TrigramRows rows(db, textIndex);
+    if (!rows) return {values.trigrams};
+    const std::vector<std::vector<std::string>> runs = runTrigrams(exact);
     long long rarest = -1;
-    for (const std::vector<std::string>& run : runs) {
-        std::vector<long long>& held = rows.emplace_back();
-        for (const std::string& trigram : run) {
-            lookup.reset();
-            lookup.bind(1, trigram);
-            held.push_back(lookup.step() ? lookup.integer(0) : -1);
-            if (held.back() >= 0 && (rarest < 0 || held.back() < rarest)) rarest = held.back();
-        }
-    }
-    const bool fewCandidates = rarest >= 0 && rarest < CANDIDATES_MAX;
-    if (!fewCandidates && !eachRun) return std::nullopt;
+    for (const std::vector<std::string>& run : runs)
+        for (const std::string& trigram : run)
+            if (const long long held = rows(trigram); held >= 0 && (rarest < 0 || held < rarest))
+                rarest = held;
     std::vector<std::string> asked;
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        std::size_t runRarest = runs[r].size();
-        for (std::size_t t = 0; t < runs[r].size(); ++t) {
-            const long long held = rows[r][t];
-            if (held < 0 || (fewCandidates && held <= rarest * TERM_ROWS_PER_CANDIDATE))
-                asked.push_back(runs[r][t]);
-            else if (runRarest == runs[r].size() || held < rows[r][runRarest])
-                runRarest = t;
-        }
-        if (!fewCandidates && runRarest < runs[r].size()) asked.push_back(runs[r][runRarest]);
+    if (rarest >= 0 && rarest < CANDIDATES_MAX) {
+        for (const std::vector<std::string>& run : runs)
+            for (const std::string& trigram : run)
+                if (const long long held = rows(trigram);
+                    held < 0 || held <= rarest * TERM_ROWS_PER_CANDIDATE)
+                    asked.push_back(trigram);
+        return {allOf(asked)};
     }
-    return allOf(asked);
+    if (eachRun) {
+        for (const std::vector<std::string>& run : runs) {
+            const std::string* runRarest = nullptr;
+            for (const std::string& trigram : run) {
+                if (rows(trigram) < 0)
+                    asked.push_back(trigram);
+                else if (!runRarest || rows(trigram) < rows(*runRarest))
+                    runRarest = &trigram;
+            }
+            if (runRarest) asked.push_back(*runRarest);
+        }
+    } else {
+        asked = coveringTrigrams(exact);
+    }
+    if (asked.empty()) return {""};
+    // The table's largest key bounds its rows (the writers number them from 1), and is found
+    // without counting them.
+    Statement total(db, std::string("SELECT max(id) FROM ") + list.table);
+    return {allOf(asked), total.step() ? rowsHoldingAll(asked, rows, total.integer(0)) : 0};
 }
 
-// What `textIndex` is asked for the text: its trigrams (the rare ones where it knows them), and
-// for each two-character run one of the trigrams that hold it where the table of pairs knows
-// them. "[]" as the candidates when a run is in no trigram at all: no row of three characters or
-// more holds the text.
+// What `textIndex` is asked for the text: its trigrams (see chosenTrigrams), and for each
+// two-character run one of the trigrams that hold it where the table of pairs knows them (the
+// query then narrows, and the bound of chosenTrigrams no longer holds). "[]" as the candidates
+// when a run is in no trigram at all: no row of three characters or more holds the text.
 struct CandidateQuery {
-    std::string match;
+    TrigramChoice trigrams;
     std::optional<std::string> none;
 };
 
-CandidateQuery candidateQuery(sqlite3* db, const char* textIndex, const Values& values,
-                              bool eachRun) {
-    CandidateQuery query{chosenTrigrams(db, textIndex, values, eachRun).value_or(values.trigrams),
-                         std::nullopt};
+CandidateQuery candidateQuery(sqlite3* db, const SearchList& list, const char* textIndex,
+                              const Values& values, bool eachRun) {
+    CandidateQuery query{chosenTrigrams(db, list, textIndex, values, eachRun), std::nullopt};
     for (const std::string& pair : pairRuns(values.text.patterns.exact.c_str())) {
         const std::optional<std::vector<std::string>> trigrams = pairTrigrams(db, textIndex, pair);
         if (!trigrams) continue;
-        if (trigrams->empty()) return {"", "[]"};
-        query.match = withAnyOf(query.match, *trigrams);
+        if (trigrams->empty()) return {{}, "[]"};
+        query.trigrams = {withAnyOf(query.trigrams.match, *trigrams)};
     }
     return query;
 }
 
 // The rows of `textIndex` that hold the trigrams of the text, as a JSON array, when there are
-// fewer than `most` of them (read once: the tier binds them); none when there are more, or the
-// text has no trigrams, or the statement fails. `eachRun`: see chosenTrigrams.
-std::optional<std::string> fewCandidates(sqlite3* db, const char* textIndex, const Values& values,
-                                         int most, bool eachRun) {
-    const CandidateQuery query = candidateQuery(db, textIndex, values, eachRun);
+// fewer than `most` of them (read once: the tier binds them); none when there are more (known
+// from the table of trigrams, or found), or the text has no trigrams, or the statement fails.
+// `eachRun`: see chosenTrigrams.
+std::optional<std::string> fewCandidates(sqlite3* db, const SearchList& list, const char* textIndex,
+                                         const Values& values, int most, bool eachRun) {
+    const CandidateQuery query = candidateQuery(db, list, textIndex, values, eachRun);
     if (query.none) return query.none;
-    if (query.match.empty()) return std::nullopt;
+    if (query.trigrams.match.empty() || query.trigrams.atLeast >= most) return std::nullopt;
     Statement statement = prepare(db, candidateList(textIndex), values);
-    statement.bindNamed(":trigrams", query.match);
+    statement.bindNamed(":trigrams", query.trigrams.match);
     statement.bindNamedInteger(":most", most);
     std::string ids;
     int found = 0;
@@ -286,7 +335,7 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& valu
     const bool trigrams = !values.trigrams.empty();
     // Whether `textIndex` has fewer than `most` candidates for the text; they are then bound.
     auto rare = [&](const char* textIndex, int most, bool eachRun) {
-        std::optional<std::string> ids = fewCandidates(db, textIndex, values, most, eachRun);
+        std::optional<std::string> ids = fewCandidates(db, list, textIndex, values, most, eachRun);
         if (ids) values.candidates = std::move(*ids);
         return ids.has_value();
     };
