@@ -4,24 +4,35 @@
 // T), then the keys of the row alone and the table's key. The indexed plan reads them as tiers
 // whose rows all come before those of the next tier, each tier in the list's own order, and
 // stops once it has the rows up to the end of the page:
-//   - a rare T (fewer than CANDIDATES_MAX rows of the full-text table hold its trigrams, and
-//     for each run of two letters one of the trigrams that hold it, where the full-text table
-//     has a table of pairs): the plain statement over those candidate rows alone (read once,
-//     and bound as a JSON array), and for the lists that search the name alone, the names of
-//     two characters equal to T;
+//   - where the names beginning with T fill the page (packages and source packages whose T has
+//     a range): those names. Packages: where a scan of the first ranks (RANK_SCAN_PER_ROW rows
+//     per row of the page, in the order of the row keys) finds them, the names equal to T, then a
+//     scan in the order of the row keys; else, and for source packages, sorted from the name
+//     index (which holds the row rank) over T's range;
+//   - else, for a rare T (fewer than CANDIDATES_MAX candidate rows in the full-text table, or
+//     NAME_CANDIDATES_MAX for the lists that search the name alone, which read the candidates in
+//     order below anyway; for each run of two letters one of the trigrams that hold it counts,
+//     where the full-text table has a table of pairs): the plain statement over those candidate
+//     rows alone (read once, and bound as a JSON array), and for the lists that search the name
+//     alone, the names of two characters equal to T;
 //   - else first the rows whose name begins with T. Packages and source packages: sorted from
-//     the name index (which holds the row rank) over T's range. Capabilities and files: when the
-//     name index holds fewer than CANDIDATES_MAX names in T's range, the plain statement over
-//     them. Else (or where T begins with a wildcard or a byte that is not ASCII, so that it has
-//     no range) the names equal to T, then a scan in the order of the row keys;
+//     the name index over T's range. Capabilities and files: when the name index holds fewer than
+//     CANDIDATES_MAX names in T's range, the plain statement over them. Else (or where T begins
+//     with a wildcard or a byte that is not ASCII, so that it has no range) the names equal to T,
+//     then a scan in the order of the row keys;
 //   - then the rows whose name contains T without beginning with it. Packages and source
 //     packages: from the full-text table of their names where T is rare there, else sorted from
 //     the name index; then the rows that match in another column, by a scan in the order of the
 //     row keys. Capabilities and files: by a scan in the order of the row keys, over the
 //     full-text candidates where T has trigrams.
+// Whether T is rare is asked of a full-text table with the trigrams of T that narrow most for
+// what their term lists cost, as the table of trigrams beside it shows (see chosenTrigrams);
+// where that table shows that more rows than the bound hold them all, the question is not put.
 // Every tier applies the list's own condition, so a candidate that only looks like a match is
 // dropped as the plain statement drops it. Which way a tier takes changes what it costs, never
-// its rows.
+// its rows. Each tier is prepared when the one before it has given all its rows; where one does
+// not prepare (a database with part of the search index), the plain statement gives the rest of
+// the page.
 #include "search_rows.h"
 
 #include <algorithm>
@@ -123,14 +134,12 @@ std::string rankScanCount(const SearchList& list, const std::string& condition) 
            " LIMIT :scan) AS " + list.table + " WHERE " + condition + " LIMIT :offset + :limit)";
 }
 
-using Values = SearchValues;
-
 // The rows of the page: those skipped, then those shown.
-long long wanted(const Values& values) {
+long long wanted(const SearchValues& values) {
     return static_cast<long long>(values.text.offset) + values.text.limit;
 }
 
-Statement prepare(sqlite3* db, const std::string& sql, const Values& values) {
+Statement prepare(sqlite3* db, const std::string& sql, const SearchValues& values) {
     Statement statement(db, sql);
     if (!statement) return statement;
     statement.bindNamed(":exact", values.text.patterns.exact);
@@ -221,7 +230,7 @@ long long rowsHoldingAll(const std::vector<std::string>& trigrams, TrigramRows& 
 //   - else the trigrams that cover the text.
 // Where the table of trigrams is missing, the trigrams that cover the text, with no bound.
 TrigramChoice chosenTrigrams(sqlite3* db, const SearchList& list, const char* textIndex,
-                             const Values& values, bool eachRun) {
+                             const SearchValues& values, bool eachRun) {
     const std::string_view exact = values.text.patterns.exact.c_str();
     TrigramRows rows(db, textIndex);
     if (!rows) return {values.trigrams};
@@ -271,7 +280,7 @@ struct CandidateQuery {
 };
 
 CandidateQuery candidateQuery(sqlite3* db, const SearchList& list, const char* textIndex,
-                              const Values& values, bool eachRun) {
+                              const SearchValues& values, bool eachRun) {
     CandidateQuery query{chosenTrigrams(db, list, textIndex, values, eachRun), std::nullopt};
     for (const std::string& pair : pairRuns(values.text.patterns.exact.c_str())) {
         const std::optional<std::vector<std::string>> trigrams = pairTrigrams(db, textIndex, pair);
@@ -287,7 +296,7 @@ CandidateQuery candidateQuery(sqlite3* db, const SearchList& list, const char* t
 // from the table of trigrams, or found), or the text has no trigrams, or the statement fails.
 // `eachRun`: see chosenTrigrams.
 std::optional<std::string> fewCandidates(sqlite3* db, const SearchList& list, const char* textIndex,
-                                         const Values& values, int most, bool eachRun) {
+                                         const SearchValues& values, int most, bool eachRun) {
     const CandidateQuery query = candidateQuery(db, list, textIndex, values, eachRun);
     if (query.none) return query.none;
     if (query.trigrams.match.empty() || query.trigrams.atLeast >= most) return std::nullopt;
@@ -306,7 +315,7 @@ std::optional<std::string> fewCandidates(sqlite3* db, const SearchList& list, co
 
 // The number a count statement gives; CANDIDATES_MAX when it does not prepare or run, so that
 // the caller takes the way that needs no count.
-long long count(sqlite3* db, const std::string& sql, const Values& values) {
+long long count(sqlite3* db, const std::string& sql, const SearchValues& values) {
     Statement statement = prepare(db, sql, values);
     return statement.step() ? statement.integer(0) : CANDIDATES_MAX;
 }
@@ -331,7 +340,7 @@ std::string byRank(const SearchList& list, const std::string& condition) {
 }
 
 // The tiers of a list for the text, in order (see the top of the file).
-std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& values) {
+std::vector<std::string> tiers(sqlite3* db, const SearchList& list, SearchValues& values) {
     const bool trigrams = !values.trigrams.empty();
     // Whether `textIndex` has fewer than `most` candidates for the text; they are then bound.
     auto rare = [&](const char* textIndex, int most, bool eachRun) {
