@@ -212,7 +212,7 @@ long long rowsHoldingAll(const std::vector<std::string>& trigrams, TrigramRows& 
     long long missing = 0;
     for (const std::string& trigram : std::set<std::string>(trigrams.begin(), trigrams.end())) {
         const long long held = rows(trigram);
-        if (held < 0) return 0;
+        if (held < 0 || held > total) return 0; // not known, or `total` bounds nothing
         missing += total - held;
     }
     return std::max(0LL, total - missing);
