@@ -36,6 +36,11 @@
 -- (tokens of X, read through its vocabulary table X_terms) that begin or end with it, so that
 -- the rows holding a pair are found through those trigrams. Filled after the full-text tables;
 -- filling again after more rows adds the new pairs.
+-- X_trigrams holds, for every trigram of the full-text table X, the number of rows that hold it
+-- (read through the vocabulary table X_terms), so that the search can leave out of its full-text
+-- query the trigrams far more common than the rarest one: their term lists cost more to read
+-- than the few candidates they would drop. Filled after the full-text tables; filling again
+-- after more rows updates the numbers.
 
 -- @database binary
 CREATE TABLE packages (
@@ -100,6 +105,7 @@ CREATE VIRTUAL TABLE packages_name_text USING fts5(name,
     content='packages', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
 CREATE VIRTUAL TABLE provided_text USING fts5(name,
     content='provided', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
+CREATE VIRTUAL TABLE packages_text_terms USING fts5vocab(packages_text, row);
 CREATE VIRTUAL TABLE packages_name_text_terms USING fts5vocab(packages_name_text, row);
 CREATE TABLE packages_name_text_pairs (
     pair    TEXT NOT NULL,
@@ -111,6 +117,18 @@ CREATE TABLE provided_text_pairs (
     pair    TEXT NOT NULL,
     trigram TEXT NOT NULL,
     PRIMARY KEY (pair, trigram)
+) WITHOUT ROWID;
+CREATE TABLE packages_text_trigrams (
+    trigram TEXT PRIMARY KEY,
+    rows    INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE packages_name_text_trigrams (
+    trigram TEXT PRIMARY KEY,
+    rows    INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE provided_text_trigrams (
+    trigram TEXT PRIMARY KEY,
+    rows    INTEGER NOT NULL
 ) WITHOUT ROWID;
 CREATE INDEX packages_search_rank ON packages(search_rank, id, name);
 CREATE INDEX packages_name_nocase ON packages(name COLLATE NOCASE, search_rank);
@@ -129,6 +147,12 @@ INSERT INTO provided_text_pairs
     SELECT substr(term, 1, 2), term FROM provided_text_terms
     UNION SELECT substr(term, 2, 2), term FROM provided_text_terms
     WHERE true ON CONFLICT DO NOTHING;
+INSERT INTO packages_text_trigrams SELECT term, doc FROM packages_text_terms
+    WHERE true ON CONFLICT (trigram) DO UPDATE SET rows = excluded.rows;
+INSERT INTO packages_name_text_trigrams SELECT term, doc FROM packages_name_text_terms
+    WHERE true ON CONFLICT (trigram) DO UPDATE SET rows = excluded.rows;
+INSERT INTO provided_text_trigrams SELECT term, doc FROM provided_text_terms
+    WHERE true ON CONFLICT (trigram) DO UPDATE SET rows = excluded.rows;
 
 -- @database sources
 CREATE TABLE sources (
@@ -184,11 +208,25 @@ CREATE VIRTUAL TABLE sources_text USING fts5(name, summary, version, description
     content='sources', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
 CREATE VIRTUAL TABLE sources_name_text USING fts5(name,
     content='sources', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
+CREATE VIRTUAL TABLE sources_text_terms USING fts5vocab(sources_text, row);
+CREATE VIRTUAL TABLE sources_name_text_terms USING fts5vocab(sources_name_text, row);
+CREATE TABLE sources_text_trigrams (
+    trigram TEXT PRIMARY KEY,
+    rows    INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE sources_name_text_trigrams (
+    trigram TEXT PRIMARY KEY,
+    rows    INTEGER NOT NULL
+) WITHOUT ROWID;
 CREATE INDEX sources_name_nocase ON sources(name COLLATE NOCASE);
 INSERT INTO sources_text(sources_text) VALUES ('rebuild');
 INSERT INTO sources_text(sources_text) VALUES ('optimize');
 INSERT INTO sources_name_text(sources_name_text) VALUES ('rebuild');
 INSERT INTO sources_name_text(sources_name_text) VALUES ('optimize');
+INSERT INTO sources_text_trigrams SELECT term, doc FROM sources_text_terms
+    WHERE true ON CONFLICT (trigram) DO UPDATE SET rows = excluded.rows;
+INSERT INTO sources_name_text_trigrams SELECT term, doc FROM sources_name_text_terms
+    WHERE true ON CONFLICT (trigram) DO UPDATE SET rows = excluded.rows;
 
 -- @database files
 CREATE TABLE files (                  -- one row per node; the rows form a tree through parent
@@ -220,6 +258,13 @@ CREATE INDEX packages_files_rel_id_file ON packages_files_rel(id_file);
 CREATE INDEX packages_files_rel_name ON packages_files_rel(name);
 CREATE VIRTUAL TABLE files_text USING fts5(name,
     content='files', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
+CREATE VIRTUAL TABLE files_text_terms USING fts5vocab(files_text, row);
+CREATE TABLE files_text_trigrams (
+    trigram TEXT PRIMARY KEY,
+    rows    INTEGER NOT NULL
+) WITHOUT ROWID;
 CREATE INDEX files_name_nocase ON files(name COLLATE NOCASE);
 INSERT INTO files_text(files_text) VALUES ('rebuild');
 INSERT INTO files_text(files_text) VALUES ('optimize');
+INSERT INTO files_text_trigrams SELECT term, doc FROM files_text_terms
+    WHERE true ON CONFLICT (trigram) DO UPDATE SET rows = excluded.rows;

@@ -66,14 +66,21 @@ class PageConnections {
         return open(binaryDatabaseName(ct, arch));
     }
     sqlite3* sources(const configTag* ct) { return open(sourceDatabaseName(ct)); }
-    // Counts a connection the caller holds against the budget as well.
-    void watch(sqlite3* db) { budget_.watch(db); }
+    // Counts a connection against the budget (the caller's own ones as well) and sets it up for
+    // the search's statements: they compare names with LIKE against bound patterns, which the
+    // library would otherwise compile a second time once the patterns are bound, to weigh them
+    // in its plan. The plans do not need that: the name ranges are bound themselves.
+    void watch(sqlite3* db) {
+        if (!db) return;
+        budget_.watch(db);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
+    }
     SearchBudget& budget() { return budget_; }
 
   private:
     sqlite3* open(const std::string& file) {
         OpenDatabase* db = databases_.open(file, "; ignoring.");
-        budget_.watch(db ? db->get() : nullptr);
+        watch(db ? db->get() : nullptr);
         return db ? db->get() : nullptr;
     }
 

@@ -33,9 +33,14 @@ std::string quoted(std::string_view text) {
     return term + "\"";
 }
 
-std::string quotedTerm(const std::vector<std::string_view>& chars, std::size_t from) {
-    return quoted(std::string(chars[from]) + std::string(chars[from + 1]) +
-                  std::string(chars[from + 2]));
+// The three characters from `from`, their ASCII letters in lower case, as the trigram tokenizer
+// folds them.
+std::string lowerTrigram(const std::vector<std::string_view>& chars, std::size_t from) {
+    std::string trigram =
+        std::string(chars[from]) + std::string(chars[from + 1]) + std::string(chars[from + 2]);
+    for (char& c : trigram)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return trigram;
 }
 
 // The literal runs of a text: the pieces between its wildcards, empty ones included.
@@ -59,17 +64,43 @@ bool isAscii(std::string_view text) {
 
 } // namespace
 
-std::string trigramQuery(std::string_view text) {
-    std::string query;
+std::vector<std::string> coveringTrigrams(std::string_view text) {
+    std::vector<std::string> result;
     for (const std::string_view run : runs(text)) {
         const std::vector<std::string_view> chars = characters(run);
         // Pieces that cover the run without overlapping, the last one ending with the run: as
         // selective as all of them nearly always, and fewer lists to read.
         const std::size_t count = chars.size();
         for (std::size_t i = 0; i + 3 <= count; i += 3)
-            query += (query.empty() ? "" : " AND ") + quotedTerm(chars, i);
-        if (count >= 3 && count % 3 != 0) query += " AND " + quotedTerm(chars, count - 3);
+            result.push_back(lowerTrigram(chars, i));
+        if (count >= 3 && count % 3 != 0) result.push_back(lowerTrigram(chars, count - 3));
     }
+    return result;
+}
+
+std::string trigramQuery(std::string_view text) {
+    return allOf(coveringTrigrams(text));
+}
+
+std::vector<std::vector<std::string>> runTrigrams(std::string_view text) {
+    std::vector<std::vector<std::string>> result;
+    for (const std::string_view run : runs(text)) {
+        const std::vector<std::string_view> chars = characters(run);
+        std::vector<std::string> trigrams;
+        for (std::size_t i = 0; i + 3 <= chars.size(); ++i) {
+            std::string trigram = lowerTrigram(chars, i);
+            if (std::find(trigrams.begin(), trigrams.end(), trigram) == trigrams.end())
+                trigrams.push_back(std::move(trigram));
+        }
+        if (!trigrams.empty()) result.push_back(std::move(trigrams));
+    }
+    return result;
+}
+
+std::string allOf(const std::vector<std::string>& trigrams) {
+    std::string query;
+    for (const std::string& trigram : trigrams)
+        query += (query.empty() ? "" : " AND ") + quoted(trigram);
     return query;
 }
 

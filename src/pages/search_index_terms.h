@@ -14,6 +14,17 @@
 // trigram tables cannot help then.
 std::string trigramQuery(std::string_view text);
 
+// The trigrams of each literal run of T that has three characters or more, overlapping ones
+// included, each once per run, with their ASCII letters in lower case (as the trigram tokenizer
+// folds them); the rows containing T hold every one of them.
+std::vector<std::vector<std::string>> runTrigrams(std::string_view text);
+
+// The trigrams of T that trigramQuery asks for, with their ASCII letters in lower case.
+std::vector<std::string> coveringTrigrams(std::string_view text);
+
+// The full-text query that requires each of `trigrams`; empty for none.
+std::string allOf(const std::vector<std::string>& trigrams);
+
 // The literal runs of T of exactly two ASCII characters, in lower case (as the trigram tokenizer
 // folds them): a row holding T holds such a run inside one of its trigrams, when its text has
 // three characters or more. Given only where every text that T matches has three characters or

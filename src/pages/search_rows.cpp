@@ -4,28 +4,41 @@
 // T), then the keys of the row alone and the table's key. The indexed plan reads them as tiers
 // whose rows all come before those of the next tier, each tier in the list's own order, and
 // stops once it has the rows up to the end of the page:
-//   - a rare T (fewer than CANDIDATES_MAX rows of the full-text table hold its trigrams, and
-//     for each run of two letters one of the trigrams that hold it, where the full-text table
-//     has a table of pairs): the plain statement over those candidate rows alone (read once,
-//     and bound as a JSON array), and for the lists that search the name alone, the names of
-//     two characters equal to T;
+//   - where the names beginning with T fill the page (packages and source packages whose T has
+//     a range): those names. Packages: where a scan of the first ranks (RANK_SCAN_PER_ROW rows
+//     per row of the page, in the order of the row keys) finds them, the names equal to T, then a
+//     scan in the order of the row keys; else, and for source packages, sorted from the name
+//     index (which holds the row rank) over T's range;
+//   - else, for a rare T (fewer than CANDIDATES_MAX candidate rows in the full-text table, or
+//     NAME_CANDIDATES_MAX for the lists that search the name alone, which read the candidates in
+//     order below anyway; for each run of two letters one of the trigrams that hold it counts,
+//     where the full-text table has a table of pairs): the plain statement over those candidate
+//     rows alone (read once, and bound as a JSON array), and for the lists that search the name
+//     alone, the names of two characters equal to T;
 //   - else first the rows whose name begins with T. Packages and source packages: sorted from
-//     the name index (which holds the row rank) over T's range. Capabilities and files: when the
-//     name index holds fewer than CANDIDATES_MAX names in T's range, the plain statement over
-//     them. Else (or where T begins with a wildcard or a byte that is not ASCII, so that it has
-//     no range) the names equal to T, then a scan in the order of the row keys;
+//     the name index over T's range. Capabilities and files: when the name index holds fewer than
+//     CANDIDATES_MAX names in T's range, the plain statement over them. Else (or where T begins
+//     with a wildcard or a byte that is not ASCII, so that it has no range) the names equal to T,
+//     then a scan in the order of the row keys;
 //   - then the rows whose name contains T without beginning with it. Packages and source
 //     packages: from the full-text table of their names where T is rare there, else sorted from
 //     the name index; then the rows that match in another column, by a scan in the order of the
 //     row keys. Capabilities and files: by a scan in the order of the row keys, over the
 //     full-text candidates where T has trigrams.
+// Whether T is rare is asked of a full-text table with the trigrams of T that narrow most for
+// what their term lists cost, as the table of trigrams beside it shows (see chosenTrigrams);
+// where that table shows that more rows than the bound hold them all, the question is not put.
 // Every tier applies the list's own condition, so a candidate that only looks like a match is
 // dropped as the plain statement drops it. Which way a tier takes changes what it costs, never
-// its rows.
+// its rows. Each tier is prepared when the one before it has given all its rows; where one does
+// not prepare (a database with part of the search index), the plain statement gives the rest of
+// the page.
 #include "search_rows.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "search_index_terms.h"
 
@@ -36,6 +49,18 @@ using search_sql::SearchList;
 // Where a pattern has fewer candidate rows than this, they are read and sorted; where it has
 // more, a scan in ranking order finds the rows of a page after a few hundred rows on average.
 constexpr int CANDIDATES_MAX = 2000;
+// The lists that search the name alone read the full-text candidates of T's trigrams in their
+// own order, as far as the page needs them: the question whether they are few is worth less there
+// and is put with this smaller bound.
+constexpr int NAME_CANDIDATES_MAX = 250;
+// Where the first RANK_SCAN_PER_ROW rows per row of the page, in the order of the row keys, hold
+// the rows of the page, a scan in that order finds them sooner than a sort of every name in the
+// range.
+constexpr long long RANK_SCAN_PER_ROW = 25;
+// Reading a trigram's term list costs about this many times less per row than looking up and
+// checking a candidate row: a trigram held by more rows than this times those of the rarest one
+// costs more to read than the candidates it could drop.
+constexpr long long TERM_ROWS_PER_CANDIDATE = 40;
 // A pair of characters held by more trigrams than this is left out of the full-text query.
 constexpr std::size_t PAIR_TRIGRAMS_MAX = 64;
 
@@ -100,20 +125,21 @@ std::string rangeCount(const SearchList& list) {
            inRange(list) + " LIMIT :most)";
 }
 
-// The values the statements bind by name.
-struct Values {
-    const SearchText& text;
-    std::string trigrams;
-    std::optional<NameRange> range;
-    std::string candidates = "[]"; // a JSON array of row ids
-};
+// How many of the first RANK_SCAN_PER_ROW rows per row of the page, in the order of the row keys,
+// have a name meeting `condition`, counted up to the end of the page, from the index of the row
+// rank.
+std::string rankScanCount(const SearchList& list, const std::string& condition) {
+    return std::string("SELECT count(*) FROM (SELECT 1 FROM (SELECT ") + name(list) + " FROM " +
+           list.table + " INDEXED BY " + list.rankIndex + " ORDER BY " + list.rankOrder +
+           " LIMIT :scan) AS " + list.table + " WHERE " + condition + " LIMIT :offset + :limit)";
+}
 
 // The rows of the page: those skipped, then those shown.
-long long wanted(const Values& values) {
+long long wanted(const SearchValues& values) {
     return static_cast<long long>(values.text.offset) + values.text.limit;
 }
 
-Statement prepare(sqlite3* db, const std::string& sql, const Values& values) {
+Statement prepare(sqlite3* db, const std::string& sql, const SearchValues& values) {
     Statement statement(db, sql);
     if (!statement) return statement;
     statement.bindNamed(":exact", values.text.patterns.exact);
@@ -128,6 +154,7 @@ Statement prepare(sqlite3* db, const std::string& sql, const Values& values) {
     statement.bindNamedInteger(":limit", values.text.limit);
     statement.bindNamedInteger(":offset", values.text.offset);
     statement.bindNamedInteger(":most", CANDIDATES_MAX);
+    statement.bindNamedInteger(":scan", RANK_SCAN_PER_ROW * wanted(values));
     return statement;
 }
 
@@ -149,47 +176,146 @@ std::optional<std::vector<std::string>> pairTrigrams(sqlite3* db, const char* te
     return trigrams;
 }
 
-// What `textIndex` is asked for the text: its trigrams, and for each two-character run one of
-// the trigrams that hold it where the table of pairs knows them. "[]" as the candidates when a
-// run is in no trigram at all: no row of three characters or more holds the text.
-struct CandidateQuery {
+// The rows of a full-text table that hold each trigram, from its table of trigrams; -1 for a
+// trigram the table does not list (its rows are not known).
+class TrigramRows {
+  public:
+    TrigramRows(sqlite3* db, const char* textIndex)
+        : lookup_(db,
+                  std::string("SELECT rows FROM ") + textIndex + "_trigrams WHERE trigram = ?1") {}
+    explicit operator bool() const { return static_cast<bool>(lookup_); }
+
+    long long operator()(const std::string& trigram) {
+        const auto known = rows_.find(trigram);
+        if (known != rows_.end()) return known->second;
+        lookup_.reset();
+        lookup_.bind(1, trigram);
+        return rows_[trigram] = lookup_.step() ? lookup_.integer(0) : -1;
+    }
+
+  private:
+    Statement lookup_;
+    std::map<std::string, long long> rows_;
+};
+
+// What a full-text table is asked for the text, and the fewest of its rows that hold every
+// trigram asked, as its table of trigrams shows them (0 where it shows no more).
+struct TrigramChoice {
     std::string match;
+    long long atLeast = 0;
+};
+
+// The fewest rows of at most `total` that hold every one of `trigrams`: each misses at most the
+// rows that do not hold it.
+long long rowsHoldingAll(const std::vector<std::string>& trigrams, TrigramRows& rows,
+                         long long total) {
+    long long missing = 0;
+    for (const std::string& trigram : std::set<std::string>(trigrams.begin(), trigrams.end())) {
+        const long long held = rows(trigram);
+        if (held < 0 || held > total) return 0; // not known, or `total` bounds nothing
+        missing += total - held;
+    }
+    return std::max(0LL, total - missing);
+}
+
+// The trigrams of the text that the full-text table of `list`, `textIndex`, is asked for, chosen
+// by the rows its table of trigrams shows for each (a trigram the table does not list is always
+// asked):
+//   - where one is held by fewer than CANDIDATES_MAX rows: that rarest one, and those held by at
+//     most TERM_ROWS_PER_CANDIDATE times as many rows; the candidates are then fewer than
+//     CANDIDATES_MAX, as they are for all the trigrams;
+//   - else, for the lists that search the name alone (`eachRun`), the rarest trigram of each
+//     literal run: the trigrams of a run mostly come together, and where that gives too many
+//     candidates, the tiers that follow read them in order only as far as the page needs;
+//   - else the trigrams that cover the text.
+// Where the table of trigrams is missing, the trigrams that cover the text, with no bound.
+TrigramChoice chosenTrigrams(sqlite3* db, const SearchList& list, const char* textIndex,
+                             const SearchValues& values, bool eachRun) {
+    const std::string_view exact = values.text.patterns.exact.c_str();
+    TrigramRows rows(db, textIndex);
+    if (!rows) return {values.trigrams};
+    const std::vector<std::vector<std::string>> runs = runTrigrams(exact);
+    long long rarest = -1;
+    for (const std::vector<std::string>& run : runs)
+        for (const std::string& trigram : run)
+            if (const long long held = rows(trigram); held >= 0 && (rarest < 0 || held < rarest))
+                rarest = held;
+    std::vector<std::string> asked;
+    if (rarest >= 0 && rarest < CANDIDATES_MAX) {
+        for (const std::vector<std::string>& run : runs)
+            for (const std::string& trigram : run)
+                if (const long long held = rows(trigram);
+                    held < 0 || held <= rarest * TERM_ROWS_PER_CANDIDATE)
+                    asked.push_back(trigram);
+        return {allOf(asked)};
+    }
+    if (eachRun) {
+        for (const std::vector<std::string>& run : runs) {
+            const std::string* runRarest = nullptr;
+            for (const std::string& trigram : run) {
+                if (rows(trigram) < 0)
+                    asked.push_back(trigram);
+                else if (!runRarest || rows(trigram) < rows(*runRarest))
+                    runRarest = &trigram;
+            }
+            if (runRarest) asked.push_back(*runRarest);
+        }
+    } else {
+        asked = coveringTrigrams(exact);
+    }
+    if (asked.empty()) return {""};
+    // The table's largest key bounds its rows (the writers number them from 1), and is found
+    // without counting them.
+    Statement total(db, std::string("SELECT max(id) FROM ") + list.table);
+    return {allOf(asked), total.step() ? rowsHoldingAll(asked, rows, total.integer(0)) : 0};
+}
+
+// What `textIndex` is asked for the text: its trigrams (see chosenTrigrams), and for each
+// two-character run one of the trigrams that hold it where the table of pairs knows them (the
+// query then narrows, and the bound of chosenTrigrams no longer holds). "[]" as the candidates
+// when a run is in no trigram at all: no row of three characters or more holds the text.
+struct CandidateQuery {
+    TrigramChoice trigrams;
     std::optional<std::string> none;
 };
 
-CandidateQuery candidateQuery(sqlite3* db, const char* textIndex, const Values& values) {
-    CandidateQuery query{values.trigrams, std::nullopt};
+CandidateQuery candidateQuery(sqlite3* db, const SearchList& list, const char* textIndex,
+                              const SearchValues& values, bool eachRun) {
+    CandidateQuery query{chosenTrigrams(db, list, textIndex, values, eachRun), std::nullopt};
     for (const std::string& pair : pairRuns(values.text.patterns.exact.c_str())) {
         const std::optional<std::vector<std::string>> trigrams = pairTrigrams(db, textIndex, pair);
         if (!trigrams) continue;
-        if (trigrams->empty()) return {"", "[]"};
-        query.match = withAnyOf(query.match, *trigrams);
+        if (trigrams->empty()) return {{}, "[]"};
+        query.trigrams = {withAnyOf(query.trigrams.match, *trigrams)};
     }
     return query;
 }
 
 // The rows of `textIndex` that hold the trigrams of the text, as a JSON array, when there are
-// fewer than CANDIDATES_MAX of them (read once: the tier binds them); none when there are more,
-// or the text has no trigrams, or the statement fails.
-std::optional<std::string> fewCandidates(sqlite3* db, const char* textIndex, const Values& values) {
-    const CandidateQuery query = candidateQuery(db, textIndex, values);
+// fewer than `most` of them (read once: the tier binds them); none when there are more (known
+// from the table of trigrams, or found), or the text has no trigrams, or the statement fails.
+// `eachRun`: see chosenTrigrams.
+std::optional<std::string> fewCandidates(sqlite3* db, const SearchList& list, const char* textIndex,
+                                         const SearchValues& values, int most, bool eachRun) {
+    const CandidateQuery query = candidateQuery(db, list, textIndex, values, eachRun);
     if (query.none) return query.none;
-    if (query.match.empty()) return std::nullopt;
+    if (query.trigrams.match.empty() || query.trigrams.atLeast >= most) return std::nullopt;
     Statement statement = prepare(db, candidateList(textIndex), values);
-    statement.bindNamed(":trigrams", query.match);
+    statement.bindNamed(":trigrams", query.trigrams.match);
+    statement.bindNamedInteger(":most", most);
     std::string ids;
     int found = 0;
     int rc;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
         ids += (found++ ? "," : "") + std::to_string(statement.integer(0));
     }
-    if (rc != SQLITE_DONE || found >= CANDIDATES_MAX) return std::nullopt;
+    if (rc != SQLITE_DONE || found >= most) return std::nullopt;
     return "[" + ids + "]";
 }
 
 // The number a count statement gives; CANDIDATES_MAX when it does not prepare or run, so that
 // the caller takes the way that needs no count.
-long long count(sqlite3* db, const std::string& sql, const Values& values) {
+long long count(sqlite3* db, const std::string& sql, const SearchValues& values) {
     Statement statement = prepare(db, sql, values);
     return statement.step() ? statement.integer(0) : CANDIDATES_MAX;
 }
@@ -214,11 +340,11 @@ std::string byRank(const SearchList& list, const std::string& condition) {
 }
 
 // The tiers of a list for the text, in order (see the top of the file).
-std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& values) {
+std::vector<std::string> tiers(sqlite3* db, const SearchList& list, SearchValues& values) {
     const bool trigrams = !values.trigrams.empty();
-    // Whether `textIndex` has few candidates for the text; they are then bound.
-    auto rare = [&](const char* textIndex) {
-        std::optional<std::string> ids = fewCandidates(db, textIndex, values);
+    // Whether `textIndex` has fewer than `most` candidates for the text; they are then bound.
+    auto rare = [&](const char* textIndex, int most, bool eachRun) {
+        std::optional<std::string> ids = fewCandidates(db, list, textIndex, values, most, eachRun);
         if (ids) values.candidates = std::move(*ids);
         return ids.has_value();
     };
@@ -236,11 +362,20 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& valu
         list.otherColumns
             ? scannedTier(list, "NOT " + name(list) + " LIKE :contains AND " + list.otherColumns)
             : "";
+    const std::string exactName =
+        sortedTier(list, name(list) + " COLLATE NOCASE = :exact AND " + name(list) + " = :exact");
+    const std::string prefixedOnly = prefixed + " AND " + name(list) + " <> :exact";
     // Where the names beginning with T fill the page, the later tiers are never read: their
-    // candidates are not worth looking up.
-    if (!namesInRange.empty() && count(db, prefixCount(list), values) >= wanted(values))
+    // candidates are not worth looking up. Where they are common among the rows of the first
+    // ranks, a scan in rank order finds them without reading the whole range.
+    if (!namesInRange.empty() && count(db, prefixCount(list), values) >= wanted(values)) {
+        if (list.rankIndex &&
+            count(db, rankScanCount(list, prefixedOnly), values) >= wanted(values))
+            return {exactName, byRank(list, prefixedOnly), byRank(list, contained), inOtherColumns};
         return {namesInRange, byRank(list, contained), inOtherColumns};
-    if (rare(list.textIndex))
+    }
+    const bool nameAlone = !list.otherColumns && trigrams;
+    if (rare(list.textIndex, nameAlone ? NAME_CANDIDATES_MAX : CANDIDATES_MAX, nameAlone))
         return {sortedTier(list, list.otherColumns ? candidates(list) : nameCandidates(list))};
     std::vector<std::string> result;
     if (!namesInRange.empty()) {
@@ -248,17 +383,15 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& valu
     } else if (values.range && count(db, rangeCount(list), values) < CANDIDATES_MAX) {
         result.push_back(sortedTier(list, inRange(list) + " AND " + prefixed));
     } else {
-        result.push_back(sortedTier(list, name(list) + " COLLATE NOCASE = :exact AND " +
-                                              name(list) + " = :exact"));
-        const std::string condition = prefixed + " AND " + name(list) + " <> :exact";
+        result.push_back(exactName);
         // The full-text candidates come in the table's key order, the row key order of the lists
         // that search the name alone.
-        result.push_back(list.otherColumns ? byRank(list, condition)
-                         : trigrams        ? candidateScan(list, condition)
-                                           : scannedTier(list, condition));
+        result.push_back(list.otherColumns ? byRank(list, prefixedOnly)
+                         : trigrams        ? candidateScan(list, prefixedOnly)
+                                           : scannedTier(list, prefixedOnly));
     }
     if (list.otherColumns) {
-        result.push_back(rare(list.nameText)
+        result.push_back(rare(list.nameText, CANDIDATES_MAX, false)
                              ? sortedTier(list, candidates(list) + " AND " + contained)
                              : byRank(list, contained));
         result.push_back(inOtherColumns);
@@ -272,47 +405,65 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, Values& valu
 
 } // namespace
 
-SearchRows::SearchRows(sqlite3* db, const SearchList& list, const SearchText& text) {
+SearchRows::SearchRows(sqlite3* db, const SearchList& list, const SearchText& text)
+    : db_(db), list_(list), values_{text, "", std::nullopt} {
     if (!db) return;
-    if (text.limit > 0 && prepareIndexed(db, list, text)) return;
-    tiers_.clear();
-    Statement plain = prepare(db, search_sql::plainStatement(list), Values{text, "", std::nullopt});
-    if (plain) tiers_.push_back(std::move(plain));
+    if (text.limit > 0 && prepareIndexed(list)) return;
+    values_ = {text, "", std::nullopt};
+    rows_ = prepare(db, search_sql::plainStatement(list), values_);
 }
 
-bool SearchRows::prepareIndexed(sqlite3* db, const SearchList& list, const SearchText& text) {
+bool SearchRows::prepareIndexed(const SearchList& list) {
+    // A database without the search index stops here, before any statement is prepared.
+    if (sqlite3_table_column_metadata(db_, "main", list.textIndex, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
     // The bound patterns end at a NUL byte; so do the terms made from them.
-    const std::string_view exact = text.patterns.exact.c_str();
-    Values values{text, trigramQuery(exact), prefixRange(exact)};
-    // This statement names the full-text table: a database without the search index stops here,
-    // before any row is read.
-    if (!Statement(db, candidateList(list.textIndex))) return false;
-    for (const std::string& sql : tiers(db, list, values)) {
-        Statement tier = prepare(db, sql, values);
-        if (!tier) return false;
-        tiers_.push_back(std::move(tier));
-    }
+    const std::string_view exact = values_.text.patterns.exact.c_str();
+    values_.trigrams = trigramQuery(exact);
+    values_.range = prefixRange(exact);
+    tiers_ = tiers(db_, list, values_);
+    rows_ = prepare(db_, tiers_.front(), values_);
+    if (!rows_) return false;
+    nextTier_ = 1;
     indexed_ = true;
-    offset_ = text.offset;
-    wanted_ = static_cast<long long>(text.offset) + text.limit;
-    tiers_.front().bindNamedInteger(":want", wanted_);
+    offset_ = values_.text.offset;
+    wanted_ = static_cast<long long>(values_.text.offset) + values_.text.limit;
+    rows_.bindNamedInteger(":want", wanted_);
     return true;
 }
 
+Statement SearchRows::plainFrom(long long from) const {
+    Statement plain = prepare(db_, search_sql::plainStatement(list_), values_);
+    plain.bindNamedInteger(":offset", from);
+    plain.bindNamedInteger(":limit", wanted_ - from);
+    return plain;
+}
+
+bool SearchRows::nextTier() {
+    if (nextTier_ >= tiers_.size()) return false;
+    rows_ = prepare(db_, tiers_[nextTier_++], values_);
+    // A database that holds part of the search index: the plain statement gives the rest.
+    if (!rows_) {
+        rows_ = plainFrom(read_);
+        nextTier_ = tiers_.size();
+    }
+    rows_.bindNamedInteger(":want", wanted_ - read_);
+    return static_cast<bool>(rows_);
+}
+
 bool SearchRows::step() {
-    if (!indexed_) return !tiers_.empty() && tiers_.front().step();
-    while (read_ < wanted_ && current_ < tiers_.size()) {
-        const int rc = sqlite3_step(tiers_[current_].get());
+    if (!indexed_) return rows_.step();
+    while (read_ < wanted_) {
+        const int rc = sqlite3_step(rows_.get());
         if (rc == SQLITE_ROW) {
             if (++read_ > offset_) return true;
             continue;
         }
         // A tier that fails (the search budget interrupts it) ends the list, as it ends the
         // plain statement: no row of a later tier may stand in for the rows it did not give.
-        if (rc != SQLITE_DONE) break;
-        if (++current_ < tiers_.size()) tiers_[current_].bindNamedInteger(":want", wanted_ - read_);
+        if (rc != SQLITE_DONE || !nextTier()) break;
     }
-    current_ = std::min(current_, tiers_.size() - 1);
     read_ = wanted_;
     return false;
 }

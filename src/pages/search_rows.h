@@ -1,16 +1,18 @@
 // The rows of one page of a search list. Where the database holds the search index (the
 // full-text tables, the name indexes without case and the row rank of the schema), the list is
 // read tier by tier in ranking order and reading stops once the rows of the page are certain;
-// otherwise, or when an index statement does not prepare, the plain statement runs. Both give
-// the same rows in the same order.
+// otherwise the plain statement runs, and where a tier does not prepare, the plain statement
+// gives the rest of the page. Both give the same rows in the same order.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "database.h"
+#include "search_index_terms.h"
 #include "search_statements.h"
 
 // The patterns made from the search text and the page of rows asked for.
@@ -20,30 +22,49 @@ struct SearchText {
     int offset; // rows of each list to skip
 };
 
+// The values the statements of a list bind by name.
+struct SearchValues {
+    SearchText text;
+    std::string trigrams;           // the full-text query of T's trigrams
+    std::optional<NameRange> range; // the names beginning with T
+    std::string candidates = "[]";  // a JSON array of row ids
+};
+
 class SearchRows {
   public:
     // Prepares the list `list` on `db` (nothing when `db` is null).
     SearchRows(sqlite3* db, const search_sql::SearchList& list, const SearchText& text);
 
     // Whether the list's statements prepared.
-    explicit operator bool() const { return !tiers_.empty(); }
+    explicit operator bool() const { return static_cast<bool>(rows_); }
     // Advances to the next row of the page; false after its last row.
     bool step();
 
+    // Every tier has the columns of the plain statement.
     int column(const char* name, const char* table = nullptr) const {
-        return tiers_.empty() ? -1 : tiers_.front().column(name, table);
+        return rows_.column(name, table);
     }
-    sqlite3_int64 integer(int index) const { return tiers_[current_].integer(index); }
-    const char* text(int index) const { return tiers_[current_].text(index); }
+    sqlite3_int64 integer(int index) const { return rows_.integer(index); }
+    const char* text(int index) const { return rows_.text(index); }
 
   private:
-    bool prepareIndexed(sqlite3* db, const search_sql::SearchList& list, const SearchText& text);
+    bool prepareIndexed(const search_sql::SearchList& list);
+    // The rows of the list from row `from` (from 0) to the end of the page, by the plain
+    // statement.
+    Statement plainFrom(long long from) const;
+    // Moves on to the next tier; false after the last one.
+    bool nextTier();
 
-    // The statements read one after the other: the plain statement alone (which skips the
-    // offset itself), or the tiers, which give the first `wanted_` rows of the list.
-    std::vector<Statement> tiers_;
+    sqlite3* db_;
+    const search_sql::SearchList& list_;
+    SearchValues values_;
+    // The statement read: the plain statement (which skips the offset itself), or the tier being
+    // read. The tiers give the first `wanted_` rows of the list; each is prepared when the one
+    // before it has given all its rows.
+    Statement rows_;
+    std::vector<std::string> tiers_;
+    std::size_t nextTier_ = 0;
     bool indexed_ = false;
-    std::size_t current_ = 0;
     long long read_ = 0;   // rows the tiers gave so far
     long long offset_ = 0; // rows of the tiers skipped before the page
     long long wanted_ = 0; // offset plus limit

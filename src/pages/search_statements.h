@@ -10,7 +10,7 @@
 // also the order in which the tables are scanned.
 //
 // Each list is one `SearchList` shape: its plain statement reads every row and sorts the matches;
-// the indexed statements (search_list.h) read the same rows tier by tier from the search index
+// the indexed statements (search_rows.cpp) read the same rows tier by tier from the search index
 // tables of the schema, and take the same columns, conditions and keys from the shape.
 #pragma once
 

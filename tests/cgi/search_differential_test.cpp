@@ -3,7 +3,9 @@
 // sorts, for the common words), plus hostile names, every page of a fixed list of searches is
 // asked of the same databases twice, once as written and once from a copy with the search index
 // dropped (so the page runs its plain statements there), and the two replies must be the same
-// bytes.
+// bytes. A third copy holds part of the search index only (the full-text tables without the
+// index of the row rank and the tables of trigrams): a tier that does not prepare there hands the
+// rest of the list to the plain statement, and the replies must be the same bytes again.
 #include "cgi_runner.h"
 #include "fixture.h"
 #include "program_runner.h"
@@ -80,17 +82,21 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-// Drops the search index from the database `file` of schema section `kind`, with the statements
-// the benchmark uses too; throws with the library's message when that fails.
-void dropSearchIndex(const fs::path& file, const std::string& kind) {
-    const std::string sql =
-        readFile(fs::path(OVELYN_SOURCE_DIR) / "bench/drop-search-index" / (kind + ".sql"));
+// Runs `sql` on the database `file`; throws with the library's message when that fails.
+void execute(const fs::path& file, const std::string& sql) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     const std::string message = sqlite3_errmsg(db);
     sqlite3_close(db);
     if (rc != SQLITE_OK) throw std::runtime_error(file.string() + ": " + message);
+}
+
+// Drops the search index from the database `file` of schema section `kind`, with the statements
+// the benchmark uses too.
+void dropSearchIndex(const fs::path& file, const std::string& kind) {
+    execute(file,
+            readFile(fs::path(OVELYN_SOURCE_DIR) / "bench/drop-search-index" / (kind + ".sql")));
 }
 
 // The number of rows that `sql` counts in `file`.
@@ -108,7 +114,14 @@ long long countRows(const fs::path& file, const std::string& sql, const std::str
     return count;
 }
 
-// The generated distribution with the hostile rows, and its copy without the search index.
+// What the copy with part of the search index lacks, by kind of database.
+const char* kPartialBinaryIndex =
+    "DROP INDEX packages_search_rank; DROP TABLE packages_text_trigrams;"
+    " DROP TABLE provided_text_trigrams;";
+const char* kPartialSourcesIndex = "DROP TABLE sources_text_trigrams;";
+
+// The generated distribution with the hostile rows, its copy without the search index and its
+// copy with part of it.
 class Distributions {
   public:
     Distributions() {
@@ -124,24 +137,32 @@ class Distributions {
         }
         runSql(indexed_, "devel-sources.db", kHostileSourceRows);
         for (const auto& entry : fs::directory_iterator(indexed_.path()))
-            if (entry.path().extension() == ".db")
+            if (entry.path().extension() == ".db") {
                 fs::copy_file(entry.path(), plain_.path() / entry.path().filename());
+                fs::copy_file(entry.path(), partial_.path() / entry.path().filename());
+            }
         for (const std::string& arch : kArchs) {
             dropSearchIndex(plain_.path() / ("devel-" + arch + ".db"), "binary");
             dropSearchIndex(plain_.path() / ("devel-" + arch + "-files.db"), "files");
         }
         dropSearchIndex(plain_.path() / "devel-sources.db", "sources");
+        for (const std::string& arch : kArchs)
+            execute(partial_.path() / ("devel-" + arch + ".db"), kPartialBinaryIndex);
+        execute(partial_.path() / "devel-sources.db", kPartialSourcesIndex);
         const std::string configuration = readFile(indexed_.path() / "tarnwick.conf");
-        plain_.write("tarnwick.conf",
-                     replaced(configuration, indexed_.path().string(), plain_.path().string()));
+        for (TempDir* copy : {&plain_, &partial_})
+            copy->write("tarnwick.conf",
+                        replaced(configuration, indexed_.path().string(), copy->path().string()));
     }
 
     const TempDir& indexed() const { return indexed_; }
     const TempDir& plain() const { return plain_; }
+    const TempDir& partial() const { return partial_; }
 
   private:
     TempDir indexed_;
     TempDir plain_;
+    TempDir partial_;
 };
 
 // The most rows any list of the search has, read from the plain databases: the last page is the
@@ -249,6 +270,27 @@ TEST_P(IndexedSearch, GivesThePlainStatementsRepliesOnEveryPage) {
 
 INSTANTIATE_TEST_SUITE_P(QueryGroups, IndexedSearch,
                          testing::Range<std::size_t>(0, kQueryGroups.size()));
+
+// Where a tier does not prepare, the plain statement gives the rest of the page: the common
+// words, whose later tiers read the index of the row rank, on their first pages and beyond.
+TEST(IndexedSearchPartialIndex, GivesThePlainStatementsReplies) {
+    const Distributions d;
+    for (const char* query : {"lib", "l_b", "python devel", "library", "zephyrine"})
+        for (const char* page :
+             {"limit=10&offset=0", "limit=20&offset=10", "limit=20&offset=200"}) {
+            const std::string request = "query=" + urlEncoded(query) + "&search_x86_64=true&" +
+                                        page + "&search_files=true&search_sources=true";
+            const CgiResult partial = runCgi(d.partial().path(), request);
+            const CgiResult plain = runCgi(d.plain().path(), request);
+            ASSERT_EQ(partial.status, 0) << request << "\n" << partial.err;
+            ASSERT_TRUE(partial.out == plain.out) << request << "\n"
+                                                  << whereTheyDiffer(partial.out, plain.out);
+        }
+    const std::string tables = "SELECT count(*) FROM sqlite_master WHERE name LIKE ?1";
+    EXPECT_EQ(countRows(d.partial().path() / "devel-i586.db", tables, "packages_search_rank"), 0);
+    EXPECT_EQ(countRows(d.partial().path() / "devel-i586.db", tables, "%_trigrams"), 1);
+    EXPECT_GT(countRows(d.partial().path() / "devel-i586.db", tables, "%_text"), 0);
+}
 
 // The copy really lacks the search index, and the distribution has it: else the test above
 // compares the plain statements with themselves.

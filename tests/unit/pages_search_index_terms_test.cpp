@@ -123,6 +123,35 @@ TEST_F(SearchIndexTerms, TheTrigramCandidatesHoldEveryRowThatContainsTheText) {
     EXPECT_GT(withQuery, 10);
 }
 
+// Any of the trigrams of a text, alone or together, finds every row that contains it: the search
+// may leave the common ones out of its query.
+TEST_F(SearchIndexTerms, EachTrigramOfTheTextFindsEveryRowThatContainsIt) {
+    int withTrigrams = 0;
+    for (const std::string& text : kTexts) {
+        std::vector<std::string> all;
+        for (const std::vector<std::string>& run : runTrigrams(text))
+            all.insert(all.end(), run.begin(), run.end());
+        if (all.empty()) continue;
+        ++withTrigrams;
+        std::vector<std::vector<std::string>> queries = {all};
+        for (const std::string& trigram : all)
+            queries.push_back({trigram});
+        for (const std::vector<std::string>& query : queries) {
+            const std::vector<long long> candidates =
+                ids("SELECT rowid FROM t_text WHERE t_text MATCH ?", {allOf(query)});
+            for (long long id : ids("SELECT id FROM t WHERE name LIKE ?", {"%" + text + "%"}))
+                EXPECT_NE(std::find(candidates.begin(), candidates.end(), id), candidates.end())
+                    << "text " << text << ", query " << allOf(query) << ", row " << id;
+        }
+    }
+    EXPECT_GT(withTrigrams, 10);
+    using Runs = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(runTrigrams("LiBr%ary_x"), (Runs{{"lib", "ibr"}, {"ary"}}));
+    EXPECT_EQ(runTrigrams("aaaa%AAA"), (Runs{{"aaa"}, {"aaa"}}));
+    EXPECT_EQ(runTrigrams("ab%cd"), Runs{});
+    EXPECT_EQ(allOf({"a\"b", "xyz"}), "\"a\"\"b\" AND \"xyz\"");
+}
+
 TEST_F(SearchIndexTerms, TextsWithoutThreeLiteralCharactersHaveNoQuery) {
     for (const char* text : {"", "li", "%", "a_b", "ab%cd", "\xc3\xa9\xc3\xa9"})
         EXPECT_EQ(trigramQuery(text), "") << text;
