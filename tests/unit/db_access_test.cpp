@@ -486,15 +486,20 @@ TEST(FilePath, BrokenTreesGiveNoPath) {
     EXPECT_EQ(resolveFilePath(bare.get(), 1, buffer), nullptr);
 }
 
-// The database work of one resolve, in virtual machine steps of the library.
-int stepsToResolve(sqlite3* db, long id) {
+// The database work of `resolve` on `db`, in virtual machine steps of the library.
+template <class Resolve> int stepsOf(sqlite3* db, Resolve resolve) {
     int steps = 0;
     sqlite3_progress_handler(
         db, 1, [](void* counter) { return ++*static_cast<int*>(counter), 0; }, &steps);
-    char buffer[DB_BUFFER_SIZE];
-    resolveFilePath(db, id, buffer);
+    resolve();
     sqlite3_progress_handler(db, 0, nullptr, nullptr);
     return steps;
+}
+
+// The database work of one resolve by a resolver of its own.
+int stepsToResolve(sqlite3* db, long id) {
+    char buffer[DB_BUFFER_SIZE];
+    return stepsOf(db, [&] { resolveFilePath(db, id, buffer); });
 }
 
 // A cycle in the parent links ends the walk when an id comes round again: it costs no more than
@@ -543,14 +548,10 @@ TEST(FilePath, OneResolverReadsEachDirectoryOnce) {
     Connection db(openReadOnly((dir.path() / "t-i586-files.db").string()));
     FilePathResolver paths(db.get());
     char buffer[DB_BUFFER_SIZE];
-    int steps = 0;
-    sqlite3_progress_handler(
-        db.get(), 1, [](void* counter) { return ++*static_cast<int*>(counter), 0; }, &steps);
-    EXPECT_STREQ(paths.resolve(4, buffer), "/usr/share/doc/a");
-    const int firstFile = std::exchange(steps, 0);
-    EXPECT_STREQ(paths.resolve(5, buffer), "/usr/share/doc/b");
-    const int secondFile = std::exchange(steps, 0);
-    sqlite3_progress_handler(db.get(), 0, nullptr, nullptr);
+    const int firstFile =
+        stepsOf(db.get(), [&] { EXPECT_STREQ(paths.resolve(4, buffer), "/usr/share/doc/a"); });
+    const int secondFile =
+        stepsOf(db.get(), [&] { EXPECT_STREQ(paths.resolve(5, buffer), "/usr/share/doc/b"); });
     EXPECT_LE(secondFile, stepsToResolve(db.get(), 1));
     EXPECT_LT(secondFile, firstFile);
 }
