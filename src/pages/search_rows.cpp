@@ -427,16 +427,14 @@ bool SearchRows::prepareIndexed(const SearchList& list) {
     if (!rows_) return false;
     nextTier_ = 1;
     indexed_ = true;
-    offset_ = values_.text.offset;
-    wanted_ = static_cast<long long>(values_.text.offset) + values_.text.limit;
-    rows_.bindNamedInteger(":want", wanted_);
+    rows_.bindNamedInteger(":want", wanted(values_));
     return true;
 }
 
 Statement SearchRows::plainFrom(long long from) const {
     Statement plain = prepare(db_, search_sql::plainStatement(list_), values_);
     plain.bindNamedInteger(":offset", from);
-    plain.bindNamedInteger(":limit", wanted_ - from);
+    plain.bindNamedInteger(":limit", wanted(values_) - from);
     return plain;
 }
 
@@ -448,22 +446,23 @@ bool SearchRows::nextTier() {
         rows_ = plainFrom(read_);
         nextTier_ = tiers_.size();
     }
-    rows_.bindNamedInteger(":want", wanted_ - read_);
+    rows_.bindNamedInteger(":want", wanted(values_) - read_);
     return static_cast<bool>(rows_);
 }
 
 bool SearchRows::step() {
     if (!indexed_) return rows_.step();
-    while (read_ < wanted_) {
+    const long long wantedRows = wanted(values_);
+    while (read_ < wantedRows) {
         const int rc = sqlite3_step(rows_.get());
         if (rc == SQLITE_ROW) {
-            if (++read_ > offset_) return true;
+            if (++read_ > values_.text.offset) return true;
             continue;
         }
         // A tier that fails (the search budget interrupts it) ends the list, as it ends the
         // plain statement: no row of a later tier may stand in for the rows it did not give.
         if (rc != SQLITE_DONE || !nextTier()) break;
     }
-    read_ = wanted_;
+    read_ = wantedRows;
     return false;
 }

@@ -59,13 +59,11 @@ class SearchRows {
     const search_sql::SearchList& list_;
     SearchValues values_;
     // The statement read: the plain statement (which skips the offset itself), or the tier being
-    // read. The tiers give the first `wanted_` rows of the list; each is prepared when the one
-    // before it has given all its rows.
+    // read. The tiers give the first offset plus limit rows of the list; each is prepared when the
+    // one before it has given all its rows.
     Statement rows_;
     std::vector<std::string> tiers_;
     std::size_t nextTier_ = 0;
     bool indexed_ = false;
-    long long read_ = 0;   // rows the tiers gave so far
-    long long offset_ = 0; // rows of the tiers skipped before the page
-    long long wanted_ = 0; // offset plus limit
+    long long read_ = 0; // rows the tiers gave so far, those skipped before the page included
 };
