@@ -2,11 +2,19 @@
 #include "search_index_terms.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 bool isWildcard(char c) {
     return c == '%' || c == '_';
+}
+
+// `text` with its ASCII letters in lower case, as LIKE and the trigram tokenizer fold them.
+std::string asciiLower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
 }
 
 // The characters of a run as the trigram tokenizer and LIKE read UTF-8: a byte from 0xC0 up
@@ -36,11 +44,8 @@ std::string quoted(std::string_view text) {
 // The three characters from `from`, their ASCII letters in lower case, as the trigram tokenizer
 // folds them.
 std::string lowerTrigram(const std::vector<std::string_view>& chars, std::size_t from) {
-    std::string trigram =
-        std::string(chars[from]) + std::string(chars[from + 1]) + std::string(chars[from + 2]);
-    for (char& c : trigram)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return trigram;
+    return asciiLower(std::string(chars[from]) + std::string(chars[from + 1]) +
+                      std::string(chars[from + 2]));
 }
 
 // The literal runs of a text: the pieces between its wildcards, empty ones included.
@@ -115,10 +120,7 @@ std::vector<std::string> pairRuns(std::string_view text) {
         return result;
     for (const std::string_view run : runs(text)) {
         if (run.size() != 2 || !isAscii(run)) continue;
-        std::string pair(run);
-        for (char& c : pair)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        result.push_back(pair);
+        result.push_back(asciiLower(std::string(run)));
     }
     return result;
 }
@@ -138,9 +140,10 @@ std::optional<NameRange> prefixRange(std::string_view text) {
     for (char c : text) {
         if (isWildcard(c)) break;
         if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
-        low += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        low += c;
     }
     if (low.empty()) return std::nullopt;
+    low = asciiLower(std::move(low));
     std::string high = low;
     ++high.back(); // an ASCII byte: no carry
     return NameRange{low, high};
