@@ -61,13 +61,13 @@ std::vector<std::string_view> runs(std::string_view text) {
     return result;
 }
 
+} // namespace
+
 bool isAscii(std::string_view text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
-
-} // namespace
 
 std::vector<std::string> coveringTrigrams(std::string_view text) {
     std::vector<std::string> result;

@@ -22,6 +22,10 @@ std::vector<std::vector<std::string>> runTrigrams(std::string_view text);
 // The trigrams of T that trigramQuery asks for, with their ASCII letters in lower case.
 std::vector<std::string> coveringTrigrams(std::string_view text);
 
+// Whether every byte of `text` is ASCII: its letters are then folded alike by LIKE, by NOCASE and
+// by the trigram tokenizer.
+bool isAscii(std::string_view text);
+
 // The full-text query that requires each of `trigrams`; empty for none.
 std::string allOf(const std::vector<std::string>& trigrams);
 

@@ -27,7 +27,8 @@
 //     full-text candidates where T has trigrams.
 // Whether T is rare is asked of a full-text table with the trigrams of T that narrow most for
 // what their term lists cost, as the table of trigrams beside it shows (see chosenTrigrams);
-// where that table shows that more rows than the bound hold them all, the question is not put.
+// where that table shows that more rows than the bound hold them all, the question is not put,
+// and where it shows a trigram of T in no row, no row is a candidate.
 // Every tier applies the list's own condition, so a candidate that only looks like a match is
 // dropped as the plain statement drops it. Which way a tier takes changes what it costs, never
 // its rows. Each tier is prepared when the one before it has given all its rows; where one does
@@ -176,8 +177,9 @@ std::optional<std::vector<std::string>> pairTrigrams(sqlite3* db, const char* te
     return trigrams;
 }
 
-// The rows of a full-text table that hold each trigram, from its table of trigrams; -1 for a
-// trigram the table does not list (its rows are not known).
+// The rows of a full-text table that hold each trigram, from its table of trigrams, which lists
+// every trigram of the table: 0 for an ASCII trigram it does not list, folded here as the
+// tokenizer folds it; -1 for any other trigram it does not list (its rows are not known).
 class TrigramRows {
   public:
     TrigramRows(sqlite3* db, const char* textIndex)
@@ -190,7 +192,7 @@ class TrigramRows {
         if (known != rows_.end()) return known->second;
         lookup_.reset();
         lookup_.bind(1, trigram);
-        return rows_[trigram] = lookup_.step() ? lookup_.integer(0) : -1;
+        return rows_[trigram] = lookup_.step() ? lookup_.integer(0) : isAscii(trigram) ? 0 : -1;
     }
 
   private:
@@ -199,10 +201,12 @@ class TrigramRows {
 };
 
 // What a full-text table is asked for the text, and the fewest of its rows that hold every
-// trigram asked, as its table of trigrams shows them (0 where it shows no more).
+// trigram asked, as its table of trigrams shows them (0 where it shows no more); `inNoRow` where
+// that table shows a trigram of the text in none of its rows, so that nothing need be asked.
 struct TrigramChoice {
     std::string match;
     long long atLeast = 0;
+    bool inNoRow = false;
 };
 
 // The fewest rows of at most `total` that hold every one of `trigrams`: each misses at most the
@@ -219,8 +223,9 @@ long long rowsHoldingAll(const std::vector<std::string>& trigrams, TrigramRows& 
 }
 
 // The trigrams of the text that the full-text table of `list`, `textIndex`, is asked for, chosen
-// by the rows its table of trigrams shows for each (a trigram the table does not list is always
-// asked):
+// by the rows its table of trigrams shows for each (a trigram that is not ASCII and that the table
+// does not list is always asked):
+//   - where one is held by no row: nothing (see TrigramChoice);
 //   - where one is held by fewer than CANDIDATES_MAX rows: that rarest one, and those held by at
 //     most TERM_ROWS_PER_CANDIDATE times as many rows; the candidates are then fewer than
 //     CANDIDATES_MAX, as they are for all the trigrams;
@@ -240,6 +245,7 @@ TrigramChoice chosenTrigrams(sqlite3* db, const SearchList& list, const char* te
         for (const std::string& trigram : run)
             if (const long long held = rows(trigram); held >= 0 && (rarest < 0 || held < rarest))
                 rarest = held;
+    if (rarest == 0) return {"", 0, true};
     std::vector<std::string> asked;
     if (rarest >= 0 && rarest < CANDIDATES_MAX) {
         for (const std::vector<std::string>& run : runs)
@@ -273,7 +279,8 @@ TrigramChoice chosenTrigrams(sqlite3* db, const SearchList& list, const char* te
 // What `textIndex` is asked for the text: its trigrams (see chosenTrigrams), and for each
 // two-character run one of the trigrams that hold it where the table of pairs knows them (the
 // query then narrows, and the bound of chosenTrigrams no longer holds). "[]" as the candidates
-// when a run is in no trigram at all: no row of three characters or more holds the text.
+// when a trigram of the text is in no row, or a run in no trigram at all: no row of three
+// characters or more holds the text.
 struct CandidateQuery {
     TrigramChoice trigrams;
     std::optional<std::string> none;
@@ -282,6 +289,7 @@ struct CandidateQuery {
 CandidateQuery candidateQuery(sqlite3* db, const SearchList& list, const char* textIndex,
                               const SearchValues& values, bool eachRun) {
     CandidateQuery query{chosenTrigrams(db, list, textIndex, values, eachRun), std::nullopt};
+    if (query.trigrams.inNoRow) return {{}, "[]"};
     for (const std::string& pair : pairRuns(values.text.patterns.exact.c_str())) {
         const std::optional<std::vector<std::string>> trigrams = pairTrigrams(db, textIndex, pair);
         if (!trigrams) continue;
