@@ -27,9 +27,8 @@
 //     full-text candidates where T has trigrams.
 // Whether T is rare is asked of a full-text table with the trigrams of T that narrow most for
 // what their term lists cost, as the table of trigrams beside it shows (see chosenTrigrams);
-// where that table shows that more rows than the bound hold them all, or for the lists that search
-// the name alone that many more are to be expected, the question is not put, and where it shows a
-// trigram of T in no row, no row is a candidate.
+// where that table shows that more rows than the bound hold them all, the question is not put,
+// and where it shows a trigram of T in no row, no row is a candidate.
 // Every tier applies the list's own condition, so a candidate that only looks like a match is
 // dropped as the plain statement drops it. Which way a tier takes changes what it costs, never
 // its rows. Each tier is prepared when the one before it has given all its rows; where one does
@@ -63,10 +62,6 @@ constexpr long long RANK_SCAN_PER_ROW = 25;
 // checking a candidate row: a trigram held by more rows than this times those of the rarest one
 // costs more to read than the candidates it could drop.
 constexpr long long TERM_ROWS_PER_CANDIDATE = 40;
-// The lists that search the name alone do not ask whether the candidates are few where the rarest
-// trigrams of T's runs, taken as found apart from each other, are expected in this many times the
-// bound's rows: their later tiers read the candidates in order and stop sooner than the question.
-constexpr double EXPECTED_TIMES_BOUND = 4;
 // A pair of characters held by more trigrams than this is left out of the full-text query.
 constexpr std::size_t PAIR_TRIGRAMS_MAX = 64;
 
@@ -207,14 +202,11 @@ class TrigramRows {
 
 // What a full-text table is asked for the text, and the fewest of its rows that hold every
 // trigram asked, as its table of trigrams shows them (0 where it shows no more); `inNoRow` where
-// that table shows a trigram of the text in none of its rows, so that nothing need be asked; for
-// the rarest trigram of each run (see chosenTrigrams), the rows expected to hold them all (0 where
-// not known).
+// that table shows a trigram of the text in none of its rows, so that nothing need be asked.
 struct TrigramChoice {
     std::string match;
     long long atLeast = 0;
     bool inNoRow = false;
-    double expected = 0;
 };
 
 // The fewest rows of at most `total` that hold every one of `trigrams`: each misses at most the
@@ -230,18 +222,6 @@ long long rowsHoldingAll(const std::vector<std::string>& trigrams, TrigramRows& 
     return std::max(0LL, total - missing);
 }
 
-// The rows of `total` expected to hold every one of `trigrams`, were the rows holding each found
-// apart from those holding the others; 0 where the rows of one are not known.
-double rowsExpected(const std::vector<std::string>& trigrams, TrigramRows& rows, long long total) {
-    double expected = static_cast<double>(total);
-    for (const std::string& trigram : trigrams) {
-        const long long held = rows(trigram);
-        if (held < 0 || total <= 0) return 0;
-        expected *= static_cast<double>(held) / static_cast<double>(total);
-    }
-    return expected;
-}
-
 // The trigrams of the text that the full-text table of `list`, `textIndex`, is asked for, chosen
 // by the rows its table of trigrams shows for each (a trigram that is not ASCII and that the table
 // does not list is always asked):
@@ -250,9 +230,8 @@ double rowsExpected(const std::vector<std::string>& trigrams, TrigramRows& rows,
 //     most TERM_ROWS_PER_CANDIDATE times as many rows; the candidates are then fewer than
 //     CANDIDATES_MAX, as they are for all the trigrams;
 //   - else, for the lists that search the name alone (`eachRun`), the rarest trigram of each
-//     literal run, with the rows expected to hold them all: the trigrams of a run mostly come
-//     together, and where that gives too many candidates, the tiers that follow read them in
-//     order only as far as the page needs;
+//     literal run: the trigrams of a run mostly come together, and where that gives too many
+//     candidates, the tiers that follow read them in order only as far as the page needs;
 //   - else the trigrams that cover the text.
 // Where the table of trigrams is missing, the trigrams that cover the text, with no bound.
 TrigramChoice chosenTrigrams(sqlite3* db, const SearchList& list, const char* textIndex,
@@ -293,11 +272,8 @@ TrigramChoice chosenTrigrams(sqlite3* db, const SearchList& list, const char* te
     if (asked.empty()) return {""};
     // The table's largest key bounds its rows (the writers number them from 1), and is found
     // without counting them.
-    Statement largestKey(db, std::string("SELECT max(id) FROM ") + list.table);
-    if (!largestKey.step()) return {allOf(asked)};
-    const long long total = largestKey.integer(0);
-    return {allOf(asked), rowsHoldingAll(asked, rows, total), false,
-            eachRun ? rowsExpected(asked, rows, total) : 0};
+    Statement total(db, std::string("SELECT max(id) FROM ") + list.table);
+    return {allOf(asked), total.step() ? rowsHoldingAll(asked, rows, total.integer(0)) : 0};
 }
 
 // What `textIndex` is asked for the text: its trigrams (see chosenTrigrams), and for each
@@ -331,9 +307,7 @@ std::optional<std::string> fewCandidates(sqlite3* db, const SearchList& list, co
                                          const SearchValues& values, int most, bool eachRun) {
     const CandidateQuery query = candidateQuery(db, list, textIndex, values, eachRun);
     if (query.none) return query.none;
-    if (query.trigrams.match.empty() || query.trigrams.atLeast >= most ||
-        query.trigrams.expected >= EXPECTED_TIMES_BOUND * most)
-        return std::nullopt;
+    if (query.trigrams.match.empty() || query.trigrams.atLeast >= most) return std::nullopt;
     Statement statement = prepare(db, candidateList(textIndex), values);
     statement.bindNamed(":trigrams", query.trigrams.match);
     statement.bindNamedInteger(":most", most);
