@@ -39,8 +39,9 @@
 -- X_trigrams holds, for every trigram of the full-text table X, the number of rows that hold it
 -- (read through the vocabulary table X_terms), so that the search can leave out of its full-text
 -- query the trigrams far more common than the rarest one: their term lists cost more to read
--- than the few candidates they would drop. Filled after the full-text tables; filling again
--- after more rows updates the numbers.
+-- than the few candidates they would drop. It must list every trigram of X: the search takes an
+-- ASCII trigram it does not list for one that no row holds. Filled after the full-text tables;
+-- filling again after more rows updates the numbers.
 
 -- @database binary
 CREATE TABLE packages (
