@@ -416,21 +416,21 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, SearchValues
 SearchRows::SearchRows(sqlite3* db, const SearchList& list, const SearchText& text)
     : db_(db), list_(list), values_{text, "", std::nullopt} {
     if (!db) return;
-    if (text.limit > 0 && prepareIndexed(list)) return;
+    if (text.limit > 0 && prepareIndexed()) return;
     values_ = {text, "", std::nullopt};
     rows_ = prepare(db, search_sql::plainStatement(list), values_);
 }
 
-bool SearchRows::prepareIndexed(const SearchList& list) {
+bool SearchRows::prepareIndexed() {
     // A database without the search index stops here, before any statement is prepared.
-    if (sqlite3_table_column_metadata(db_, "main", list.textIndex, nullptr, nullptr, nullptr,
+    if (sqlite3_table_column_metadata(db_, "main", list_.textIndex, nullptr, nullptr, nullptr,
                                       nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
     // The bound patterns end at a NUL byte; so do the terms made from them.
     const std::string_view exact = values_.text.patterns.exact.c_str();
     values_.trigrams = trigramQuery(exact);
     values_.range = prefixRange(exact);
-    tiers_ = tiers(db_, list, values_);
+    tiers_ = tiers(db_, list_, values_);
     rows_ = prepare(db_, tiers_.front(), values_);
     if (!rows_) return false;
     nextTier_ = 1;

@@ -48,7 +48,7 @@ class SearchRows {
     const char* text(int index) const { return rows_.text(index); }
 
   private:
-    bool prepareIndexed(const search_sql::SearchList& list);
+    bool prepareIndexed();
     // The rows of the list from row `from` (from 0) to the end of the page, by the plain
     // statement.
     Statement plainFrom(long long from) const;
