@@ -107,7 +107,9 @@ SPEC
     } >"$out/specs/$name.spec"
 done
 
-# One thread per rpmbuild: six of them run side by side.
+# One thread per rpmbuild: six of them run side by side. The build folders are made first: two
+# rpmbuilds that both find one missing race to make it, and the loser fails.
+mkdir -p "$out"/top/{BUILD,BUILDROOT,RPMS,SOURCES,SPECS,SRPMS}
 ls "$out"/specs/*.spec | xargs -P 6 -n 50 rpmbuild --quiet -ba --nodeps --target "$archs" \
     --define "_topdir $out/top" --define '_smp_build_ncpus 1' \
     --define '_binary_payload w.ufdio' --define '_source_payload w.ufdio' \

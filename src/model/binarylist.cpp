@@ -8,7 +8,7 @@
 
 #include "binarypackage.h"
 #include "log.h"
-#include "package_listing.h"
+#include "newest_builds.h"
 
 namespace {
 
@@ -17,27 +17,31 @@ constexpr std::size_t CANDIDATE_MAX = 1024;
 constexpr std::size_t DIRECTORY_MAX = 1023;
 constexpr std::size_t PATH_MAX_LENGTH = 1024;
 
-// One listed directory and the position of the merge in it.
+// One listed directory, the files of it that are read, and the position of the merge in them.
 struct ScanDirectory {
     const char* dir;
     const char* tag;
-    PackageListing listing;
-    int position = 0;
+    std::vector<std::string> files;
+    std::size_t position = 0;
 
-    const char* current() const { return listing.name(position); }
-    const char* following() const { return listing.name(position + 1); }
+    const char* current() const {
+        return position < files.size() ? files[position].c_str() : nullptr;
+    }
 };
 
-// Lists `dir`, logging the scan; false (with the error) when it cannot be listed.
-bool listDirectory(std::vector<ScanDirectory>& scans, const char* dir, const char* tag) {
-    scans.push_back({dir, tag, PackageListing(dir, rpmselector)});
-    if (scans.back().listing.failed()) {
+// Lists `dir` and chooses the builds read of it, logging the scan; false (with the error) when
+// it cannot be listed.
+bool listDirectory(std::vector<ScanDirectory>& scans, const BinaryListBuild& build, rpmts ts,
+                   const char* dir, const char* tag) {
+    const PackageListing listing(dir, rpmselector);
+    if (listing.failed()) {
         const int error = errno;
-        if (scans.size() > 1) logmsg(LOGMSG_DEBUG, "%s scan directory is '%s'", tag, dir);
+        if (!scans.empty()) logmsg(LOGMSG_DEBUG, "%s scan directory is '%s'", tag, dir);
         logmsg(LOGMSG_ERROR, "%s: cannot scan directory '%s' (%s)", tag, dir, std::strerror(error));
         return false;
     }
     logmsg(LOGMSG_DEBUG, "%s scan directory is '%s'", tag, dir);
+    scans.push_back({dir, tag, newestBuildFiles(build.ct, build.arch, ts, dir, listing)});
     return true;
 }
 
@@ -75,26 +79,20 @@ int addToHeaderList(configTag* ct, const char* scanpath, const char* scantag,
         const RpmMutexLock lock;
         ts.reset(rpmtsCreate());
     }
+    BinaryListBuild build{ct, arch, &ct->headerlist[arch], {}};
     std::vector<ScanDirectory> scans;
     scans.reserve(MAX_ALTERNATES + 1);
-    if (!listDirectory(scans, scanpath, scantag)) return 1;
+    if (!listDirectory(scans, build, ts.get(), scanpath, scantag)) return 1;
     for (int a = 0; a < MAX_ALTERNATES && altscanpath && altscanpath[a]; a++)
-        if (!listDirectory(scans, altscanpath[a], altscantag[a])) return 1;
+        if (!listDirectory(scans, build, ts.get(), altscanpath[a], altscantag[a])) return 1;
 
-    BinaryListBuild build{ct, arch, &ct->headerlist[arch], {}};
     for (headerSourceList* source = ct->headersourcelist; source; source = source->next)
         build.firstSourceByName.emplace(source->name, source);
     while (*build.tail)
         build.tail = &(*build.tail)->next;
-    ScanDirectory& main = scans[0];
-    const std::size_t ownAlternate = ct->repository_level; // its index in `scans`
+    const ScanDirectory& main = scans[0];
     int failed = 0;
     while (!failed) {
-        if (samePackageName(main.current(), main.following())) {
-            logmsg(LOGMSG_WARNING, "%s: duplicated RPM package in %s repository (skipped)",
-                   main.current(), main.tag);
-            main.position++;
-        }
         const std::string candidate = chooseCandidate(scans);
         if (candidate.empty()) break;
         std::size_t taken = 0;
@@ -105,11 +103,6 @@ int addToHeaderList(configTag* ct, const char* scanpath, const char* scantag,
         ScanDirectory& scan = scans[taken];
         const std::string entry = scan.current();
         scan.position++;
-        if (taken > 0 && taken == ownAlternate &&
-            samePackageName(scan.current(), scan.following())) {
-            logmsg(LOGMSG_WARNING, "%s: duplicated RPM package (skipped)", scan.current());
-            scan.position++;
-        }
         failed = readBinaryPackage(build, ts.get(),
                                    joined(scan.dir, entry.c_str(), PATH_MAX_LENGTH).c_str(),
                                    entry.c_str(), static_cast<int>(taken), scan.tag);

@@ -9,7 +9,7 @@
 #include "headerlist.h"
 #include "log.h"
 #include "model_records.h"
-#include "package_listing.h"
+#include "newest_builds.h"
 #include "require_records.h"
 #include "rpmfunctions.h"
 
@@ -138,27 +138,23 @@ int addToSourceHeaderList(headerSourceList** headersourcelist, configTag* ct, in
     headerSourceList** levelZeroEnd = headersourcelist; // where level 0 appends
     while (*levelZeroEnd)
         levelZeroEnd = &(*levelZeroEnd)->next;
-    for (int i = 0; i < listing.size(); i++) {
+    for (const std::string& file : newestBuildFiles(ct, -1, ts.get(), dir, listing)) {
         if (packageFileHandled) packageFileHandled(ct, -1);
-        if (samePackageName(listing.name(i), listing.name(i + 1))) {
-            logmsg(LOGMSG_WARNING, "skipping old SRPM package %s", listing.at(i));
-            i++;
-        }
-        std::string path = std::string(dir) + listing.at(i);
+        std::string path = std::string(dir) + file;
         if (path.size() > SOURCE_PATH_MAX) path.resize(SOURCE_PATH_MAX);
         logmsg(LOGMSG_DEBUG, "getting header for %s", path.c_str());
         rpmts rawTs = ts.get();
         Header h = nullptr;
         std::string reason;
         if (getHeaderWithReason(&rawTs, path.c_str(), &h, &reason) != HEADER_READ) {
-            logmsg(LOGMSG_WARNING, "%s: unable to read header (%s); skipping.", listing.at(i),
+            logmsg(LOGMSG_WARNING, "%s: unable to read header (%s); skipping.", file.c_str(),
                    reason.c_str());
             continue;
         }
         const HeaderHandle header(h);
         headerSourceList* pkg = makeSourcePackage(h, level, mode);
         if (!pkg) return 1;
-        pkg->filename = xstrdup(listing.at(i));
+        pkg->filename = xstrdup(file.c_str());
         if (level == 0) {
             *levelZeroEnd = pkg;
             levelZeroEnd = &pkg->next;

@@ -1,6 +1,7 @@
-// The distribution of the writer's tests: the packages that tests/fixtures/index/build_packages.sh
-// built, copied into the repository "devel" of a temporary directory with its tarnwick.conf;
-// ovelyn-index and the test variant of the CGI run on it, and rpm answers what the packages hold.
+// The distribution of the writer's tests: package folders built with rpmbuild (by default those
+// of tests/fixtures/index/build_packages.sh), copied into the repository "devel" of a temporary
+// directory with its tarnwick.conf; ovelyn-index and the test variant of the CGI run on it, and
+// rpm answers what the packages hold.
 #pragma once
 
 #include <filesystem>
@@ -13,10 +14,11 @@
 
 class IndexSite {
   public:
-    // Copies the packages into "<dir>/repo/" (RPMS.i586/, RPMS.x86_64/, SRPMS.base/) and writes
-    // the configuration: repository "devel" with REPOSITORY_DIR "<dir>/repo/", downloads under
-    // http://download.example/devel/ and spec files under http://show.example/devel/specs/.
-    IndexSite();
+    // Copies the folders RPMS.i586/, RPMS.x86_64/ and SRPMS.base/ of `packages` into
+    // "<dir>/repo/" and writes the configuration: repository "devel" with REPOSITORY_DIR
+    // "<dir>/repo/", downloads under http://download.example/devel/ and spec files under
+    // http://show.example/devel/specs/.
+    explicit IndexSite(const std::filesystem::path& packages = OVELYN_INDEX_PACKAGES);
 
     const std::filesystem::path& dir() const { return dir_.path(); }
     std::filesystem::path repository() const { return dir() / "repo"; }

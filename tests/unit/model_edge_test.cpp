@@ -186,7 +186,7 @@ TEST_F(Edge, OfTwoBuildsTheOneWithTheNewerVersionIsKept) {
     ASSERT_NE(twobuild, nullptr);
     EXPECT_STREQ(twobuild->version, "1.0.1");
     EXPECT_STREQ(twobuild->release, "1");
-    expectLogged("Warning: skipping old SRPM package twobuild-1.0-2.src.rpm");
+    expectLogged("Warning: twobuild-1.0-2.src.rpm: older than twobuild-1.0.1-1.src.rpm (skipped)");
 
     ASSERT_EQ(edgeModel()->binaryResult[X86_64], 0) << log();
     headerList* binaryBuild = binary(X86_64, "twobuild");
@@ -194,7 +194,7 @@ TEST_F(Edge, OfTwoBuildsTheOneWithTheNewerVersionIsKept) {
     EXPECT_STREQ(binaryBuild->version, "1.0.1");
     EXPECT_EQ(binaryBuild->sourceheader, twobuild);
     expectLogged(
-        "Warning: twobuild-1.0-2.x86_64.rpm: duplicated RPM package in edge repository (skipped)");
+        "Warning: twobuild-1.0-2.x86_64.rpm: older than twobuild-1.0.1-1.x86_64.rpm (skipped)");
 }
 
 TEST_F(Edge, NamesThatDifferOnlyInCaseAreTwoPackages) {
@@ -203,8 +203,8 @@ TEST_F(Edge, NamesThatDifferOnlyInCaseAreTwoPackages) {
     ASSERT_NE(upper, nullptr) << sourceNames(edge().headersourcelist);
     ASSERT_NE(lower, nullptr) << sourceNames(edge().headersourcelist);
     EXPECT_NE(upper, lower);
-    EXPECT_EQ(log().find("skipping old SRPM package Zeta"), std::string::npos) << log();
-    EXPECT_EQ(log().find("skipping old SRPM package zeta"), std::string::npos) << log();
+    EXPECT_EQ(log().find("Zeta-1.0-1.src.rpm: "), std::string::npos) << log();
+    EXPECT_EQ(log().find("zeta-1.0-1.src.rpm: "), std::string::npos) << log();
 
     ASSERT_EQ(edgeModel()->binaryResult[X86_64], 0) << log();
     headerList* upperBinary = binary(X86_64, "Zeta");
@@ -214,7 +214,7 @@ TEST_F(Edge, NamesThatDifferOnlyInCaseAreTwoPackages) {
     EXPECT_EQ(upperBinary->sourceheader, upper);
     EXPECT_EQ(lowerBinary->sourceheader, lower);
     for (const char* name : {"Zeta-1.0-1.x86_64.rpm", "zeta-1.0-1.x86_64.rpm"})
-        EXPECT_EQ(log().find(std::string(name) + ": duplicated"), std::string::npos) << log();
+        EXPECT_EQ(log().find(std::string(name) + ": "), std::string::npos) << log();
 }
 
 // A parent holding Zeta and zeta, a child holding zeta: the child's zeta replaces the parent's

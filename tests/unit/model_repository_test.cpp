@@ -94,16 +94,15 @@ TEST_F(DevelModel, SourceListMergesTheLevels) {
     expectLogged(
         "Warning: foo(source,devel): is older or same release of upstream package in base (0:1.0-1 <= 0:1.0-1)");
 
-    // Three versions in one directory: the oldest is skipped, the other two are read.
+    // Three builds in one directory: the newest is read, and each older one is named with it.
     headerSourceList* baz = foo == nullptr ? nullptr : devel().headersourcelist->next;
     ASSERT_STREQ(baz->name, "baz");
-    ASSERT_NE(baz->old, nullptr);
-    EXPECT_STREQ(baz->old->release, "2");
-    EXPECT_EQ(baz->old->old, nullptr);
+    EXPECT_STREQ(baz->release, "3");
+    EXPECT_EQ(baz->old, nullptr);
     EXPECT_TRUE(warnings(baz).empty());
-    expectLogged("Warning: skipping old SRPM package baz-1.0-1.src.rpm");
-    EXPECT_EQ(findSourcePackage(devel().headersourcelist, "baz", "1.0", "2", -1), baz->old);
-    EXPECT_EQ(findSourcePackage(devel().headersourcelist, "baz", "1.0", "1", -1), nullptr);
+    for (const char* older : {"baz-1.0-1.src.rpm", "baz-1.0-2.src.rpm"})
+        expectLogged(std::string("Warning: ") + older + ": older than baz-1.0-3.src.rpm (skipped)");
+    EXPECT_EQ(findSourcePackage(devel().headersourcelist, "baz", "1.0", "2", -1), nullptr);
 }
 
 TEST_F(DevelModel, SourcePackageValues) {
@@ -157,8 +156,8 @@ TEST_F(DevelModel, ChangelogsAndTheTimeOrderedChain) {
     for (const changeLogFull* link = firstchangelogfull; link; link = link->next)
         chain.push_back(std::string(link->source->name) + " " + link->changelog->release);
     const std::vector<std::string> expected = {"beta 0.5-1", "alpha 2.1-3", "baz 1.0-3",
-                                               "baz 1.0-2",  "foo 1.0-1",   "foo 1.0-1",
-                                               "gamma 3-1",  "alpha 2.1-1"};
+                                               "foo 1.0-1",  "foo 1.0-1",   "gamma 3-1",
+                                               "alpha 2.1-1"};
     EXPECT_EQ(chain, expected);
     EXPECT_EQ(firstchangelogfull->next->changelog, first);
 }
@@ -190,7 +189,7 @@ TEST_F(DevelModel, BinaryListReadsEveryLevelInNameOrder) {
     EXPECT_STREQ(baz->release, "3");
     EXPECT_EQ(baz->sourceheader,
               findSourcePackage(devel().headersourcelist, "baz", nullptr, "3", 1));
-    expectLogged("Warning: baz-1.0-2.i586.rpm: duplicated RPM package (skipped)");
+    expectLogged("Warning: baz-1.0-2.i586.rpm: older than baz-1.0-3.i586.rpm (skipped)");
 
     EXPECT_EQ(findPackageByName(devel().headerlist[I586], "orphan"), nullptr);
     expectLogged("Warning: orphan(i586,devel): missing SRPM orphan-2.0-1; skipping.");
@@ -369,7 +368,6 @@ TEST_F(DevelModel, PlainChangelogReport) {
         "\n[beta 0.5-1] Mon Mar 04 2024 Dana Dev <dana@example.org>\n- Beta import.\n"
         "\n[alpha 2.1-3] Mon Mar 04 2024 Ann Packer <ann@example.org>\n- Alpha update.\n- Second line.\n"
         "\n[baz 1.0-3] Fri Feb 02 2024 Bob Builder <bob@example.org>\n- Release 3.\n"
-        "\n[baz 1.0-2] Fri Feb 02 2024 Bob Builder <bob@example.org>\n- Release 2.\n"
         "\n[foo 1.0-1] Wed Jan 10 2024 Ann Packer <ann@example.org>\n- First foo & friends <release>\n"
         "\n";
     EXPECT_EQ(report(&devel(), 0), expected);
@@ -386,8 +384,6 @@ TEST_F(DevelModel, HtmlChangelogReportIsEscaped) {
         ann + "\">" + ann + "</a><br>- Alpha update.<br>\n- Second line.<br>\n" +
         "<hr><p><h2>Fri Feb 02 2024</h2>" + pkg +
         "baz.source\">baz</a> 1.0-3 - Bob Builder &lt;bob@example.org&gt;<br>- Release 3.<br>\n" +
-        pkg +
-        "baz.source\">baz</a> 1.0-2 - Bob Builder &lt;bob@example.org&gt;<br>- Release 2.<br>\n" +
         "<hr><p><h2>Wed Jan 10 2024</h2>" + pkg +
         "foo.source\">foo</a> 1.0-1 - <a href=\"http://pkgs.example.org/?tag=devel&amp;maintainer=" +
         ann + "\">" + ann + "</a><br>- First foo &amp; friends &lt;release&gt;<br>\n" + "\n";
