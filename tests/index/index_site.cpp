@@ -8,8 +8,7 @@
 
 namespace fs = std::filesystem;
 
-IndexSite::IndexSite() {
-    const fs::path packages = OVELYN_INDEX_PACKAGES;
+IndexSite::IndexSite(const fs::path& packages) {
     fs::create_directories(repository());
     for (const char* folder : {"RPMS.i586", "RPMS.x86_64", "SRPMS.base"})
         fs::copy(packages / folder, repository() / folder, fs::copy_options::recursive);

@@ -16,7 +16,9 @@ class IndexSite {
     // Copies the packages into "<dir>/repo/" (RPMS.i586/, RPMS.x86_64/, SRPMS.base/) and writes
     // the configuration: repository "devel" with REPOSITORY_DIR "<dir>/repo/", downloads under
     // http://download.example/devel/ and spec files under http://show.example/devel/specs/.
-    IndexSite();
+    IndexSite() : IndexSite(OVELYN_INDEX_PACKAGES) {}
+    // The same with the packages of the layout `packages` (such as the "latin1" one beside them).
+    explicit IndexSite(const std::filesystem::path& packages);
 
     const std::filesystem::path& dir() const { return dir_.path(); }
     std::filesystem::path repository() const { return dir() / "repo"; }
