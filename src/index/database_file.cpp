@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "database.h"
 #include "schema.h"
+#include "utf8.h"
 
 namespace {
 
@@ -44,7 +46,13 @@ Insert::~Insert() {
 
 Insert& Insert::text(const char* value) {
     if (!value) return null();
-    if (stmt_) sqlite3_bind_text(stmt_, next_, value, -1, SQLITE_STATIC);
+    if (stmt_) {
+        if (const std::optional<std::string> converted = utf8::fromLatin1IfInvalid(value))
+            sqlite3_bind_text(stmt_, next_, converted->data(), static_cast<int>(converted->size()),
+                              SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_text(stmt_, next_, value, -1, SQLITE_STATIC);
+    }
     next_++;
     return *this;
 }

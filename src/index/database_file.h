@@ -18,7 +18,9 @@ class Insert {
     Insert(const Insert&) = delete;
     Insert& operator=(const Insert&) = delete;
 
-    Insert& text(const char* value); // null binds SQL NULL
+    // Null binds SQL NULL. A text that is not valid UTF-8 (a file name from a directory
+    // listing) is bound read as Latin-1, so that every text column holds UTF-8.
+    Insert& text(const char* value);
     Insert& integer(long long value);
     Insert& null();
     void run();

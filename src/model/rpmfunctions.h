@@ -78,7 +78,8 @@ int getHeaderWithReason(rpmts* ts, const char* headerFile, Header* h, std::strin
 // ---- Tag values -------------------------------------------------------------------------------
 // Every result is a fresh copy the caller owns: strings and integer arrays are released with
 // free, string arrays (null after the last entry) with freeargv. A missing tag or a value of
-// another type gives the absent result.
+// another type gives the absent result. Strings are valid UTF-8: a header text that is not is
+// read as Latin-1 and converted, so that no byte is lost; one that is comes out byte for byte.
 
 // A single string (summaries, descriptions and groups included), or null.
 char* headerGetStringEntry(Header h, const int tag);

@@ -1,11 +1,16 @@
 // The tag getters: one header value copied out as a string, a string array, an integer or an
-// integer array (in its stored width, or converted to the width its reader works in).
+// integer array (in its stored width, or converted to the width its reader works in). Texts come
+// out in UTF-8: one that is not valid UTF-8 (the Latin-1 summary or packager of an old header)
+// is read as Latin-1.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "rpm_holders.h"
 #include "rpmfunctions.h"
+#include "utf8.h"
 
 namespace {
 
@@ -75,7 +80,9 @@ char* headerGetStringEntry(Header h, const int tag) {
     if (!fetch(h, tag, td) || rpmtdCount(td.get()) != 1) return nullptr;
     const rpmTagType type = rpmtdType(td.get());
     if (type != RPM_STRING_TYPE && type != RPM_I18NSTRING_TYPE) return nullptr;
-    return xstrdup(rpmtdGetString(td.get()));
+    const char* text = rpmtdGetString(td.get());
+    const std::optional<std::string> converted = utf8::fromLatin1IfInvalid(text);
+    return xstrdup(converted ? converted->c_str() : text);
 }
 
 char** headerGetStringArrayEntry(Header h, const int tag, int* count) {
@@ -86,7 +93,13 @@ char** headerGetStringArrayEntry(Header h, const int tag, int* count) {
         return nullptr;
     }
     *count = static_cast<int>(rpmtdCount(td.get()));
-    return dupnargv(static_cast<char**>(td.get()->data), *count);
+    char** copy = dupnargv(static_cast<char**>(td.get()->data), *count);
+    for (int i = 0; copy && i < *count; ++i)
+        if (const std::optional<std::string> converted = utf8::fromLatin1IfInvalid(copy[i])) {
+            std::free(copy[i]);
+            copy[i] = xstrdup(converted->c_str());
+        }
+    return copy;
 }
 
 long long headerGetUIntEntry(Header h, const int tag) {

@@ -2,40 +2,18 @@
 // and invalid UTF-8.
 #include "escape.h"
 
-#include <cstdint>
+#include "utf8.h"
 
 namespace escape {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Length of the valid UTF-8 sequence at the start of `s` that is an XML character, or 0.
-std::size_t validSequenceLength(std::string_view s) {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    std::size_t len;
-    std::uint32_t cp;
-    if (b0 < 0xC2) return 0; // continuation byte or overlong lead
-    if (b0 < 0xE0) {
-        len = 2;
-        cp = b0 & 0x1F;
-    } else if (b0 < 0xF0) {
-        len = 3;
-        cp = b0 & 0x0F;
-    } else if (b0 < 0xF5) {
-        len = 4;
-        cp = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (s.size() < len) return 0;
-    for (std::size_t i = 1; i < len; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
-    if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-    if (cp == 0xFFFE || cp == 0xFFFF) return 0;
+// Length of the valid UTF-8 sequence at the start of `s` that is an XML character, or 0: U+FFFE
+// and U+FFFF are valid UTF-8 but no characters of XML.
+std::size_t xmlSequenceLength(std::string_view s) {
+    const std::size_t len = utf8::sequenceLength(s);
+    if (len == 3 && (s.starts_with("\xEF\xBF\xBE") || s.starts_with("\xEF\xBF\xBF"))) return 0;
     return len;
 }
 
@@ -55,7 +33,7 @@ void walk(std::string& out, std::string_view text, AsciiHandler ascii) {
             ++i;
             continue;
         }
-        const std::size_t len = validSequenceLength(text.substr(i));
+        const std::size_t len = xmlSequenceLength(text.substr(i));
         if (len == 0) {
             out += kReplacement;
             ++i;
