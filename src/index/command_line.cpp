@@ -4,18 +4,24 @@
 #include <cstdlib>
 
 const char* const USAGE_TEXT =
-    "Usage: ovelyn-index [--config FILE] [--jobs N] [--verbose] [TAG...]\n"
+    "Usage: ovelyn-index [--config FILE] [--jobs N] [--quiet | --verbose] [TAG...]\n"
     "Writes the databases and spec files of the configured repositories (all of them, parents\n"
     "before children, when no TAG is given) from their package directories.\n"
     "\n"
     "  --config FILE  the configuration file (default: %s)\n"
     "  --jobs N       read and write at most N parts at once (default: the number of cores)\n"
-    "  --verbose      also write the repository model library's debug messages\n"
+    "  --quiet        write errors only: no warnings, no summary, no progress\n"
+    "  --verbose      also write the repository model library's debug messages and every\n"
+    "                 note about a package's data (without it they are only counted)\n"
     "  --help         show this text and exit\n"
     "  --version      show the version and exit\n"
     "\n"
-    "Exit status: 0 when every repository was written, 1 when one failed (the others are\n"
-    "still written), 2 for a usage error.\n";
+    "Standard error has the errors, the warnings (one for each file left out) and, on a\n"
+    "terminal, the progress; standard output has one summary line for each repository: the\n"
+    "packages written, the files left out by reason and the notes by kind.\n"
+    "\n"
+    "Exit status: 0 when every repository was written, files left out included; 1 when one\n"
+    "failed (the others are still written); 2 for a usage error.\n";
 
 namespace {
 
@@ -25,6 +31,11 @@ int jobCount(const std::string& text) {
     const long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end || value < 1 || value > 1024) return 0;
     return static_cast<int>(value);
+}
+
+std::string exclusiveOutput(const CommandLine& line) {
+    return line.options.quiet && line.options.verbose ? "--quiet and --verbose exclude each other"
+                                                      : "";
 }
 
 struct Option {
@@ -46,10 +57,15 @@ const Option OPTIONS[] = {
          return line.options.jobs ? std::string()
                                   : "--jobs needs a number from 1 to 1024, not '" + value + "'";
      }},
+    {"--quiet", false,
+     [](CommandLine& line, const std::string&) {
+         line.options.quiet = true;
+         return exclusiveOutput(line);
+     }},
     {"--verbose", false,
      [](CommandLine& line, const std::string&) {
          line.options.verbose = true;
-         return std::string();
+         return exclusiveOutput(line);
      }},
     {"--help", false,
      [](CommandLine& line, const std::string&) {

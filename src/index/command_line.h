@@ -1,5 +1,5 @@
 // The command line of ovelyn-index:
-//   ovelyn-index [--config FILE] [--jobs N] [--verbose] [TAG...]
+//   ovelyn-index [--config FILE] [--jobs N] [--quiet | --verbose] [TAG...]
 //   ovelyn-index --help | --version
 #pragma once
 
@@ -8,8 +8,9 @@
 
 struct IndexOptions {
     std::string configFile;
-    int jobs = 0; // at most this many tasks at once; 0 until set
-    bool verbose = false;
+    int jobs = 0;                  // at most this many tasks at once; 0 until set
+    bool quiet = false;            // errors only
+    bool verbose = false;          // also the debug messages and every note about a package
     std::vector<std::string> tags; // the repositories to write; empty: every one
 };
 

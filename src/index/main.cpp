@@ -12,6 +12,7 @@
 #include "repository_index.h"
 #include "repository_selection.h"
 #include "rpmfunctions.h"
+#include "summary_line.h"
 #include "tarnwick.h"
 
 namespace {
@@ -60,10 +61,20 @@ int main(int argc, char** argv) {
     // is not needed; its allocation statistics would take one global lock on every allocation.
     sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    rpminit();
     log_debug_set(options.verbose ? 1 : 0);
+    log_shown_set(options.quiet     ? LogShown::Quiet
+                  : options.verbose ? LogShown::Verbose
+                                    : LogShown::Normal);
+    rpminit();
+    log_counts_take(); // what the set-up logged belongs to no repository
     int status = EXIT_WRITTEN;
-    for (configTag* ct : repositories)
-        if (!indexRepository(ct, options.jobs)) status = EXIT_FAILED;
+    for (configTag* ct : repositories) {
+        const bool written = indexRepository(ct, options.jobs, !options.quiet);
+        if (!written) status = EXIT_FAILED;
+        const RepositorySummary summary = summarizeRepository(ct, written, log_counts_take());
+        if (options.quiet) continue;
+        std::printf("%s\n", summaryLine(summary).c_str());
+        std::fflush(stdout); // beside the warnings of its repository, where both go to one place
+    }
     return status;
 }

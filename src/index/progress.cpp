@@ -44,8 +44,8 @@ std::string duration(double seconds) {
 
 } // namespace
 
-Progress::Progress(const configTag* ct)
-    : ct_(ct), terminal_(isatty(STDERR_FILENO) == 1), parts_(ARCHS_PER_REPOSITORY + 1) {
+Progress::Progress(const configTag* ct, bool shown)
+    : ct_(ct), terminal_(shown && isatty(STDERR_FILENO) == 1), parts_(ARCHS_PER_REPOSITORY + 1) {
     parts_[0].label = std::string(ct->tag) + " sources";
     parts_[0].total = countPackageFiles(ct->repository_source_dir, true);
     for (int a = 0; a < ARCHS_PER_REPOSITORY && ct->arch[a]; a++) {

@@ -1,7 +1,8 @@
 // Progress of one repository's build on standard error, when standard error is a terminal: one
 // line per part (the source list, each architecture) with the package files read of those in its
 // directory, the rate and the time left, rewritten in place while the parts run and left standing
-// when each ends. Not on a terminal it writes nothing: only warnings and errors reach the log.
+// when each ends. Not on a terminal, or when it is not to be shown, it writes nothing: only
+// warnings and errors reach the log.
 #pragma once
 
 #include <atomic>
@@ -18,8 +19,8 @@ class Progress {
   public:
     // The parts of `ct`: the source list (slot 0) and each architecture (slot arch + 1), with the
     // number of package files each has to read. Listens to the model library's package counter
-    // until it goes.
-    explicit Progress(const configTag* ct);
+    // until it goes. Draws on a terminal only when `shown`.
+    Progress(const configTag* ct, bool shown);
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;

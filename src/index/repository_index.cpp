@@ -26,7 +26,8 @@ constexpr int OWN_DIRECTORIES = 0; // not incremental: the repository's own dire
 
 // What the tasks of one repository share.
 struct RepositoryWrite {
-    explicit RepositoryWrite(configTag* repository) : ct(repository), progress(repository) {}
+    RepositoryWrite(configTag* repository, bool showProgress)
+        : ct(repository), progress(repository, showProgress) {}
 
     configTag* ct;
     Progress progress;
@@ -150,14 +151,14 @@ bool stageSpecs(RepositoryWrite& w, Replacement& specs) {
 
 } // namespace
 
-bool indexRepository(configTag* ct, int jobs) {
+bool indexRepository(configTag* ct, int jobs, bool showProgress) {
     const RepositoryLock lock(ct);
     if (!lock.held()) {
         logmsg(LOGMSG_ERROR, "%s: %s", ct->tag, lock.error().c_str());
         return false;
     }
     removeLeftTemporaries(ct);
-    RepositoryWrite w(ct);
+    RepositoryWrite w(ct, showProgress);
     if (!buildSourceList(w)) return false;
     writeAll(w, jobs);
     Replacement specs;

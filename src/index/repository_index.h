@@ -9,5 +9,5 @@ struct configTag;
 // file-list databases of each architecture and the spec files. True when everything was written
 // and put into place. False when anything failed, each reason logged as an error: none of the
 // repository's files is then replaced and no temporary file is left. Takes the repository's lock
-// for the whole time.
-bool indexRepository(configTag* ct, int jobs);
+// for the whole time. With `showProgress`, the progress is drawn on a terminal.
+bool indexRepository(configTag* ct, int jobs, bool showProgress);

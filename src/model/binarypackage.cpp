@@ -199,15 +199,16 @@ SourceBuild sourceBuildOf(std::string_view file) {
 headerSourceList* sourceOf(BinaryListBuild& build, headerList& pkg, const char* path, int level,
                            const char* tag) {
     if (!pkg.sourcename) {
-        logmsg(
-            LOGMSG_WARNING,
+        logskip(
+            LogSkip::NoSourceName,
             "sourcename undefined in RPM file %s, it might be a source RPM with wrong filename; skipping package.",
             path);
         return nullptr;
     }
     const SourceBuild built = sourceBuildOf(pkg.sourcename);
     if (getPackageNameFromFile(pkg.sourcename) == 1) {
-        logmsg(LOGMSG_WARNING, "file %s doesn't have a standard format; skipping package.", path);
+        logskip(LogSkip::MalformedSourceName,
+                "file %s doesn't have a standard format; skipping package.", path);
         return nullptr;
     }
     const auto first = build.firstSourceByName.find(pkg.sourcename);
@@ -217,9 +218,9 @@ headerSourceList* sourceOf(BinaryListBuild& build, headerList& pkg, const char* 
             : findSourcePackage(first->second, pkg.sourcename, built.version.c_str(),
                                 built.release.c_str(), level);
     if (!source)
-        logmsg(LOGMSG_WARNING, "%s(%s,%s): missing SRPM %s-%s-%s; skipping.", pkg.name,
-               build.ct->arch[build.arch], tag, pkg.sourcename, built.version.c_str(),
-               built.release.c_str());
+        logskip(LogSkip::MissingSource, "%s(%s,%s): missing SRPM %s-%s-%s; skipping.", pkg.name,
+                build.ct->arch[build.arch], tag, pkg.sourcename, built.version.c_str(),
+                built.release.c_str());
     return source;
 }
 
@@ -232,8 +233,8 @@ int readBinaryPackage(BinaryListBuild& build, rpmts ts, const char* path, const 
     HeaderLists lists;
     std::string reason;
     if (!readUnderLock(ts, path, read, lists, &reason)) {
-        logmsg(LOGMSG_WARNING, "%s: unable to read header (%s); skipping.", entryname,
-               reason.c_str());
+        logskip(LogSkip::Unreadable, "%s: unable to read header (%s); skipping.", entryname,
+                reason.c_str());
         return 0;
     }
     headerSourceList* source = sourceOf(build, read, path, level, tag);

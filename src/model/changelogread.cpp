@@ -24,9 +24,14 @@ std::string packagerPart(const char* line) {
     return name;
 }
 
-// The word after the last blank of a name line; empty when the line has no blank.
+// The version-release word of a name line: the word after its last blank, when that blank
+// stands after the address that ends the packager name (or the line has no address); empty when
+// the line has no blank. Null when nothing follows the address, as in "Automated script (run
+// by Some One <some@example.org>)".
 char* releasePart(const char* line) {
+    const char* close = std::strchr(line, '>');
     const char* blank = std::strrchr(line, ' ');
+    if (close && (!blank || blank < close)) return nullptr;
     return xstrdup(blank ? blank + 1 : "");
 }
 

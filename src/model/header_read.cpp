@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "rpm_holders.h"
+#include "rpm_messages.h"
 #include "rpmfunctions.h"
 
 namespace {
@@ -98,7 +99,10 @@ int readPackageFile(rpmts* ts, const char* path, Header* h, std::string* reason)
         return HEADER_UNREADABLE;
     }
     const int logged = rpmlogGetNrecs();
-    const rpmRC rc = rpmReadPackageFile(*ts, fd.get(), path, h);
+    const rpmRC rc = [&] {
+        const RpmErrorsAsReason asReason;
+        return rpmReadPackageFile(*ts, fd.get(), path, h);
+    }();
     switch (rc) {
     case RPMRC_OK:
     case RPMRC_NOTTRUSTED:

@@ -7,10 +7,11 @@
 namespace {
 
 // Whether the entry is a regular file (scansdir gives a symbolic link the type of the file it
-// leads to); a link that leads to no file is left out with a warning, other kinds silently.
+// leads to); a link that leads to no file is left out and counted, other kinds silently.
 bool isRegularFile(const struct dirent* entry) {
     if (entry->d_type == DT_LNK)
-        logmsg(LOGMSG_WARNING, "file %s is a dangling symbolic link; skipping.", entry->d_name);
+        logskip(LogSkip::DanglingLink, "file %s is a dangling symbolic link; skipping.",
+                entry->d_name);
     return entry->d_type == DT_REG;
 }
 
@@ -19,11 +20,13 @@ bool isRegularFile(const struct dirent* entry) {
 int rpmselector(const struct dirent* entry) {
     if (!isRegularFile(entry)) return 0;
     if (!std::strstr(entry->d_name, ".rpm")) {
-        logmsg(LOGMSG_WARNING, "file %s has not rpm extension; skipping.", entry->d_name);
+        logskip(LogSkip::NotBinaryPackage, "file %s has not rpm extension; skipping.",
+                entry->d_name);
         return 0;
     }
     if (std::strstr(entry->d_name, ".src.rpm")) {
-        logmsg(LOGMSG_WARNING, "file %s looks like a source RPM; skipping.", entry->d_name);
+        logskip(LogSkip::NotBinaryPackage, "file %s looks like a source RPM; skipping.",
+                entry->d_name);
         return 0;
     }
     return 1;
@@ -32,7 +35,8 @@ int rpmselector(const struct dirent* entry) {
 int sourcerpmselector(const struct dirent* entry) {
     if (!isRegularFile(entry)) return 0;
     if (!std::strstr(entry->d_name, ".src.rpm")) {
-        logmsg(LOGMSG_WARNING, "file %s has not src.rpm extension; skipping.", entry->d_name);
+        logskip(LogSkip::NotSourcePackage, "file %s has not src.rpm extension; skipping.",
+                entry->d_name);
         return 0;
     }
     return 1;

@@ -29,8 +29,9 @@ typedef std::int16_t int_16;
 // Serialises the RPM library's parsing among threads; created with the value 1 by rpminit.
 extern sem_t rpm_mutex;
 
-// Loads the RPM library's default configuration and creates rpm_mutex. Call once per process
-// before any other operation of this header.
+// Sends the RPM library's messages to the log (rpm_messages.h), loads its default
+// configuration and creates rpm_mutex. Call once per process before any other operation of
+// this header.
 void rpminit();
 
 // Holds rpm_mutex for the lifetime of the object.

@@ -1,5 +1,4 @@
 // Descriptive values of a source package header.
-#include <cstdio>
 #include <string>
 
 #include <rpm/rpmtag.h>
@@ -31,24 +30,25 @@ int getPackageInfoIntoHeaderSourceList(Header h, headerSourceList* hl) {
     readPackageIdentity(h, hl);
     hl->buildarchs = headerGetJoinedStringEntry(h, RPMTAG_BUILDARCHS);
     hl->excludearch = headerGetJoinedStringEntry(h, RPMTAG_EXCLUDEARCH);
-    if (hl->buildarchs) std::printf("buildarchs: %s %s\n", hl->name, hl->buildarchs);
-    if (hl->excludearch) std::printf("excludearch: %s %s\n", hl->name, hl->excludearch);
+    if (hl->buildarchs) lognote(LogNote::BuildArchs, "buildarchs: %s %s", hl->name, hl->buildarchs);
+    if (hl->excludearch)
+        lognote(LogNote::ExcludeArch, "excludearch: %s %s", hl->name, hl->excludearch);
     hl->description = headerGetStringEntry(h, RPMTAG_DESCRIPTION);
 
     if (char* packager = headerGetStringEntry(h, RPMTAG_PACKAGER)) {
         hl->packager = getPackagerByName(packager, 1);
         if (!hl->packager)
-            logmsg(LOGMSG_WARNING, "cannot create '%s' packager for package %s.", packager,
-                   hl->name);
+            lognote(LogNote::UnusablePackager, "cannot create '%s' packager for package %s.",
+                    packager, hl->name);
         std::free(packager);
     } else {
-        logmsg(LOGMSG_WARNING, "missing packager definition in package %s.", hl->name);
+        lognote(LogNote::WithoutPackager, "missing packager definition in package %s.", hl->name);
     }
 
     hl->group = headerGetStringEntry(h, RPMTAG_GROUP);
     hl->license = headerGetStringEntry(h, RPMTAG_LICENSE);
     hl->url = headerGetStringEntry(h, RPMTAG_URL);
-    if (!hl->url) logmsg(LOGMSG_WARNING, "missing URL definition for package %s.", hl->name);
+    if (!hl->url) lognote(LogNote::WithoutUrl, "missing URL definition for package %s.", hl->name);
     hl->buildtime = static_cast<long>(headerGetUIntEntry(h, RPMTAG_BUILDTIME));
     int count = 0;
     hl->source = headerGetStringArrayEntry(h, RPMTAG_SOURCE, &count);

@@ -42,13 +42,16 @@ void printBuildRequirements(const SourcePackageDetails& package) {
     }
 }
 
+// Each entry's date, author and release; an entry whose name line names no release shows none.
 void printChangelog(const SourcePackageDetails& package) {
     emit("<br><br>%s:<br>", tr("Changelog"));
     humanDate strdate;
-    for (const ChangelogEntry& entry : package.changelog)
-        emit("%s - %s (%s)<br><pre>%s</pre>", html(simpleTimeToHuman(entry.time, &strdate)),
-             html(shownValue(entry.author)), html(shownValue(entry.release)),
-             html(shownValue(entry.text)));
+    for (const ChangelogEntry& entry : package.changelog) {
+        emit("%s - %s", html(simpleTimeToHuman(entry.time, &strdate)),
+             html(shownValue(entry.author)));
+        if (entry.release && !entry.release->empty()) emit(" (%s)", html(*entry.release));
+        emit("<br><pre>%s</pre>", html(shownValue(entry.text)));
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,7 +25,11 @@ TEST(IndexCommandLine, OptionsAndUsageErrors) {
     const CommandCase cases[] = {
         {{"--help"},
          0,
-         "Usage: ovelyn-index [--config FILE] [--jobs N] [--verbose] [TAG...]",
+         "Usage: ovelyn-index [--config FILE] [--jobs N] [--quiet | --verbose] [TAG...]",
+         nullptr},
+        {{"--help"},
+         0,
+         "Exit status: 0 when every repository was written, files left out included",
          nullptr},
         {{"--version"}, 0, "ovelyn-index ", nullptr},
         {{"--frobnicate"}, 2, nullptr, "ovelyn-index: unknown option '--frobnicate'"},
@@ -32,6 +37,9 @@ TEST(IndexCommandLine, OptionsAndUsageErrors) {
         {{"--jobs=many"}, 2, nullptr, "--jobs needs a number from 1 to 1024, not 'many'"},
         {{"--jobs"}, 2, nullptr, "--jobs needs a value"},
         {{"--verbose=yes"}, 2, nullptr, "--verbose takes no value"},
+        {{"--quiet=yes"}, 2, nullptr, "--quiet takes no value"},
+        {{"--quiet", "--verbose"}, 2, nullptr, "--quiet and --verbose exclude each other"},
+        {{"--verbose", "--quiet"}, 2, nullptr, "--quiet and --verbose exclude each other"},
         {{"orvale9"}, 2, nullptr, "ovelyn-index: no repository 'orvale9' in "},
     };
     for (const CommandCase& c : cases) {
@@ -98,16 +106,16 @@ TEST(IndexCommandLine, TagsSelectRepositoriesAndEachHoldsItsOwnPackages) {
               result.err.find("DEBUG: getting header for " + (site.dir() / "extra").string()));
 }
 
-TEST(IndexCommandLine, NotOnATerminalOnlyWarningsAndErrorsAreWritten) {
+TEST(IndexCommandLine, NotOnATerminalTheLogAndTheSummaryAreWritten) {
     const IndexSite site;
     const ProgramResult result = site.index();
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.out.starts_with("devel: ")) << result.out;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+    // The RPM library's messages too carry the log's prefixes, one line each.
     std::istringstream lines(result.err);
     for (std::string line; std::getline(lines, line);)
-        EXPECT_TRUE(line.starts_with("Warning: ") || line.starts_with("Error: ") ||
-                    line.starts_with("error: ")) // the RPM library's own messages
-            << line;
+        EXPECT_TRUE(line.starts_with("Warning: ") || line.starts_with("Error: ")) << line;
 }
 
 // Every row of the site's databases, as the sqlite3 shell dumps them.

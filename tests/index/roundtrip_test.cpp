@@ -240,7 +240,8 @@ TEST_F(RoundTrip, SourcePackagePagesShowWhatRpmReports) {
             << body;
 
         // The changelog entries in rpm's order, newest first: each with its date, its author
-        // (the name line up to the address's end), its release (the last word) and its text.
+        // (the name line up to the address's end), its release (the last word, when it stands
+        // after the address) and its text.
         const auto heads = rpmQuery(file, {"--qf", "[%{CHANGELOGTIME:day}|%{CHANGELOGNAME}\\n]"});
         const auto texts = rpmQuery(file, {"--qf", "[%{CHANGELOGTEXT}\\n@@\\n]"});
         std::vector<std::string> entryTexts(1);
@@ -256,9 +257,11 @@ TEST_F(RoundTrip, SourcePackagePagesShowWhatRpmReports) {
             const std::string date = heads[i].substr(0, heads[i].find('|'));
             const std::string nameLine = heads[i].substr(heads[i].find('|') + 1);
             const std::string author = nameLine.substr(0, nameLine.find('>') + 1);
-            const std::string release = nameLine.substr(nameLine.rfind(' ') + 1);
-            changelog += date + " - " + html(author) + " (" + release + ")<br><pre>" +
-                         html(entryTexts[i]) + "</pre>";
+            const bool released = nameLine.rfind(' ') > nameLine.find('>');
+            const std::string release =
+                released ? " (" + nameLine.substr(nameLine.rfind(' ') + 1) + ")" : "";
+            changelog += date + " - " + html(author) + release + "<br><pre>" + html(entryTexts[i]) +
+                         "</pre>";
         }
         EXPECT_NE(body.find(changelog), std::string::npos) << changelog << "\n" << body;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "log.h"
 #include "model_test_repositories.h"
 #include "requirelist.h"
 #include "stderr_capture.h"
@@ -18,7 +19,7 @@ constexpr int I586 = 0;
 constexpr int X86_64 = 1;
 
 // The devel model, built once per process (records live until the process ends), and what the
-// build wrote to standard error.
+// build wrote to standard error with every note about the packages shown.
 struct BuiltModel {
     model_test::Repositories* repos = nullptr;
     std::string log;
@@ -32,9 +33,11 @@ BuiltModel& model() {
         if (root.empty()) return b;
         b.repos = new model_test::Repositories(root);
         getPackagerByName(model_test::MAINTAINER, 1)->role |= PACKAGER_ROLE_MAINTAINER;
+        log_shown_set(LogShown::Verbose);
         StderrCapture captured;
         b.result = buildRepositoryModel(&b.repos->devel, 1, 1, BuildThreads::Serial);
         b.log = captured.text();
+        log_shown_set(LogShown::Normal);
         return b;
     }();
     return built;

@@ -1,5 +1,6 @@
-// The levelled log: what each level writes, the memory of the last 20 warnings and errors, and
-// several threads logging at once.
+// The levelled log: what each level writes, the memory of the last 20 warnings and errors,
+// several threads logging at once, and the counted skips and notes with what each setting of
+// the shown messages writes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -175,6 +176,110 @@ TEST(Log, ThreadsLoggingAtOnceWriteEachTextOnceOnWholeLines) {
                 << line;
         }
     }
+}
+
+// Sets what the log shows for one test and puts it back to normal, with the counts taken, at
+// its end.
+class Shown {
+  public:
+    explicit Shown(LogShown shown) {
+        log_counts_take();
+        log_shown_set(shown);
+    }
+    ~Shown() {
+        log_shown_set(LogShown::Normal);
+        log_counts_take();
+    }
+};
+
+// Logs one of each kind of message; returns what was written.
+std::string logOneOfEach(const std::string& text) {
+    StderrCapture capture;
+    logmsg(LOGMSG_WARNING, "%s warning", text.c_str());
+    logmsg(LOGMSG_ERROR, "%s error", text.c_str());
+    logmsg(LOGMSG_INFO, "%s info", text.c_str());
+    logskip(LogSkip::Unreadable, "%s skip", text.c_str());
+    lognote(LogNote::WithoutUrl, "%s note", text.c_str());
+    return capture.text();
+}
+
+TEST(Log, WhatEachSettingOfTheShownMessagesWrites) {
+    const std::string stars = "Info: ******************************\n";
+    const struct {
+        LogShown shown;
+        const char* name;
+        bool warnings;
+        bool notes;
+    } settings[] = {{LogShown::Quiet, "quiet", false, false},
+                    {LogShown::Normal, "normal", true, false},
+                    {LogShown::Verbose, "verbose", true, true}};
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.name);
+        const Shown shown(setting.shown);
+        const auto text = unique(setting.name);
+        std::string expected;
+        if (setting.warnings) expected += "Warning: " + text + " warning\n";
+        expected += "Error: " + text + " error\n";
+        if (setting.warnings) expected += stars + "Info: " + text + " info\n" + stars;
+        if (setting.warnings) expected += "Warning: " + text + " skip\n";
+        if (setting.notes) expected += "Warning: " + text + " note\n";
+        EXPECT_EQ(logOneOfEach(text), expected);
+        const LogCounts counts = log_counts_take();
+        EXPECT_EQ(counts.skipped[static_cast<std::size_t>(LogSkip::Unreadable)], 1);
+        EXPECT_EQ(counts.notes[static_cast<std::size_t>(LogNote::WithoutUrl)], 1);
+    }
+}
+
+TEST(Log, SkipsAndNotesAreCountedWhenTheirTextIsHeldBackAndStartAgainWhenTaken) {
+    const Shown shown(LogShown::Verbose);
+    const auto text = unique("foo-1.0-1.i586.rpm: older than foo-1.0-2.i586.rpm (skipped)");
+    StderrCapture capture;
+    for (int i = 0; i < 3; i++) {
+        logskip(LogSkip::OlderBuild, "%s", text.c_str());
+        lognote(LogNote::WithoutPackager, "%s", text.c_str());
+    }
+    logmsg(LOGMSG_WARNING, "%s", text.c_str());
+    EXPECT_EQ(capture.text(), "Warning: " + text + "\n") << "one text, written once";
+    LogCounts expected;
+    expected.skipped[static_cast<std::size_t>(LogSkip::OlderBuild)] = 3;
+    expected.notes[static_cast<std::size_t>(LogNote::WithoutPackager)] = 3;
+    const LogCounts counts = log_counts_take();
+    EXPECT_EQ(counts.skipped, expected.skipped);
+    EXPECT_EQ(counts.notes, expected.notes);
+    const LogCounts again = log_counts_take();
+    EXPECT_EQ(again.skipped, LogCounts().skipped);
+    EXPECT_EQ(again.notes, LogCounts().notes);
+}
+
+TEST(Log, NotesHiddenFromTheOutputDoNotHoldBackTheSameTextLater) {
+    const Shown shown(LogShown::Normal);
+    const auto text = unique("missing URL definition for package foo.");
+    StderrCapture capture;
+    lognote(LogNote::WithoutUrl, "%s", text.c_str());
+    logmsg(LOGMSG_WARNING, "%s", text.c_str());
+    EXPECT_EQ(capture.text(), "Warning: " + text + "\n");
+}
+
+TEST(Log, CountsOfThreadsLoggingAtOnceAddUp) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 500;
+    const Shown shown(LogShown::Quiet);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int round = 0; round < kRounds; ++round) {
+                logskip(LogSkip::MissingSource, "thread %d round %d", t, round);
+                lognote(LogNote::UncheckedSignature, "thread %d round %d", t, round);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    const LogCounts counts = log_counts_take();
+    EXPECT_EQ(counts.skipped[static_cast<std::size_t>(LogSkip::MissingSource)], kThreads * kRounds);
+    EXPECT_EQ(counts.notes[static_cast<std::size_t>(LogNote::UncheckedSignature)],
+              kThreads * kRounds);
 }
 
 } // namespace
