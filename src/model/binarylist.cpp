@@ -17,22 +17,23 @@ constexpr std::size_t CANDIDATE_MAX = 1024;
 constexpr std::size_t DIRECTORY_MAX = 1023;
 constexpr std::size_t PATH_MAX_LENGTH = 1024;
 
-// One listed directory, the files of it that are read, and the position of the merge in them.
+// One listed directory, the builds of it that are read, and the position of the merge in them.
 struct ScanDirectory {
     const char* dir;
     const char* tag;
-    std::vector<std::string> files;
+    std::vector<BuildGroup> packages;
     std::size_t position = 0;
 
+    // The file of the build read first of the current package; null after the last.
     const char* current() const {
-        return position < files.size() ? files[position].c_str() : nullptr;
+        return position < packages.size() ? packages[position].front().file.c_str() : nullptr;
     }
 };
 
-// Lists `dir` and chooses the builds read of it, logging the scan; false (with the error) when
-// it cannot be listed.
-bool listDirectory(std::vector<ScanDirectory>& scans, const BinaryListBuild& build, rpmts ts,
-                   const char* dir, const char* tag) {
+// Lists `dir` and groups its builds, logging the scan; false (with the error) when it cannot
+// be listed.
+bool listDirectory(std::vector<ScanDirectory>& scans, const BinaryListBuild& build, const char* dir,
+                   const char* tag) {
     const PackageListing listing(dir, rpmselector);
     if (listing.failed()) {
         const int error = errno;
@@ -41,7 +42,7 @@ bool listDirectory(std::vector<ScanDirectory>& scans, const BinaryListBuild& bui
         return false;
     }
     logmsg(LOGMSG_DEBUG, "%s scan directory is '%s'", tag, dir);
-    scans.push_back({dir, tag, newestBuildFiles(build.ct, build.arch, ts, dir, listing)});
+    scans.push_back({dir, tag, newestBuildGroups(build.ct, build.arch, dir, listing)});
     return true;
 }
 
@@ -82,16 +83,16 @@ int addToHeaderList(configTag* ct, const char* scanpath, const char* scantag,
     BinaryListBuild build{ct, arch, &ct->headerlist[arch], {}};
     std::vector<ScanDirectory> scans;
     scans.reserve(MAX_ALTERNATES + 1);
-    if (!listDirectory(scans, build, ts.get(), scanpath, scantag)) return 1;
+    if (!listDirectory(scans, build, scanpath, scantag)) return 1;
     for (int a = 0; a < MAX_ALTERNATES && altscanpath && altscanpath[a]; a++)
-        if (!listDirectory(scans, build, ts.get(), altscanpath[a], altscantag[a])) return 1;
+        if (!listDirectory(scans, build, altscanpath[a], altscantag[a])) return 1;
 
     for (headerSourceList* source = ct->headersourcelist; source; source = source->next)
         build.firstSourceByName.emplace(source->name, source);
     while (*build.tail)
         build.tail = &(*build.tail)->next;
     const ScanDirectory& main = scans[0];
-    int failed = 0;
+    bool failed = false;
     while (!failed) {
         const std::string candidate = chooseCandidate(scans);
         if (candidate.empty()) break;
@@ -101,12 +102,13 @@ int addToHeaderList(configTag* ct, const char* scanpath, const char* scantag,
                 if (scans[taken].current() && candidate == scans[taken].current()) break;
         }
         ScanDirectory& scan = scans[taken];
-        const std::string entry = scan.current();
-        scan.position++;
-        failed = readBinaryPackage(build, ts.get(),
-                                   joined(scan.dir, entry.c_str(), PATH_MAX_LENGTH).c_str(),
-                                   entry.c_str(), static_cast<int>(taken), scan.tag);
-        if (packageFileHandled) packageFileHandled(ct, arch);
+        const BuildGroup& package = scan.packages[scan.position++];
+        failed =
+            readNewestBuild(ct, arch, package, [&](const BuildIdentity& file) {
+                return readBinaryPackage(
+                    build, ts.get(), joined(scan.dir, file.file.c_str(), PATH_MAX_LENGTH).c_str(),
+                    file.file.c_str(), static_cast<int>(taken), scan.tag);
+            }) == BuildRead::Failed;
     }
     if (failed) return 1;
     createProvidedListIndex(ct->providedlist_idx[arch], arch);

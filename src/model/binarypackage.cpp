@@ -226,8 +226,8 @@ headerSourceList* sourceOf(BinaryListBuild& build, headerList& pkg, const char* 
 
 } // namespace
 
-int readBinaryPackage(BinaryListBuild& build, rpmts ts, const char* path, const char* entryname,
-                      int level, const char* tag) {
+BuildRead readBinaryPackage(BinaryListBuild& build, rpmts ts, const char* path,
+                            const char* entryname, int level, const char* tag) {
     logmsg(LOGMSG_DEBUG, "getting header for %s", path);
     headerList read{};
     HeaderLists lists;
@@ -235,13 +235,13 @@ int readBinaryPackage(BinaryListBuild& build, rpmts ts, const char* path, const 
     if (!readUnderLock(ts, path, read, lists, &reason)) {
         logskip(LogSkip::Unreadable, "%s: unable to read header (%s); skipping.", entryname,
                 reason.c_str());
-        return 0;
+        return BuildRead::Unreadable;
     }
     headerSourceList* source = sourceOf(build, read, path, level, tag);
     if (!source) {
         releaseDropped(read, lists);
         releaseLists(lists);
-        return 0;
+        return BuildRead::Taken;
     }
     auto* pkg = newRecord<headerList>();
     if (pkg) {
@@ -255,9 +255,9 @@ int readBinaryPackage(BinaryListBuild& build, rpmts ts, const char* path, const 
     releaseLists(lists);
     if (!added) {
         logmsg(LOGMSG_ERROR, "header in file %s is corrupted; aborting.\n", path);
-        return 1;
+        return BuildRead::Failed;
     }
-    return 0;
+    return BuildRead::Taken;
 }
 
 int getPackageInfoIntoHeaderList(Header h, headerList* hl) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "headerlist.h"
+#include "newest_builds.h"
 #include "rpmfunctions.h"
 
 // Where an architecture's build appends its packages.
@@ -19,6 +20,7 @@ struct BinaryListBuild {
 
 // Reads the package file `path` (listed as `entryname`) of chain level `level`, whose tag is
 // `tag`, and links it into the build; a package that cannot be read or has no source package is
-// left out with a warning. 0, or 1 when memory runs out.
-int readBinaryPackage(BinaryListBuild& build, rpmts ts, const char* path, const char* entryname,
-                      int level, const char* tag);
+// left out with a warning. Unreadable when its header does not read, Failed when memory runs
+// out, Taken otherwise.
+BuildRead readBinaryPackage(BinaryListBuild& build, rpmts ts, const char* path,
+                            const char* entryname, int level, const char* tag);

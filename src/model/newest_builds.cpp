@@ -1,9 +1,8 @@
 // The choice of one build per package name in a directory, from what the headers say.
 #include "newest_builds.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <string_view>
 #include <unordered_map>
 
 #include <rpm/rpmtag.h>
@@ -52,6 +51,14 @@ BuildIdentity identityOf(Header h, const char* file) {
     return build;
 }
 
+// A transaction set that reads headers without checking digests or signatures.
+TransactionSetHandle uncheckedReader() {
+    const RpmMutexLock lock;
+    TransactionSetHandle ts(rpmtsCreate());
+    rpmtsSetVSFlags(ts.get(), RPMVSF_MASK_NODIGESTS | RPMVSF_MASK_NOSIGNATURES);
+    return ts;
+}
+
 } // namespace
 
 bool preferredBuild(const BuildIdentity& a, const BuildIdentity& b) {
@@ -60,50 +67,52 @@ bool preferredBuild(const BuildIdentity& a, const BuildIdentity& b) {
     return a.file < b.file;
 }
 
-std::vector<bool> keepNewestBuilds(const std::vector<BuildIdentity>& builds, bool byArch) {
-    std::unordered_map<std::string, std::size_t> preferred; // group key → index into builds
-    for (std::size_t i = 0; i < builds.size(); i++) {
-        const auto [held, added] = preferred.emplace(groupKey(builds[i], byArch), i);
-        if (!added && preferredBuild(builds[i], builds[held->second])) held->second = i;
+std::vector<BuildGroup> groupBuilds(std::vector<BuildIdentity> builds, bool byArch) {
+    std::vector<BuildGroup> groups;
+    std::unordered_map<std::string, std::size_t> groupOf; // group key → index into groups
+    for (BuildIdentity& build : builds) {
+        const auto [held, added] = groupOf.emplace(groupKey(build, byArch), groups.size());
+        if (added) groups.emplace_back();
+        groups[held->second].push_back(std::move(build));
     }
-    std::vector<bool> kept(builds.size());
-    for (std::size_t i = 0; i < builds.size(); i++) {
-        const BuildIdentity& keeper = builds[preferred.at(groupKey(builds[i], byArch))];
-        if (&keeper == &builds[i]) {
-            kept[i] = true;
-            continue;
-        }
-        const BuildIdentity& skipped = builds[i];
-        const bool same = compareEvr(skipped, keeper) == 0 && skipped.buildtime == keeper.buildtime;
-        logmsg(LOGMSG_WARNING, "%s: %s %s (skipped)", skipped.file.c_str(),
-               same ? "same build as" : "older than", keeper.file.c_str());
-    }
-    return kept;
+    for (BuildGroup& group : groups)
+        std::stable_sort(group.begin(), group.end(), preferredBuild);
+    return groups;
 }
 
-std::vector<std::string> newestBuildFiles(const configTag* ct, int arch, rpmts ts, const char* dir,
+void skipOlderBuilds(const BuildGroup& group, std::size_t kept) {
+    const BuildIdentity& keeper = group[kept];
+    for (std::size_t i = kept + 1; i < group.size(); i++) {
+        const BuildIdentity& older = group[i];
+        if (compareEvr(older, keeper) == 0 && older.buildtime == keeper.buildtime)
+            logskip(LogSkip::SameBuild, "%s: same build as %s (skipped)", older.file.c_str(),
+                    keeper.file.c_str());
+        else
+            logskip(LogSkip::OlderBuild, "%s: older than %s (skipped)", older.file.c_str(),
+                    keeper.file.c_str());
+    }
+}
+
+std::vector<BuildGroup> newestBuildGroups(const configTag* ct, int arch, const char* dir,
                                           const PackageListing& listing) {
+    const TransactionSetHandle ts = uncheckedReader();
     std::vector<BuildIdentity> builds;
     builds.reserve(listing.size());
     for (int i = 0; i < listing.size(); i++) {
         const std::string path = std::string(dir) + listing.at(i);
         logmsg(LOGMSG_DEBUG, "reading the build of %s", path.c_str());
-        const RpmMutexLock lock;
+        rpmts reader = ts.get();
         Header h = nullptr;
         std::string reason;
-        if (getHeaderWithReason(&ts, path.c_str(), &h, &reason) != HEADER_READ) {
-            logmsg(LOGMSG_WARNING, "%s: unable to read header (%s); skipping.", listing.at(i),
-                   reason.c_str());
+        const RpmMutexLock lock;
+        if (getHeaderWithReason(&reader, path.c_str(), &h, &reason) != HEADER_READ) {
+            logskip(LogSkip::Unreadable, "%s: unable to read header (%s); skipping.", listing.at(i),
+                    reason.c_str());
+            if (packageFileHandled) packageFileHandled(ct, arch);
             continue;
         }
         const HeaderHandle header(h);
         builds.push_back(identityOf(h, listing.at(i)));
     }
-    const std::vector<bool> kept = keepNewestBuilds(builds, arch >= 0);
-    std::vector<std::string> files;
-    for (std::size_t i = 0; i < builds.size(); i++)
-        if (kept[i]) files.push_back(std::move(builds[i].file));
-    for (std::size_t left = files.size(); left < static_cast<std::size_t>(listing.size()); left++)
-        if (packageFileHandled) packageFileHandled(ct, arch);
-    return files;
+    return groupBuilds(std::move(builds), arch >= 0);
 }

@@ -1,8 +1,10 @@
 // Of the package files in one directory, the ones the lists read: one build of each package
-// name (for binary packages, of each name and architecture), the newest, whatever the files are
-// called. Directories of a distribution hold several builds of a name during every upload.
+// name (for binary packages, of each name and architecture), the newest that reads, whatever the
+// files are called. Directories of a distribution hold several builds of a name during every
+// upload.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,17 +28,49 @@ struct BuildIdentity {
 // name that sorts first byte by byte.
 bool preferredBuild(const BuildIdentity& a, const BuildIdentity& b);
 
-// For each of `builds`, whether it is kept: the preferred build of each name (with `byArch`, of
-// each name and architecture). Names are compared exactly: Zeta and zeta are two packages. Each
-// build left out is named in one warning with the one kept: "F: older than K (skipped)", or "F:
-// same build as K (skipped)" when epoch, version, release and build time are equal.
-std::vector<bool> keepNewestBuilds(const std::vector<BuildIdentity>& builds, bool byArch);
+// The builds of one package in a directory, the one to read first ahead of the others, each
+// preferred to those after it.
+using BuildGroup = std::vector<BuildIdentity>;
 
-// The entries of `listing` (of the directory `dir`, which ends with "/") that the build of the
-// list `arch` of `ct` reads (an architecture slot, or -1 for the source list, whose builds are
-// grouped by name alone), in listing order: every file whose header reads, less the builds
-// keepNewestBuilds leaves out. A file whose header does not read is left out with the warning
-// "F: unable to read header (reason); skipping.". Headers are read with `ts` under rpm_mutex.
-// Each file left out counts as handled (packageFileHandled).
-std::vector<std::string> newestBuildFiles(const configTag* ct, int arch, rpmts ts, const char* dir,
+// `builds` (in listing order) grouped by exact name (with `byArch`, by name and architecture:
+// Zeta and zeta are two packages), each group ordered by preferredBuild, the groups in the
+// listing order of their first builds.
+std::vector<BuildGroup> groupBuilds(std::vector<BuildIdentity> builds, bool byArch);
+
+// The groups of the builds of `listing` (of the directory `dir`, which ends with "/") that the
+// build of the list `arch` of `ct` reads: an architecture slot, or -1 for the source list, whose
+// builds are grouped by name alone. Only what names a build is read here, under rpm_mutex and
+// without checking digests or signatures: the lists' own reading checks them. A file whose
+// header does not read is left out with the warning "F: unable to read header (reason);
+// skipping." and counts as handled (packageFileHandled).
+std::vector<BuildGroup> newestBuildGroups(const configTag* ct, int arch, const char* dir,
                                           const PackageListing& listing);
+
+// What reading one build came to.
+enum class BuildRead {
+    Taken,      // read, or left out for a reason of its own (the older builds stay left out)
+    Unreadable, // its header does not read (it said so): the next build of the group is tried
+    Failed,     // memory ran out: the list's build stops
+};
+
+// Reads the builds of `group` in order with `read` (BuildIdentity → BuildRead) until one is
+// taken, then names each later build as left out for it: "F: older than K (skipped)", or "F:
+// same build as K (skipped)" when epoch, version, release and build time are equal. Each build
+// of the group counts as handled for the list `arch` of `ct`. Failed when a read failed.
+template <class Read>
+BuildRead readNewestBuild(const configTag* ct, int arch, const BuildGroup& group, Read read);
+
+// Names the builds of `group` after `kept` as left out for it (see readNewestBuild).
+void skipOlderBuilds(const BuildGroup& group, std::size_t kept);
+
+template <class Read>
+BuildRead readNewestBuild(const configTag* ct, int arch, const BuildGroup& group, Read read) {
+    BuildRead result = BuildRead::Unreadable;
+    for (std::size_t i = 0; i < group.size() && result == BuildRead::Unreadable; i++) {
+        result = read(group[i]);
+        if (result == BuildRead::Taken) skipOlderBuilds(group, i);
+    }
+    for (std::size_t i = 0; packageFileHandled && i < group.size(); i++)
+        packageFileHandled(ct, arch);
+    return result;
+}

@@ -44,7 +44,8 @@ void replaceListed(headerSourceList** place, headerSourceList* pkg, configTag* c
                       ct->repository[cur->altrepository]->tag, pkg->epoch, orEmpty(pkg->version),
                       orEmpty(pkg->release), cur->epoch, orEmpty(cur->version),
                       orEmpty(cur->release));
-        logmsg(LOGMSG_WARNING, "%s(source,%s): %s", pkg->name, ct->repository[level]->tag, text);
+        lognote(LogNote::NotNewerThanUpstream, "%s(source,%s): %s", pkg->name,
+                ct->repository[level]->tag, text);
         addWarning(pkg, text);
     }
     pkg->next = cur->next;
@@ -91,7 +92,7 @@ bool readRequires(Header h, headerSourceList* pkg) {
 void readChangelog(Header h, headerSourceList* pkg) {
     for (changeLog* entry = getPackageChangelog(h, pkg); entry; entry = entry->next) {
         if (entry->pkg && entry->text) continue;
-        logmsg(LOGMSG_WARNING, "%s: missing changelog name and/or text", pkg->name);
+        lognote(LogNote::IncompleteChangelog, "%s: missing changelog name and/or text", pkg->name);
         addWarning(pkg, "missing changelog name and/or text");
     }
 }
@@ -138,30 +139,32 @@ int addToSourceHeaderList(headerSourceList** headersourcelist, configTag* ct, in
     headerSourceList** levelZeroEnd = headersourcelist; // where level 0 appends
     while (*levelZeroEnd)
         levelZeroEnd = &(*levelZeroEnd)->next;
-    for (const std::string& file : newestBuildFiles(ct, -1, ts.get(), dir, listing)) {
-        if (packageFileHandled) packageFileHandled(ct, -1);
-        std::string path = std::string(dir) + file;
+    const auto readBuild = [&](const BuildIdentity& build) {
+        std::string path = std::string(dir) + build.file;
         if (path.size() > SOURCE_PATH_MAX) path.resize(SOURCE_PATH_MAX);
         logmsg(LOGMSG_DEBUG, "getting header for %s", path.c_str());
         rpmts rawTs = ts.get();
         Header h = nullptr;
         std::string reason;
         if (getHeaderWithReason(&rawTs, path.c_str(), &h, &reason) != HEADER_READ) {
-            logmsg(LOGMSG_WARNING, "%s: unable to read header (%s); skipping.", file.c_str(),
-                   reason.c_str());
-            continue;
+            logskip(LogSkip::Unreadable, "%s: unable to read header (%s); skipping.",
+                    build.file.c_str(), reason.c_str());
+            return BuildRead::Unreadable;
         }
         const HeaderHandle header(h);
         headerSourceList* pkg = makeSourcePackage(h, level, mode);
-        if (!pkg) return 1;
-        pkg->filename = xstrdup(file.c_str());
+        if (!pkg) return BuildRead::Failed;
+        pkg->filename = xstrdup(build.file.c_str());
         if (level == 0) {
             *levelZeroEnd = pkg;
             levelZeroEnd = &pkg->next;
         } else {
             mergeIntoList(headersourcelist, pkg, ct, level);
         }
-    }
+        return BuildRead::Taken;
+    };
+    for (const BuildGroup& group : newestBuildGroups(ct, -1, dir, listing))
+        if (readNewestBuild(ct, -1, group, readBuild) == BuildRead::Failed) return 1;
     return 0;
 }
 

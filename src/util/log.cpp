@@ -23,6 +23,7 @@ struct CountWords {
 constexpr CountWords SKIP_WORDS[] = {
     {"unreadable", "unreadable"},
     {"older build", "older builds"},
+    {"copy of a build", "copies of builds"},
     {"missing source", "missing sources"},
     {"without source name", "without source name"},
     {"with a malformed source name", "with malformed source names"},

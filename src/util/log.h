@@ -25,6 +25,7 @@ void log_debug_set(int value);
 enum class LogSkip {
     Unreadable,          // its header cannot be read
     OlderBuild,          // a newer build of the same package lies beside it
+    SameBuild,           // a copy of a build that is read from another file beside it
     MissingSource,       // its source package is not in the source list
     NoSourceName,        // its header names no source package
     MalformedSourceName, // the source package it names is not name-version-release
@@ -32,7 +33,7 @@ enum class LogSkip {
     NotBinaryPackage,    // in a binary package folder, a file that is no binary package
     NotSourcePackage,    // in a source package folder, a file that is no source package
 };
-inline constexpr std::size_t LOG_SKIP_REASONS = 8;
+inline constexpr std::size_t LOG_SKIP_REASONS = 9;
 
 // What a note about a package's data says. The order is the order of a summary.
 enum class LogNote {

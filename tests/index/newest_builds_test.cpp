@@ -1,6 +1,6 @@
 // Several builds of one package name in one directory (tests/fixtures/builds): ovelyn-index keeps
-// the newest of each name, whatever the files are called, and names every file it leaves out
-// together with the one it kept.
+// the newest of each name that reads, whatever the files are called, and names every file it
+// leaves out together with the one it kept.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -109,6 +109,15 @@ TEST_F(NewestBuilds, EveryFileLeftOutIsNamedOnceWithTheFileKept) {
         const auto first = written_->err.find(line + "\n");
         EXPECT_EQ(written_->err.find(line + "\n", first + 1), std::string::npos) << line;
     }
+    // The newest hello is damaged: it is said so, and the next build is read in its place.
+    EXPECT_EQ(linesWith(written_->err, "unable to read header").size(), 2u) << written_->err;
+    for (const char* damaged : {"hello-3.0-1.src.rpm", "hello-3.0-1.x86_64.rpm"})
+        EXPECT_NE(written_->err.find(std::string("Warning: ") + damaged +
+                                     ": unable to read header (Header SHA"),
+                  std::string::npos)
+            << written_->err;
+    EXPECT_EQ(written_->out, "devel: 0 i586 and 5 x86_64 binary and 4 source packages written; "
+                             "skipped: 2 unreadable, 14 older builds, 2 copies of builds\n");
 }
 
 TEST_F(NewestBuilds, PagesShowOnlyTheKeptBuild) {

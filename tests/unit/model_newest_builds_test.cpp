@@ -43,32 +43,82 @@ TEST(NewestBuild, PreferredBuild) {
     }
 }
 
-TEST(NewestBuild, OneBuildOfEachNameIsKeptAndEachOtherIsNamedWithIt) {
+// The files of each group, in the order they are tried.
+std::vector<std::vector<std::string>> files(const std::vector<BuildGroup>& groups) {
+    std::vector<std::vector<std::string>> names;
+    for (const BuildGroup& group : groups) {
+        names.emplace_back();
+        for (const BuildIdentity& build : group)
+            names.back().push_back(build.file);
+    }
+    return names;
+}
+
+TEST(NewestBuild, BuildsAreGroupedByExactNameAndArchitecture) {
     const std::vector<BuildIdentity> builds = {
+        build("Foo-0.1-1.rpm", 0, "0.1", "1", 100, "Foo"),
+        build("foo-0.5-1.i686.rpm", 0, "0.5", "1", 100, "foo", "i686"),
         build("foo-1.0-1.rpm", 0, "1.0", "1"),
         build("foo-1.0-3.rpm", 0, "1.0", "3"),
         build("foo-1.0-2.rpm", 0, "1.0", "2"),
         build("foo-1.0-3.copy.rpm", 0, "1.0", "3"),
-        build("Foo-0.1-1.rpm", 0, "0.1", "1", 100, "Foo"),
-        build("foo-0.5-1.i686.rpm", 0, "0.5", "1", 100, "foo", "i686"),
     };
-    StreamCapture captured(stderr);
-    EXPECT_EQ(keepNewestBuilds(builds, true),
-              (std::vector<bool>{false, false, false, true, true, true}));
-    EXPECT_EQ(captured.text(),
-              "Warning: foo-1.0-1.rpm: older than foo-1.0-3.copy.rpm (skipped)\n"
-              "Warning: foo-1.0-3.rpm: same build as foo-1.0-3.copy.rpm (skipped)\n"
-              "Warning: foo-1.0-2.rpm: older than foo-1.0-3.copy.rpm (skipped)\n");
+    using Files = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(files(groupBuilds(builds, true)),
+              (Files{{"Foo-0.1-1.rpm"},
+                     {"foo-0.5-1.i686.rpm"},
+                     {"foo-1.0-3.copy.rpm", "foo-1.0-3.rpm", "foo-1.0-2.rpm", "foo-1.0-1.rpm"}}));
+    // Source packages: one group per name, whatever architecture built them.
+    EXPECT_EQ(files(groupBuilds(builds, false)),
+              (Files{{"Foo-0.1-1.rpm"},
+                     {"foo-1.0-3.copy.rpm", "foo-1.0-3.rpm", "foo-1.0-2.rpm", "foo-1.0-1.rpm",
+                      "foo-0.5-1.i686.rpm"}}));
 }
 
-TEST(NewestBuild, SourceBuildsAreGroupedByNameAlone) {
-    const std::vector<BuildIdentity> builds = {
-        build("bar-1-1.src.rpm", 0, "1", "1", 100, "bar", "i686"),
-        build("bar-2-1.src.rpm", 0, "2", "1", 100, "bar", "x86_64"),
-    };
+// A group read with the outcomes `outcomes` in turn: the builds tried, and what was written.
+struct GroupRead {
+    std::vector<std::string> tried;
+    BuildRead result;
+    std::string log;
+};
+
+GroupRead readGroup(const BuildGroup& group, std::vector<BuildRead> outcomes) {
+    GroupRead r;
     StreamCapture captured(stderr);
-    EXPECT_EQ(keepNewestBuilds(builds, false), (std::vector<bool>{false, true}));
-    EXPECT_EQ(captured.text(), "Warning: bar-1-1.src.rpm: older than bar-2-1.src.rpm (skipped)\n");
+    r.result = readNewestBuild(nullptr, -1, group, [&](const BuildIdentity& b) {
+        r.tried.push_back(b.file);
+        return outcomes[r.tried.size() - 1];
+    });
+    r.log = captured.text();
+    return r;
+}
+
+TEST(NewestBuild, TheNewestBuildThatReadsIsTakenAndEachLaterOneNamedWithIt) {
+    const BuildGroup group = {build("foo-2.0-1.rpm", 0, "2.0", "1"),
+                              build("foo-2.0-1.copy.rpm", 0, "2.0", "1"),
+                              build("foo-1.0-1.rpm", 0, "1.0", "1")};
+    using Tried = std::vector<std::string>;
+    using enum BuildRead;
+
+    GroupRead first = readGroup(group, {Taken});
+    EXPECT_EQ(first.tried, Tried{"foo-2.0-1.rpm"});
+    EXPECT_EQ(first.result, Taken);
+    EXPECT_EQ(first.log, "Warning: foo-2.0-1.copy.rpm: same build as foo-2.0-1.rpm (skipped)\n"
+                         "Warning: foo-1.0-1.rpm: older than foo-2.0-1.rpm (skipped)\n");
+
+    GroupRead second = readGroup(group, {Unreadable, Taken});
+    EXPECT_EQ(second.tried, (Tried{"foo-2.0-1.rpm", "foo-2.0-1.copy.rpm"}));
+    EXPECT_EQ(second.log, "Warning: foo-1.0-1.rpm: older than foo-2.0-1.copy.rpm (skipped)\n");
+
+    GroupRead none = readGroup(group, {Unreadable, Unreadable, Unreadable});
+    EXPECT_EQ(none.tried.size(), 3u);
+    EXPECT_EQ(none.result, Unreadable);
+    EXPECT_EQ(none.log, "");
+
+    GroupRead failed = readGroup(group, {Failed});
+    EXPECT_EQ(failed.tried, Tried{"foo-2.0-1.rpm"});
+    EXPECT_EQ(failed.result, Failed);
+    EXPECT_EQ(failed.log, "");
 }
 
 } // namespace
