@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 #include "fuzz_check.h"
@@ -16,6 +17,7 @@
 #include "headerlist.h"
 #include "packager_registry.h"
 #include "rpmfunctions.h"
+#include "utf8.h"
 
 namespace {
 
@@ -38,6 +40,12 @@ RawTag raw(Header h, rpmTagVal tag) {
     return td;
 }
 
+// What a getter gives of a stored text: the text itself when it is UTF-8, else its Latin-1
+// reading in UTF-8.
+std::string asUtf8(const char* stored) {
+    return utf8::fromLatin1IfInvalid(stored).value_or(stored);
+}
+
 // Each getter on `tag`, its copy compared with what the RPM library holds.
 void exerciseGetters(Header h, rpmTagVal tag) {
     const RawTag td = raw(h, tag);
@@ -49,7 +57,7 @@ void exerciseGetters(Header h, rpmTagVal tag) {
     char* text = headerGetStringEntry(h, tag);
     FUZZ_CHECK((text != nullptr) ==
                (single && (type == RPM_STRING_TYPE || type == RPM_I18NSTRING_TYPE)));
-    if (text) FUZZ_CHECK(std::strcmp(text, rpmtdGetString(td.get())) == 0);
+    if (text) FUZZ_CHECK(text == asUtf8(rpmtdGetString(td.get())));
     std::free(text);
 
     int arrayCount = -7;
@@ -59,7 +67,7 @@ void exerciseGetters(Header h, rpmTagVal tag) {
         FUZZ_CHECK(arrayCount == static_cast<int>(count));
         const auto* stored = static_cast<const char* const*>(td->data);
         for (rpm_count_t i = 0; i < count; i++)
-            FUZZ_CHECK(std::strcmp(array[i], stored[i]) == 0);
+            FUZZ_CHECK(array[i] == asUtf8(stored[i]));
         FUZZ_CHECK(array[count] == nullptr);
     } else {
         FUZZ_CHECK(arrayCount == 0);
