@@ -3,9 +3,10 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <cstring>
+#include <ctime>
+#include <optional>
 
+#include "http_date.h"
 #include "output.h"
 
 namespace reply {
@@ -33,14 +34,10 @@ const FailureStatus STATUSES[] = {
     {Failure::NotFound, "404 Not Found"},
 };
 
-const char* const DAYS[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 // The reply begun and what it has learnt while the page ran.
 struct ReplyState {
     ReplyFormat format = ReplyFormat::Page;
-    std::optional<std::time_t> newest;
+    std::optional<timespec> newest; // modification time of the newest database file read
     std::optional<Failure> failure;
     const char* reason = "";
 };
@@ -59,42 +56,25 @@ const char* statusOf(Failure failure) {
     return "500 Internal Server Error";
 }
 
-int monthNamed(const char* name) {
-    for (int m = 0; m < 12; ++m)
-        if (std::strncmp(name, MONTHS[m], 3) == 0) return m;
-    return -1;
+bool isBefore(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-// The broken-down time of the three forms of an HTTP date, or false.
-bool readHttpDate(const char* text, std::tm& tm) {
-    char month[4] = {};
-    char zone[4] = {};
-    int consumed = 0;
-    // "Sun, 06 Nov 1994 08:49:37 GMT"
-    if (std::sscanf(text, "%*3[A-Za-z], %2d %3s %4d %2d:%2d:%2d %3s%n", &tm.tm_mday, month,
-                    &tm.tm_year, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, zone, &consumed) == 7) {
-        tm.tm_year -= 1900;
-    } else if (std::sscanf(text, "%*[A-Za-z], %2d-%3s-%2d %2d:%2d:%2d %3s%n", &tm.tm_mday, month,
-                           &tm.tm_year, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, zone,
-                           &consumed) == 7) {
-        if (tm.tm_year < 70) tm.tm_year += 100; // "94" is 1994, "05" is 2005
-    } else if (std::sscanf(text, "%*3s %3s %2d %2d:%2d:%2d %4d%n", month, &tm.tm_mday, &tm.tm_hour,
-                           &tm.tm_min, &tm.tm_sec, &tm.tm_year, &consumed) == 6) {
-        tm.tm_year -= 1900;
-        std::strcpy(zone, "GMT");
-    } else {
-        return false;
-    }
-    tm.tm_mon = monthNamed(month);
-    return text[consumed] == '\0' && tm.tm_mon >= 0 && std::strcmp(zone, "GMT") == 0 &&
-           tm.tm_mday >= 1 && tm.tm_mday <= 31 && tm.tm_hour <= 23 && tm.tm_min <= 59 &&
-           tm.tm_sec <= 60;
+// The time the reply may name in whole seconds: that of the newest database file, unless the
+// file changed less than a second before `now` (or after it), when another change may still
+// come within the same second.
+std::optional<std::time_t> replyTime(const timespec& now) {
+    if (!state.newest) return std::nullopt;
+    const timespec secondLater{state.newest->tv_sec + 1, state.newest->tv_nsec};
+    if (isBefore(now, secondLater)) return std::nullopt;
+    return state.newest->tv_sec;
 }
 
-bool notModifiedSince(const char* ifModifiedSince) {
-    if (!state.newest || !ifModifiedSince) return false;
-    const std::optional<std::time_t> since = parseHttpDate(ifModifiedSince);
-    return since && *state.newest <= *since;
+// Whether `ifModifiedSince` is a date at or after `time`; an invalid date and one later than
+// `now` are ignored.
+bool notModifiedSince(const char* ifModifiedSince, std::time_t time, std::time_t now) {
+    const std::optional<std::time_t> since = httpdate::parse(ifModifiedSince);
+    return since && *since <= now && time <= *since;
 }
 
 } // namespace
@@ -108,11 +88,7 @@ ReplyFormat formatNamed(std::string_view value) {
 void noteDatabaseFile(const std::string& file) {
     struct stat st;
     if (::stat(file.c_str(), &st) != 0) return;
-    if (!state.newest || st.st_mtime > *state.newest) state.newest = st.st_mtime;
-}
-
-std::optional<std::time_t> newestDatabaseTime() {
-    return state.newest;
+    if (!state.newest || isBefore(*state.newest, st.st_mtim)) state.newest = st.st_mtim;
 }
 
 void begin(ReplyFormat format) {
@@ -133,30 +109,17 @@ void finish(const char* ifModifiedSince) {
              trusted(statusOf(*state.failure)), trusted(state.reason));
         return;
     }
-    if (notModifiedSince(ifModifiedSince)) {
-        emit("Status: 304 Not Modified\nLast-Modified: %s\n\n", trusted(httpDate(*state.newest)));
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::optional<std::time_t> time = replyTime(now);
+    if (time && notModifiedSince(ifModifiedSince, *time, now.tv_sec)) {
+        emit("Status: 304 Not Modified\nLast-Modified: %s\n\n", trusted(httpdate::format(*time)));
         return;
     }
     emit("Content-Type: %s\n", trusted(contentTypeOf(state.format)));
-    if (state.newest) emit("Last-Modified: %s\n", trusted(httpDate(*state.newest)));
+    if (time) emit("Last-Modified: %s\n", trusted(httpdate::format(*time)));
     emit("\n");
     output::write(body);
-}
-
-std::string httpDate(std::time_t time) {
-    std::tm tm{};
-    gmtime_r(&time, &tm);
-    char text[80];
-    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", DAYS[tm.tm_wday],
-                  tm.tm_mday, MONTHS[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
-                  tm.tm_sec);
-    return text;
-}
-
-std::optional<std::time_t> parseHttpDate(const char* text) {
-    std::tm tm{};
-    if (!text || !readHttpDate(text, tm)) return std::nullopt;
-    return timegm(&tm);
 }
 
 } // namespace reply

@@ -5,8 +5,6 @@
 // one-line plain-text reason in place of the body.
 #pragma once
 
-#include <ctime>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,24 +23,19 @@ ReplyFormat formatNamed(std::string_view value);
 // or attaches); the newest such file gives the reply's Last-Modified. A file that cannot be
 // read is left out.
 void noteDatabaseFile(const std::string& file);
-// The modification time of the newest database file noted, if any.
-std::optional<std::time_t> newestDatabaseTime();
 
 // Starts a reply in `format` (not Page): from now on what is written is held.
 void begin(ReplyFormat format);
 // Makes the reply a failure: its status and `reason` (a literal of one line) instead of what
 // the page writes. The first failure stands.
 void fail(Failure failure, const char* reason);
-// Writes the header and the body of the reply begun: a failure as its status and reason; "304
-// Not Modified" and no body when `ifModifiedSince` (the HTTP_IF_MODIFIED_SINCE of the request,
-// may be null) is at or after the newest database time; else the content type of the format,
-// Last-Modified when a database was read, and the body held.
+// Writes the header and the body of the reply begun: a failure as its status and reason; else
+// the reply's time is the newest database time, unless that file changed less than a second
+// ago (a time of whole seconds would then also stand for a change later in that second);
+// "304 Not Modified" and no body when `ifModifiedSince` (the HTTP_IF_MODIFIED_SINCE of the
+// request, may be null) is a valid date, not later than the clock, at or after the reply's time;
+// else the content type of the format, Last-Modified when the reply has a time, and the body
+// held.
 void finish(const char* ifModifiedSince);
-
-// A time as an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"), and an HTTP date read back in any
-// of its three forms (that one, "Sunday, 06-Nov-94 08:49:37 GMT" and "Sun Nov  6 08:49:37
-// 1994"); nothing for a text that is none of them.
-std::string httpDate(std::time_t time);
-std::optional<std::time_t> parseHttpDate(const char* text);
 
 } // namespace reply

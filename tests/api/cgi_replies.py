@@ -8,6 +8,7 @@ import json
 import os
 import re
 import subprocess
+import time
 
 import jsonschema
 
@@ -43,6 +44,12 @@ class Fixture:
         self.dir = self.process.stdout.readline().strip()
         if not self.dir:
             raise RuntimeError("hold_fixture built no fixture " + name)
+        # Databases as a served site has them, written a while ago: one changed less than a
+        # second ago gets no Last-Modified yet.
+        written = time.time() - 60
+        for file in os.listdir(self.dir):
+            if file.endswith(".db"):
+                os.utime(os.path.join(self.dir, file), (written, written))
 
     def close(self):
         self.process.stdin.close()

@@ -1,15 +1,19 @@
 // Whole requests for the framing of the replies for programs ("format"): an unknown format and a
 // format a page does not answer in are refused with a one-line reason, a JSON reply carries its
-// content type and the Last-Modified of the newest database it read, and If-Modified-Since at or
-// after that time gets "304 Not Modified" with no body.
+// content type and the Last-Modified of the newest database it read (none for a database changed
+// less than a second ago), and a valid If-Modified-Since at or after that time and not later than
+// the clock gets "304 Not Modified" with no body.
 #include "cgi_runner.h"
 #include "fixture.h"
-#include "reply.h"
+#include "http_date.h"
 #include "temp_dir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <utime.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -69,7 +73,7 @@ TEST_F(ReplyFormat, UnknownRepositoryIsNotFound) {
 TEST_F(ReplyFormat, JsonCarriesItsTypeAndTheDatabaseTime) {
     const CgiResult reply = get(kBrowse);
     EXPECT_EQ(reply.header, "Content-Type: application/json;charset=utf-8\nLast-Modified: " +
-                                reply::httpDate(kFilesTime));
+                                httpdate::format(kFilesTime));
     EXPECT_EQ(reply.body.rfind("{\"repository\":\"devel\",", 0), 0u) << reply.body;
 }
 
@@ -79,18 +83,22 @@ TEST_F(ReplyFormat, NotModifiedAtOrAfterTheDatabaseTime) {
         std::string since;
         bool notModified;
     } cases[] = {
-        {reply::httpDate(kFilesTime), true},
-        {reply::httpDate(kFilesTime + 86400), true},
+        {httpdate::format(kFilesTime), true},
+        {httpdate::format(kFilesTime + 86400), true},
         {"Tuesday, 14-Nov-23 22:13:20 GMT", true},
-        {reply::httpDate(kFilesTime - 1), false},
+        {httpdate::format(kFilesTime - 1), false},
         {"yesterday", false},
+        // Ignored: a date later than the server's clock, and invalid dates after the file's.
+        {httpdate::format(std::time(nullptr) + 86400), false},
+        {"Wed, 31 Feb 2024 00:00:00 GMT", false},
+        {"Mon, 14 Nov 2024 00:00:00 GMT", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.since);
         const CgiResult reply = get(kBrowse, {"HTTP_IF_MODIFIED_SINCE=" + c.since});
         if (c.notModified) {
             EXPECT_EQ(reply.header,
-                      "Status: 304 Not Modified\nLast-Modified: " + reply::httpDate(kFilesTime));
+                      "Status: 304 Not Modified\nLast-Modified: " + httpdate::format(kFilesTime));
             EXPECT_EQ(reply.body, "");
         } else {
             EXPECT_EQ(reply.header, full.header);
@@ -99,8 +107,25 @@ TEST_F(ReplyFormat, NotModifiedAtOrAfterTheDatabaseTime) {
     }
     // The page itself ignores the header.
     const CgiResult page = get("repository=devel&arch=i586&path=/usr",
-                               {"HTTP_IF_MODIFIED_SINCE=" + reply::httpDate(kFilesTime)});
+                               {"HTTP_IF_MODIFIED_SINCE=" + httpdate::format(kFilesTime)});
     EXPECT_EQ(page.header, "Content-Type: text/xml;charset=utf-8");
+}
+
+// Last-Modified has whole seconds: a database changed less than a second ago may change again
+// within the second it would name, so it gets no Last-Modified and no 304 yet.
+TEST_F(ReplyFormat, NoTimeForADatabaseChangedLessThanASecondAgo) {
+    const CgiResult full = get(kBrowse);
+    const timespec times[] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir.path() / "devel-i586-files.db").c_str(), times, 0), 0);
+    const CgiResult fresh =
+        get(kBrowse, {"HTTP_IF_MODIFIED_SINCE=" + httpdate::format(std::time(nullptr))});
+    EXPECT_EQ(fresh.header, "Content-Type: application/json;charset=utf-8");
+    EXPECT_EQ(fresh.body, full.body);
+
+    const std::time_t older = std::time(nullptr) - 2;
+    setTime("devel-i586-files.db", older);
+    const CgiResult cached = get(kBrowse, {"HTTP_IF_MODIFIED_SINCE=" + httpdate::format(older)});
+    EXPECT_EQ(cached.header, "Status: 304 Not Modified\nLast-Modified: " + httpdate::format(older));
 }
 
 // A search reads several databases: the newest of them gives the time, whichever it is.
@@ -112,13 +137,13 @@ TEST_F(ReplyFormat, TheNewestDatabaseReadGivesTheTime) {
     for (const char* newest : {"devel-sources.db", "orvale3-i586.db", "devel-i586-files.db"}) {
         SCOPED_TRACE(newest);
         setTime(newest, kFilesTime + 3600);
-        const std::string lastModified = "Last-Modified: " + reply::httpDate(kFilesTime + 3600);
+        const std::string lastModified = "Last-Modified: " + httpdate::format(kFilesTime + 3600);
         const CgiResult full =
-            get(search, {"HTTP_IF_MODIFIED_SINCE=" + reply::httpDate(kFilesTime + 3599)});
+            get(search, {"HTTP_IF_MODIFIED_SINCE=" + httpdate::format(kFilesTime + 3599)});
         EXPECT_EQ(full.header, "Content-Type: application/json;charset=utf-8\n" + lastModified);
         EXPECT_NE(full.body, "");
         const CgiResult cached =
-            get(search, {"HTTP_IF_MODIFIED_SINCE=" + reply::httpDate(kFilesTime + 3600)});
+            get(search, {"HTTP_IF_MODIFIED_SINCE=" + httpdate::format(kFilesTime + 3600)});
         EXPECT_EQ(cached.header, "Status: 304 Not Modified\n" + lastModified);
         EXPECT_EQ(cached.body, "");
         setTime(newest, kFilesTime);
