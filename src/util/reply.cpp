@@ -32,7 +32,10 @@ struct FailureStatus {
 const FailureStatus STATUSES[] = {
     {Failure::BadRequest, "400 Bad Request"},
     {Failure::NotFound, "404 Not Found"},
+    {Failure::Unavailable, "503 Service Unavailable"},
 };
+
+constexpr int RETRY_AFTER_SECONDS = 5; // a writer's rename or lock is over long before
 
 // The reply begun and what it has learnt while the page ran.
 struct ReplyState {
@@ -105,8 +108,9 @@ void fail(Failure failure, const char* reason) {
 void finish(const char* ifModifiedSince) {
     const std::string body = output::takeHeldOutput();
     if (state.failure) {
-        emit("Status: %s\nContent-Type: text/plain;charset=utf-8\n\n%s\n",
-             trusted(statusOf(*state.failure)), trusted(state.reason));
+        emit("Status: %s\n", trusted(statusOf(*state.failure)));
+        if (*state.failure == Failure::Unavailable) emit("Retry-After: %d\n", RETRY_AFTER_SECONDS);
+        emit("Content-Type: text/plain;charset=utf-8\n\n%s\n", trusted(state.reason));
         return;
     }
     timespec now{};

@@ -14,7 +14,9 @@ enum class ReplyFormat { Page, Atom, Json, Suggest, Unknown };
 
 namespace reply {
 
-enum class Failure { BadRequest, NotFound };
+// Why a reply fails. Unavailable: a database that is there could not be read (damaged, locked,
+// or of two runs of the writer at once); the client may ask again shortly.
+enum class Failure { BadRequest, NotFound, Unavailable };
 
 // The format of a value of "format": Unknown for a value that names none.
 ReplyFormat formatNamed(std::string_view value);
