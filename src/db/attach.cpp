@@ -4,6 +4,8 @@
 #include "read_only_name.h"
 #include "tarnwick.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace {
@@ -34,10 +36,15 @@ void attachSource(const configTag* ct, sqlite3* db) {
 } // namespace
 
 // The file is attached by the name that creates nothing beside it; a file that cannot be read so
-// has been reported (whatever `quiet` says) and is left out.
+// has been reported (whatever `quiet` says) and is left out. A file that is there but does not
+// attach for what it holds or for a lock (not for an alias in use or the limit on attached
+// files, which are plain errors) fails the reply.
 bool attachDatabase(sqlite3* db, const std::string& file, const std::string& alias, bool quiet) {
     const std::string name = readOnlyName(file);
-    return !name.empty() && execute(db, "ATTACH DATABASE ?1 as " + alias, &name, quiet);
+    if (!name.empty() && execute(db, "ATTACH DATABASE ?1 as " + alias, &name, quiet)) return true;
+    if (name.empty() || (sqlite3_errcode(db) != SQLITE_ERROR && ::access(file.c_str(), F_OK) == 0))
+        noteUnreadableFile(file);
+    return false;
 }
 
 void attachCtDatabases(configTag* ct, sqlite3* db, const char* arch) {

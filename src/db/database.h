@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "read_failures.h"
+
 struct configTag;
 
 inline constexpr int DB_BUFFER_SIZE = 4096; // file names and statement texts are cut at 4095
@@ -111,8 +113,17 @@ class Statement {
         if (stmt_) sqlite3_reset(stmt_);
     }
 
-    // Advances to the next row; false at the end, on an error, or for an empty Statement.
-    bool step() { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
+    // Advances to the next row; false at the end, on an error, or for an empty Statement. An
+    // error fails the reply (reportStepFailure), so that it never reads as the end of the rows.
+    bool step() { return stepResult() == SQLITE_ROW; }
+    // The same step, giving the library's result: SQLITE_ROW, SQLITE_DONE (also for an empty
+    // Statement) or the error, reported as step reports it.
+    int stepResult() {
+        if (!stmt_) return SQLITE_DONE;
+        const int code = sqlite3_step(stmt_);
+        if (code != SQLITE_ROW && code != SQLITE_DONE) reportStepFailure(stmt_, code);
+        return code;
+    }
 
     // Column lookup by name (and origin table); -1 when absent.
     int column(const char* name, const char* table = nullptr) const {

@@ -2,16 +2,27 @@
 #include "database.h"
 #include "read_only_name.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
+// A file that is there but does not open (or gives no schema) fails the reply; one that is not
+// there is left to the page, as a repository without that database.
 sqlite3* openReadOnly(const std::string& file) {
     const std::string name = readOnlyName(file);
-    if (name.empty()) return nullptr;
+    if (name.empty()) {
+        noteUnreadableFile(file);
+        return nullptr;
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(name.c_str(), &db, READ_ONLY_FLAGS, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
+        if (::access(file.c_str(), F_OK) == 0) noteUnreadableFile(file);
         return nullptr;
     }
+    // Another program may write a file not opened immutable (and the files attached to it) in
+    // place: a statement waits a moment for its lock before it fails.
+    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
     // The schema is read here, so that a database a writer holds locked (or a file that is no
     // database) is reported as it opens, not as statements that fail to prepare later.
     if (sqlite3_exec(db, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) !=
@@ -19,6 +30,7 @@ sqlite3* openReadOnly(const std::string& file) {
         std::fprintf(stderr, "ERROR: unable to read sqlite3 db %s: %s\n", file.c_str(),
                      sqlite3_errmsg(db));
         sqlite3_close(db);
+        noteUnreadableFile(file);
         return nullptr;
     }
     return db;

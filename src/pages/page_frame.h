@@ -9,7 +9,11 @@
 struct Request;
 
 // The page element of one reply: "<reply_xmltag><![CDATA[" when made, "]]></reply_xmltag>" when
-// it ends, on whatever path the page leaves by, followed by the title when one was given.
+// it ends, on whatever path the page leaves by, followed by the title when one was given. What
+// the page writes in between is held: when a database could not be read meanwhile
+// (databaseReadFailed), the element holds printDatabasesUnreadable's message instead, never a
+// page shortened by the rows that were not read. In plain mode there is no element, only the
+// body or that message.
 class PageFrame {
   public:
     explicit PageFrame(const Request& request);
@@ -30,3 +34,6 @@ class PageFrame {
 // The body of a page whose request names no configured repository: a short translated message
 // naming the requested tag.
 void printUnknownRepository(const Request& request);
+
+// The short translated message that the page's databases cannot be read just now.
+void printDatabasesUnreadable();

@@ -10,6 +10,7 @@
 // pair of query_next, which the page links repeat.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "database.h"
 #include "display.h"
@@ -19,6 +20,7 @@
 #include "package_details.h"
 #include "page_frame.h"
 #include "pages.h"
+#include "read_failures.h"
 #include "reply.h"
 #include "request.h"
 #include "request_databases.h"
@@ -43,11 +45,20 @@ SearchText makeSearchText(const Request& request) {
     return {search_sql::patternsOf(request.query), request.query_limit, request.query_offset};
 }
 
+// A list left out because its database is there but cannot be read: its kind as the JSON reply
+// names it, its repository and its architecture (none for source packages).
+struct MissingList {
+    const char* kind;
+    const configTag* ct;
+    const char* arch;
+};
+
 // Counters of the whole page.
 struct PageCounts {
     int numresults = 0;         // rows printed, all lists together
     int otherresults = 0;       // 1 once some list filled a whole page
     JsonArray* lists = nullptr; // in a JSON reply, the array of the lists while they are printed
+    std::vector<MissingList> missing;
 };
 
 bool isJson(const Request& request) {
@@ -315,17 +326,15 @@ const char* fileKindName(sqlite3_int64 flags) {
 }
 
 // Packaged files whose base name contains the text, from the architecture's file-list database
-// (opened for this list only; skipped silently when it does not open). Returns the rows printed.
+// `files` (opened for this list only; no rows when there is none). Returns the rows printed.
 int printFiles(const ArchSearch& where, const SearchText& text, OtherResultsSection& section,
-               PageConnections& connections) {
-    Connection files(openReadOnly(fileListDatabaseName(where.ct, where.arch)));
-    connections.watch(files.get());
-    SearchRows rows(files.get(), search_sql::FILES, text);
+               sqlite3* files) {
+    SearchRows rows(files, search_sql::FILES, text);
     const char* rel = "packages_files_rel";
     const int name = rows.column("name", rel), version = rows.column("version", rel),
               release = rows.column("release", rel), flags = rows.column("flags", rel),
               idFile = rows.column("id_file", rel);
-    FilePathResolver paths(files.get());
+    FilePathResolver paths(files);
     const configTag* ct = where.ct;
     int count = 0;
     while (rows.step()) {
@@ -383,7 +392,15 @@ void searchArchitecture(ArchSearch where, int slot, const SearchText& text, Page
                         PageConnections& connections) {
     where.packages = connections.binary(where.ct, slot, where.arch);
     where.sources = connections.sources(where.ct);
-    if (!where.packages) return;
+    if (!where.packages) {
+        if (isUnreadableFile(binaryDatabaseName(where.ct, where.arch))) {
+            counts.missing.push_back({"packages", where.ct, where.arch});
+            counts.missing.push_back({"provides", where.ct, where.arch});
+            if (where.request.search_files)
+                counts.missing.push_back({"files", where.ct, where.arch});
+        }
+        return;
+    }
 
     // The search of one list, with the JSON array its rows go to (none on the page).
     const auto into = [&where](JsonArray* rows) {
@@ -399,10 +416,18 @@ void searchArchitecture(ArchSearch where, int slot, const SearchText& text, Page
     counts.numresults += printList(counts, "provides", where.ct, where.arch, [&](JsonArray* rows) {
         return printProvides(into(rows), text, section);
     });
-    if (where.request.search_files)
-        counts.numresults += printList(counts, "files", where.ct, where.arch, [&](JsonArray* rows) {
-            return printFiles(into(rows), text, section, connections);
-        });
+    if (where.request.search_files) {
+        const std::string fileList = fileListDatabaseName(where.ct, where.arch);
+        const Connection files(openReadOnly(fileList));
+        connections.watch(files.get());
+        if (!files && isUnreadableFile(fileList))
+            counts.missing.push_back({"files", where.ct, where.arch});
+        else
+            counts.numresults +=
+                printList(counts, "files", where.ct, where.arch, [&](JsonArray* rows) {
+                    return printFiles(into(rows), text, section, files.get());
+                });
+    }
     section.close();
     if (localresults >= text.limit || section.rows() >= text.limit) counts.otherresults = 1;
 }
@@ -547,6 +572,10 @@ void printLists(const Request& request, const SearchText& text, PageCounts& coun
     if (request.search_sources) {
         for (configTag* ct : request.query_repositories) {
             if (budget.spent()) break;
+            if (!connections.sources(ct) && isUnreadableFile(sourceDatabaseName(ct))) {
+                counts.missing.push_back({"sources", ct, nullptr});
+                continue;
+            }
             const int localsourceresults =
                 printList(counts, "sources", ct, nullptr, [&](JsonArray* rows) {
                     return printSourcePackages(request, ct, text, connections, rows);
@@ -557,8 +586,45 @@ void printLists(const Request& request, const SearchText& text, PageCounts& coun
     }
 }
 
-// The same facts as the page: the search, every list with its rows, the rows shown, whether
-// more may follow or the search was cut short, and the paging.
+// The label of a missing list on the page.
+output::Text<output::Context::Trusted> missingListLabel(const MissingList& list) {
+    const std::string_view kind = list.kind;
+    if (kind == "packages") return tr("packages");
+    if (kind == "provides") return tr("capabilities");
+    if (kind == "files") return tr("files");
+    return tr("source packages");
+}
+
+// The line that names the lists left out, each as repository, architecture and kind; none when
+// every list could be read.
+void printMissingLists(const PageCounts& counts) {
+    if (counts.missing.empty()) return;
+    emit("<p>%s", tr("Not searched, as their databases cannot be read just now:"));
+    const char* separator = " ";
+    for (const MissingList& list : counts.missing) {
+        emit("%s%s ", trusted(separator), html(list.ct->tag));
+        if (list.arch) emit("%s ", html(list.arch));
+        emit("%s", missingListLabel(list));
+        separator = ", ";
+    }
+    emit("</p>");
+}
+
+// The member "missing" of a JSON reply: the lists left out, each named as in "lists"; none when
+// every list could be read.
+void printMissingListsJson(JsonObject& document, const PageCounts& counts) {
+    if (counts.missing.empty()) return;
+    document.key("missing");
+    JsonArray missing;
+    for (const MissingList& list : counts.missing) {
+        JsonObject entry = missing.object();
+        entry.text("list", list.kind).text("repository", list.ct->tag);
+        if (list.arch) entry.text("arch", list.arch);
+    }
+}
+
+// The same facts as the page: the search, every list with its rows, the lists missing, the rows
+// shown, whether more may follow or the search was cut short, and the paging.
 void printSearchJson(const Request& request, const SearchText& text, PageConnections& connections) {
     PageCounts counts;
     {
@@ -570,6 +636,7 @@ void printSearchJson(const Request& request, const SearchText& text, PageConnect
             printLists(request, text, counts, connections);
             counts.lists = nullptr;
         }
+        printMissingListsJson(document, counts);
         document.number("shown", counts.numresults)
             .boolean("more", counts.otherresults == 1)
             .boolean("cut_short", connections.budget().spent());
@@ -585,6 +652,7 @@ void printQueryResponse(const Request& request) {
     PageCounts counts;
     PageConnections connections;
     SearchBudget& budget = connections.budget();
+    listUnreadableFilesInReply();
     if (!isSearchWithinBounds(request.query)) budget.spendAll();
     if (isJson(request)) {
         printSearchJson(request, text, connections);
@@ -593,6 +661,7 @@ void printQueryResponse(const Request& request) {
     {
         const PageFrame frame(request);
         printLists(request, text, counts, connections);
+        printMissingLists(counts);
         // The lists end where the budget ran out (or never began, for a text beyond the limits).
         if (budget.spent())
             emit("<p>%s</p>", tr("The search was cut short: it would take too long. A more precise "
@@ -600,10 +669,12 @@ void printQueryResponse(const Request& request) {
 
         emit("<hr>");
     } // the page element ends before the status line
+    // A page that could not be read whole has no rows to count and no pages to link to.
+    const bool readWhole = !databaseReadFailed();
     if (!request.reply_plain) emit("<querystatus><![CDATA[");
-    printStatusLine(request, counts);
+    if (readWhole) printStatusLine(request, counts);
     if (!request.reply_plain) {
-        printPageLinks(request, counts);
+        if (readWhole) printPageLinks(request, counts);
         emit("]]></querystatus>");
         emit("<title><![CDATA[%s '%s' :: %s]]></title>", tr("Search results for"),
              html(request.query), html(firstconfigtag->configdefaults->distribution_name));

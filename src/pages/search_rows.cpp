@@ -171,7 +171,7 @@ std::optional<std::vector<std::string>> pairTrigrams(sqlite3* db, const char* te
     statement.bind(1, pair);
     std::vector<std::string> trigrams;
     int rc;
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+    while ((rc = statement.stepResult()) == SQLITE_ROW)
         if (const char* trigram = statement.text(0)) trigrams.emplace_back(trigram);
     if (rc != SQLITE_DONE || trigrams.size() > PAIR_TRIGRAMS_MAX) return std::nullopt;
     return trigrams;
@@ -309,12 +309,13 @@ std::optional<std::string> fewCandidates(sqlite3* db, const SearchList& list, co
     if (query.none) return query.none;
     if (query.trigrams.match.empty() || query.trigrams.atLeast >= most) return std::nullopt;
     Statement statement = prepare(db, candidateList(textIndex), values);
+    if (!statement) return std::nullopt;
     statement.bindNamed(":trigrams", query.trigrams.match);
     statement.bindNamedInteger(":most", most);
     std::string ids;
     int found = 0;
     int rc;
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    while ((rc = statement.stepResult()) == SQLITE_ROW) {
         ids += (found++ ? "," : "") + std::to_string(statement.integer(0));
     }
     if (rc != SQLITE_DONE || found >= most) return std::nullopt;
@@ -462,7 +463,7 @@ bool SearchRows::step() {
     if (!indexed_) return rows_.step();
     const long long wantedRows = wanted(values_);
     while (read_ < wantedRows) {
-        const int rc = sqlite3_step(rows_.get());
+        const int rc = rows_.stepResult();
         if (rc == SQLITE_ROW) {
             if (++read_ > values_.text.offset) return true;
             continue;

@@ -3,7 +3,7 @@
 
 #include <libintl.h>
 
-#include <utility>
+#include <vector>
 
 #include "escape.h"
 
@@ -58,24 +58,27 @@ void expandFormat(std::string& out, const char* format, const std::string* piece
 }
 
 namespace {
-bool holding = false;
 std::string held;
+std::vector<std::size_t> holds; // where the text of each holding begun begins in `held`
 } // namespace
 
 void write(std::string_view bytes) {
-    if (holding)
+    if (!holds.empty())
         held.append(bytes);
     else
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
 void holdOutput() {
-    holding = true;
+    holds.push_back(held.size());
 }
 
 std::string takeHeldOutput() {
-    holding = false;
-    return std::exchange(held, {});
+    const std::size_t begin = holds.back();
+    holds.pop_back();
+    std::string text = held.substr(begin);
+    held.resize(begin);
+    return text;
 }
 
 } // namespace output

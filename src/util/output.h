@@ -129,7 +129,9 @@ void expandFormat(std::string& out, const char* format, const std::string* piece
 void write(std::string_view bytes);
 
 // From now on what the pages write is held, not written: for the replies whose header depends on
-// what the page read. takeHeldOutput hands the held text over and ends the holding.
+// what the page read, and for a page element whose body depends on whether its databases could
+// be read. takeHeldOutput hands over the text held since the last holdOutput and ends that
+// holding; holdings nest, the text of an inner one goes where the caller then writes it.
 void holdOutput();
 std::string takeHeldOutput();
 

@@ -100,7 +100,9 @@ void begin(ReplyFormat format) {
 }
 
 void fail(Failure failure, const char* reason) {
-    if (state.failure) return;
+    const bool notFoundInUnread =
+        state.failure == Failure::NotFound && failure == Failure::Unavailable;
+    if (state.failure && !notFoundInUnread) return;
     state.failure = failure;
     state.reason = reason;
 }

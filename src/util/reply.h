@@ -29,7 +29,8 @@ void noteDatabaseFile(const std::string& file);
 // Starts a reply in `format` (not Page): from now on what is written is held.
 void begin(ReplyFormat format);
 // Makes the reply a failure: its status and `reason` (a literal of one line) instead of what
-// the page writes. The first failure stands.
+// the page writes. The first failure stands, except that Unavailable replaces NotFound: what was
+// not found may be in the file that could not be read.
 void fail(Failure failure, const char* reason);
 // Writes the header and the body of the reply begun: a failure as its status and reason; else
 // the reply's time is the newest database time, unless that file changed less than a second
