@@ -1,6 +1,7 @@
 // Attaching other repositories' database files to a connection under their alias names, and
 // detaching them again. Failures are reported on standard error; the alias is then absent.
 #include "database.h"
+#include "generations.h"
 #include "read_only_name.h"
 #include "tarnwick.h"
 
@@ -23,6 +24,18 @@ bool execute(sqlite3* db, const std::string& sql, const std::string* file = null
     return false;
 }
 
+// The schema name the library gives a file attached under `alias`: the identifier without its
+// quotes.
+std::string schemaNamed(const std::string& alias) {
+    if (!alias.starts_with('"')) return alias;
+    std::string name;
+    for (std::size_t i = 1; i + 1 < alias.size(); i++) {
+        name += alias[i];
+        if (alias[i] == '"') i++;
+    }
+    return name;
+}
+
 void attachBinary(const configTag* ct, sqlite3* db, const char* arch) {
     attachDatabase(db, binaryDatabaseName(ct, arch), binaryAlias(ct, arch));
 }
@@ -36,8 +49,16 @@ void attachSource(const configTag* ct, sqlite3* db) {
 // The file is attached by the name that creates nothing beside it; a file that cannot be read so
 // has been reported (whatever `quiet` says) and is left out.
 bool attachDatabase(sqlite3* db, const std::string& file, const std::string& alias, bool quiet) {
-    const std::string name = readOnlyName(file);
-    return !name.empty() && execute(db, "ATTACH DATABASE ?1 as " + alias, &name, quiet);
+    const std::string schema = schemaNamed(alias);
+    return reachInOneGeneration(
+        file,
+        [&]() -> std::optional<int> {
+            const std::string name = readOnlyName(file);
+            if (name.empty() || !execute(db, "ATTACH DATABASE ?1 as " + alias, &name, quiet))
+                return std::nullopt;
+            return generationOf(db, schema.c_str());
+        },
+        [&] { execute(db, "DETACH DATABASE " + alias); });
 }
 
 void attachCtDatabases(configTag* ct, sqlite3* db, const char* arch) {

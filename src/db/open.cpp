@@ -1,10 +1,14 @@
 // Opening repository database files read-only.
 #include "database.h"
+#include "generations.h"
 #include "read_only_name.h"
 
 #include <cstdio>
+#include <utility>
 
-sqlite3* openReadOnly(const std::string& file) {
+namespace {
+
+sqlite3* openOnce(const std::string& file) {
     const std::string name = readOnlyName(file);
     if (name.empty()) return nullptr;
     sqlite3* db = nullptr;
@@ -22,6 +26,21 @@ sqlite3* openReadOnly(const std::string& file) {
         return nullptr;
     }
     return db;
+}
+
+} // namespace
+
+sqlite3* openReadOnly(const std::string& file) {
+    sqlite3* db = nullptr;
+    const bool reached = reachInOneGeneration(
+        file,
+        [&]() -> std::optional<int> {
+            db = openOnce(file);
+            if (!db) return std::nullopt;
+            return generationOf(db, "main");
+        },
+        [&] { sqlite3_close(std::exchange(db, nullptr)); });
+    return reached ? db : nullptr;
 }
 
 sqlite3* openRepositoryDatabase(configTag* ct, const char* arch) {
