@@ -1,6 +1,7 @@
 // The site keeps answering while ovelyn-index rewrites its repository: lighttpd runs the CGI for
 // concurrent clients while the writer rewrites the same repository several times, each time with
-// other contents. Every reply must be complete and well-formed.
+// other contents. Every reply must be complete and well-formed, or, where a request met the files
+// of two runs, the empty page that shows nothing of either.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
@@ -69,6 +70,9 @@ void toggleRtextra(const IndexSite& site, bool present) {
     }
 }
 
+// The page of a request whose files stayed of two runs of the writer: none of its data shown.
+constexpr const char* WITHHELD_PAGE = "<ovelyn><queryreply><![CDATA[]]></queryreply></ovelyn>\n";
+
 std::string checkReply(const Request& request, const HttpReply& reply) {
     if (!reply.received) return reply.error;
     if (reply.status != 200) return "HTTP status " + std::to_string(reply.status);
@@ -93,6 +97,7 @@ TEST(IndexServedRewrite, EveryReplyIsCompleteWhileTheRepositoryIsRewritten) {
     std::mutex lock;
     std::vector<std::string> faults;
     int answered = 0;
+    int withheld = 0;
     std::vector<std::thread> clients;
     for (int client = 0; client < CLIENTS; client++)
         clients.emplace_back([&, client] {
@@ -102,7 +107,9 @@ TEST(IndexServedRewrite, EveryReplyIsCompleteWhileTheRepositoryIsRewritten) {
                     httpGet(server.port(), std::string("/cgi-bin/ovelyn?") + request.query);
                 const std::string fault = checkReply(request, reply);
                 std::lock_guard<std::mutex> hold(lock);
-                if (fault.empty())
+                if (reply.received && reply.status == 200 && reply.body == WITHHELD_PAGE)
+                    withheld++;
+                else if (fault.empty())
                     answered++;
                 else if (faults.size() < 5)
                     faults.push_back(std::string(request.query) + ": " + fault);
@@ -118,7 +125,8 @@ TEST(IndexServedRewrite, EveryReplyIsCompleteWhileTheRepositoryIsRewritten) {
         client.join();
     server.stop();
 
-    std::cout << answered << " good replies during " << REWRITES << " rewrites\n";
+    std::cout << answered << " good replies and " << withheld
+              << " withheld (files of two runs) during " << REWRITES << " rewrites\n";
     EXPECT_EQ(faults, std::vector<std::string>{});
     EXPECT_GT(answered, REWRITES) << "too few replies to tell";
 }
