@@ -70,8 +70,19 @@ void toggleRtextra(const IndexSite& site, bool present) {
     }
 }
 
-// The page of a request whose files stayed of two runs of the writer: none of its data shown.
-constexpr const char* WITHHELD_PAGE = "<ovelyn><queryreply><![CDATA[]]></queryreply></ovelyn>\n";
+// Whether `reply` is a binary package page that left out a file of another run of the writer than
+// the files opened before it: the whole page when it was the source package database, the file list
+// when it was the file-list database.
+bool isWithheld(const Request& request, const HttpReply& reply) {
+    const std::string query = request.query;
+    const bool binaryPage =
+        query.find("package=") != std::string::npos && query.find("arch=") != std::string::npos;
+    if (!binaryPage || !reply.received || reply.status != 200) return false;
+    if (reply.body == "<ovelyn><queryreply><![CDATA[]]></queryreply></ovelyn>\n") return true;
+    return reply.body.ends_with("</ovelyn>\n") && isWellFormedXml(reply.body) &&
+           reply.body.find("Developers details:") != std::string::npos &&
+           reply.body.find("Files list:") == std::string::npos;
+}
 
 std::string checkReply(const Request& request, const HttpReply& reply) {
     if (!reply.received) return reply.error;
@@ -107,7 +118,7 @@ TEST(IndexServedRewrite, EveryReplyIsCompleteWhileTheRepositoryIsRewritten) {
                     httpGet(server.port(), std::string("/cgi-bin/ovelyn?") + request.query);
                 const std::string fault = checkReply(request, reply);
                 std::lock_guard<std::mutex> hold(lock);
-                if (reply.received && reply.status == 200 && reply.body == WITHHELD_PAGE)
+                if (isWithheld(request, reply))
                     withheld++;
                 else if (fault.empty())
                     answered++;
