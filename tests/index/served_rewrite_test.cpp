@@ -1,7 +1,7 @@
 // The site keeps answering while ovelyn-index rewrites its repository: lighttpd runs the CGI for
 // concurrent clients while the writer rewrites the same repository several times, each time with
-// other contents. Every reply must be complete and well-formed, or, where a request met the files
-// of two runs, the empty page that shows nothing of either.
+// other contents. Every reply must be complete and well-formed, or, where a binary package page
+// met the files of two runs, a page that leaves out the file of the other run.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
