@@ -1,6 +1,7 @@
 // Attaching other repositories' database files to a connection under their alias names, and
 // detaching them again. Failures are reported on standard error; the alias is then absent.
 #include "database.h"
+#include "generations.h"
 #include "read_only_name.h"
 #include "tarnwick.h"
 
@@ -25,6 +26,18 @@ bool execute(sqlite3* db, const std::string& sql, const std::string* file = null
     return false;
 }
 
+// The schema name the library gives a file attached under `alias`: the identifier without its
+// quotes.
+std::string schemaNamed(const std::string& alias) {
+    if (!alias.starts_with('"')) return alias;
+    std::string name;
+    for (std::size_t i = 1; i + 1 < alias.size(); i++) {
+        name += alias[i];
+        if (alias[i] == '"') i++;
+    }
+    return name;
+}
+
 void attachBinary(const configTag* ct, sqlite3* db, const char* arch) {
     attachDatabase(db, binaryDatabaseName(ct, arch), binaryAlias(ct, arch));
 }
@@ -40,11 +53,19 @@ void attachSource(const configTag* ct, sqlite3* db) {
 // attach for what it holds or for a lock (not for an alias in use or the limit on attached
 // files, which are plain errors) fails the reply.
 bool attachDatabase(sqlite3* db, const std::string& file, const std::string& alias, bool quiet) {
-    const std::string name = readOnlyName(file);
-    if (!name.empty() && execute(db, "ATTACH DATABASE ?1 as " + alias, &name, quiet)) return true;
-    if (name.empty() || (sqlite3_errcode(db) != SQLITE_ERROR && ::access(file.c_str(), F_OK) == 0))
-        noteUnreadableFile(file);
-    return false;
+    const std::string schema = schemaNamed(alias);
+    return reachInOneGeneration(
+        file,
+        [&]() -> std::optional<int> {
+            const std::string name = readOnlyName(file);
+            if (!name.empty() && execute(db, "ATTACH DATABASE ?1 as " + alias, &name, quiet))
+                return generationOf(db, schema.c_str());
+            if (name.empty() ||
+                (sqlite3_errcode(db) != SQLITE_ERROR && ::access(file.c_str(), F_OK) == 0))
+                noteUnreadableFile(file);
+            return std::nullopt;
+        },
+        [&] { execute(db, "DETACH DATABASE " + alias); });
 }
 
 void attachCtDatabases(configTag* ct, sqlite3* db, const char* arch) {

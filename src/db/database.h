@@ -48,7 +48,9 @@ int sqlite3_find_column_id(sqlite3_stmt* stmt, const char* table, const char* na
 // database, read-only; null (and a message on standard error) when it does not open.
 sqlite3* openRepositoryDatabase(configTag* ct, const char* arch);
 
-// Opens `file` read-only without creating it; null when it does not open (no message).
+// Opens `file` read-only without creating it; null when it does not open (no message), or when
+// it stays of another generation than the files of its repository opened before in the request
+// (reported as generations.h says).
 sqlite3* openReadOnly(const std::string& file);
 
 // The attach statements bind the file name as a parameter and name the alias as an identifier,
@@ -56,7 +58,9 @@ sqlite3* openReadOnly(const std::string& file);
 // ran, its file name filled in: "ERROR: unable to exec statement for <statement>: <reason>".
 //
 // Attaches `file` to `db` under `alias` (an identifier as sqlIdentifier quotes it); false when
-// it does not attach, after the message above unless `quiet`.
+// it does not attach, after the message above unless `quiet`, and false (detached again) when
+// it stays of another generation than the files of its repository reached before in the
+// request (reported as generations.h says).
 bool attachDatabase(sqlite3* db, const std::string& file, const std::string& alias,
                     bool quiet = false);
 // Attaches to `db`, for every repository of `ct`'s chain (parents first, `ct` itself last), its

@@ -1,14 +1,18 @@
 // Opening repository database files read-only.
 #include "database.h"
+#include "generations.h"
 #include "read_only_name.h"
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
+
+namespace {
 
 // A file that is there but does not open (or gives no schema) fails the reply; one that is not
 // there is left to the page, as a repository without that database.
-sqlite3* openReadOnly(const std::string& file) {
+sqlite3* openOnce(const std::string& file) {
     const std::string name = readOnlyName(file);
     if (name.empty()) {
         noteUnreadableFile(file);
@@ -34,6 +38,21 @@ sqlite3* openReadOnly(const std::string& file) {
         return nullptr;
     }
     return db;
+}
+
+} // namespace
+
+sqlite3* openReadOnly(const std::string& file) {
+    sqlite3* db = nullptr;
+    const bool reached = reachInOneGeneration(
+        file,
+        [&]() -> std::optional<int> {
+            db = openOnce(file);
+            if (!db) return std::nullopt;
+            return generationOf(db, "main");
+        },
+        [&] { sqlite3_close(std::exchange(db, nullptr)); });
+    return reached ? db : nullptr;
 }
 
 sqlite3* openRepositoryDatabase(configTag* ct, const char* arch) {

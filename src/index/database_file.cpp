@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <random>
 
 #include "database.h"
+#include "generations.h"
 #include "schema.h"
 #include "utf8.h"
 
@@ -77,7 +79,12 @@ void Insert::run() {
     sqlite3_clear_bindings(stmt_);
 }
 
-DatabaseFile::DatabaseFile(std::string temporaryPath, const std::string& kind)
+int newGeneration() {
+    std::random_device entropy;
+    return std::uniform_int_distribution<int>(1, 0x7fffffff)(entropy);
+}
+
+DatabaseFile::DatabaseFile(std::string temporaryPath, const std::string& kind, int generation)
     : path_(std::move(temporaryPath)), kind_(kind) {
     if (std::remove(path_.c_str()) != 0 && errno != ENOENT) {
         fail(std::strerror(errno));
@@ -89,9 +96,11 @@ DatabaseFile::DatabaseFile(std::string temporaryPath, const std::string& kind)
         return;
     }
     // The file goes into place by a rename and is never changed there: marked so, the pages open
-    // it immutable.
+    // it immutable. Its stamp tells it from the files of other runs.
     if (!execute(WRITER_SETTINGS) ||
         !execute("PRAGMA application_id=" + std::to_string(WRITTEN_WHOLE_APPLICATION_ID)) ||
+        !execute(std::string("PRAGMA ") + GENERATION_FIELD.pragma + "=" +
+                 std::to_string(generation)) ||
         !execute("BEGIN"))
         return;
     for (const std::string& table : schemaSection(kind).tables)

@@ -31,11 +31,16 @@ class Insert {
     int next_ = 1; // the parameter the next value binds
 };
 
+// A new generation for the files of one run on one repository: a random value from 1 to
+// 2^31 - 1, so that two runs are told apart without a record of the runs before.
+int newGeneration();
+
 class DatabaseFile {
   public:
     // Creates `temporaryPath` (removing a file of that name first) with the tables of the schema
-    // section `kind` and opens the transaction the rows go into.
-    DatabaseFile(std::string temporaryPath, const std::string& kind);
+    // section `kind`, stamped with `generation` (see generations.h), and opens the transaction
+    // the rows go into.
+    DatabaseFile(std::string temporaryPath, const std::string& kind, int generation);
     // Closes the connection; removes the temporary file unless finish() succeeded.
     ~DatabaseFile();
     DatabaseFile(const DatabaseFile&) = delete;

@@ -30,6 +30,7 @@ struct RepositoryWrite {
         : ct(repository), progress(repository, showProgress) {}
 
     configTag* ct;
+    const int generation = newGeneration(); // every file of this run carries it
     Progress progress;
     std::mutex lock; // guards the members below
     Replacement databases;
@@ -49,7 +50,7 @@ template <class Fill>
 void writeDatabase(RepositoryWrite& w, const std::string& finalPath, const char* kind, Fill fill) {
     const std::string temporary = temporaryName(finalPath);
     {
-        DatabaseFile file(temporary, kind);
+        DatabaseFile file(temporary, kind, w.generation);
         fill(file);
         if (!file.finish()) {
             w.fail("cannot write " + file.error());

@@ -1,6 +1,7 @@
 // The site keeps answering while ovelyn-index rewrites its repository: lighttpd runs the CGI for
 // concurrent clients while the writer rewrites the same repository several times, each time with
-// other contents. Every reply must be complete and well-formed.
+// other contents. Every reply must be complete and well-formed, or, where a binary package page
+// met the files of two runs, a page that leaves out the file of the other run.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
@@ -69,6 +70,14 @@ void toggleRtextra(const IndexSite& site, bool present) {
     }
 }
 
+// Whether `reply` is a complete page that read no file of another run of the writer than the
+// files opened before it, and said so instead of showing what it had read.
+bool isWithheld(const HttpReply& reply) {
+    return reply.received && reply.status == 200 && reply.body.ends_with("</ovelyn>\n") &&
+           isWellFormedXml(reply.body) &&
+           reply.body.find("The package databases cannot be read just now.") != std::string::npos;
+}
+
 std::string checkReply(const Request& request, const HttpReply& reply) {
     if (!reply.received) return reply.error;
     if (reply.status != 200) return "HTTP status " + std::to_string(reply.status);
@@ -93,6 +102,7 @@ TEST(IndexServedRewrite, EveryReplyIsCompleteWhileTheRepositoryIsRewritten) {
     std::mutex lock;
     std::vector<std::string> faults;
     int answered = 0;
+    int withheld = 0;
     std::vector<std::thread> clients;
     for (int client = 0; client < CLIENTS; client++)
         clients.emplace_back([&, client] {
@@ -102,7 +112,9 @@ TEST(IndexServedRewrite, EveryReplyIsCompleteWhileTheRepositoryIsRewritten) {
                     httpGet(server.port(), std::string("/cgi-bin/ovelyn?") + request.query);
                 const std::string fault = checkReply(request, reply);
                 std::lock_guard<std::mutex> hold(lock);
-                if (fault.empty())
+                if (isWithheld(reply))
+                    withheld++;
+                else if (fault.empty())
                     answered++;
                 else if (faults.size() < 5)
                     faults.push_back(std::string(request.query) + ": " + fault);
@@ -118,7 +130,8 @@ TEST(IndexServedRewrite, EveryReplyIsCompleteWhileTheRepositoryIsRewritten) {
         client.join();
     server.stop();
 
-    std::cout << answered << " good replies during " << REWRITES << " rewrites\n";
+    std::cout << answered << " good replies and " << withheld
+              << " withheld (files of two runs) during " << REWRITES << " rewrites\n";
     EXPECT_EQ(faults, std::vector<std::string>{});
     EXPECT_GT(answered, REWRITES) << "too few replies to tell";
 }

@@ -1,0 +1,85 @@
+// Telling the database files of two runs of the writer apart within one request.
+#include "generations.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+#include "database.h"
+#include "tarnwick.h"
+
+namespace {
+
+// A run renames its files within milliseconds; a set that stays mixed for longer than this is
+// left so (a killed run), or the file reached first was the old one.
+constexpr int REOPENINGS = 5;
+constexpr auto REOPENING_WAIT = std::chrono::milliseconds(20);
+
+// The first stamped file of a repository that the request reached.
+struct FirstStamped {
+    int generation;
+    std::string file;
+};
+
+// By repository, named by its source package database.
+std::map<std::string, FirstStamped> firstStamped;
+
+bool isFileOf(const configTag* ct, const std::string& file) {
+    if (!file.starts_with(std::string(ct->repository_dir) + ct->tag)) return false;
+    if (file == sourceDatabaseName(ct)) return true;
+    for (const char* arch : ct->arch) {
+        if (!arch || !*arch) break;
+        if (file == binaryDatabaseName(ct, arch) || file == fileListDatabaseName(ct, arch))
+            return true;
+    }
+    return false;
+}
+
+// The repository whose database `file` is, by the name of its source package database.
+std::optional<std::string> repositoryOf(const std::string& file) {
+    for (const configTag* ct = firstconfigtag; ct; ct = ct->next)
+        if (isFileOf(ct, file)) return sourceDatabaseName(ct);
+    return std::nullopt;
+}
+
+} // namespace
+
+int generationOf(sqlite3* db, const char* schema) {
+    sqlite3_file* handle = nullptr;
+    if (sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK ||
+        !handle || !handle->pMethods)
+        return 0;
+    unsigned char bytes[4] = {};
+    if (handle->pMethods->xRead(handle, bytes, sizeof bytes, GENERATION_FIELD.offset) != SQLITE_OK)
+        return 0;
+    return static_cast<int>(
+        static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+        static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]));
+}
+
+bool reachInOneGeneration(const std::string& file, const std::function<std::optional<int>()>& open,
+                          const std::function<void()>& drop) {
+    std::optional<int> generation = open();
+    if (!generation) return false;
+    if (*generation == 0) return true;
+    const std::optional<std::string> repository = repositoryOf(file);
+    if (!repository) return true;
+    const auto first = firstStamped.try_emplace(*repository, FirstStamped{*generation, file}).first;
+    const int expected = first->second.generation;
+    for (int n = 0; *generation != expected && n < REOPENINGS; n++) {
+        drop();
+        std::this_thread::sleep_for(REOPENING_WAIT);
+        generation = open();
+        if (!generation) return false;
+    }
+    if (*generation == expected || *generation == 0) return true;
+    std::fprintf(stderr,
+                 "ERROR: database files of two runs of the writer: %s of generation %d, %s of "
+                 "generation %d; not reading the latter\n",
+                 first->second.file.c_str(), expected, file.c_str(), *generation);
+    drop();
+    noteUnreadableFile(file);
+    return false;
+}
