@@ -1,21 +1,14 @@
 // Telling the database files of two runs of the writer apart within one request.
 #include "generations.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <thread>
 
 #include "database.h"
 #include "tarnwick.h"
 
 namespace {
-
-// A run renames its files within milliseconds; a set that stays mixed for longer than this is
-// left so (a killed run), or the file reached first was the old one.
-constexpr int REOPENINGS = 5;
-constexpr auto REOPENING_WAIT = std::chrono::milliseconds(20);
 
 // The first stamped file of a repository that the request reached.
 struct FirstStamped {
@@ -25,6 +18,7 @@ struct FirstStamped {
 
 // By repository, named by its source package database.
 std::map<std::string, FirstStamped> firstStamped;
+bool mixed = false;
 
 bool isFileOf(const configTag* ct, const std::string& file) {
     if (!file.starts_with(std::string(ct->repository_dir) + ct->tag)) return false;
@@ -68,18 +62,22 @@ bool reachInOneGeneration(const std::string& file, const std::function<std::opti
     if (!repository) return true;
     const auto first = firstStamped.try_emplace(*repository, FirstStamped{*generation, file}).first;
     const int expected = first->second.generation;
-    for (int n = 0; *generation != expected && n < REOPENINGS; n++) {
-        drop();
-        std::this_thread::sleep_for(REOPENING_WAIT);
-        generation = open();
-        if (!generation) return false;
-    }
-    if (*generation == expected || *generation == 0) return true;
+    if (*generation == expected) return true;
     std::fprintf(stderr,
                  "ERROR: database files of two runs of the writer: %s of generation %d, %s of "
                  "generation %d; not reading the latter\n",
                  first->second.file.c_str(), expected, file.c_str(), *generation);
     drop();
+    mixed = true;
     noteUnreadableFile(file);
     return false;
+}
+
+bool metMixedGenerations() {
+    return mixed;
+}
+
+void forgetGenerations() {
+    firstStamped.clear();
+    mixed = false;
 }

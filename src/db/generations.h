@@ -32,11 +32,18 @@ int generationOf(sqlite3* db, const char* schema);
 
 // Reaches `file` with `open`, which opens or attaches it and gives its generation as generationOf
 // reads it (nullopt when it does not open), making sure that it agrees with the first stamped
-// file of the same repository reached in this request. A file that differs is dropped with
-// `drop` and opened again after a short wait (a run renames its files within milliseconds), a
-// few times. One that still differs is dropped for good: "ERROR: database files of two runs of
-// the writer: ..." names both files and their generations on standard error, the reply fails as
-// Unavailable, and the result is false, as for a file that does not open. Unstamped files, and
-// files that belong to no configured repository, are not compared.
+// file of the same repository reached in this request. One that differs is dropped with `drop`:
+// "ERROR: database files of two runs of the writer: ..." names both files and their generations
+// on standard error, the file counts as one that cannot be read (noteUnreadableFile), the
+// request has met mixed generations, and the result is false, as for a file that does not open.
+// Unstamped files, and files that belong to no configured repository, are not compared.
 bool reachInOneGeneration(const std::string& file, const std::function<std::optional<int>()>& open,
                           const std::function<void()>& drop);
+
+// Whether a file of another generation than its repository's first one was met since the last
+// forgetGenerations: a run of the writer was renaming its files while the page read them (or was
+// killed between two renames), and the page may be run again once the renames are over.
+bool metMixedGenerations();
+
+// Forgets the generations met, for a page run again from the start.
+void forgetGenerations();

@@ -47,3 +47,9 @@ void listUnreadableFilesInReply() {
 bool databaseReadFailed() {
     return failed;
 }
+
+void forgetReadFailures() {
+    failed = false;
+    unreadableListed = false;
+    unreadableFiles.clear();
+}

@@ -32,3 +32,7 @@ void listUnreadableFilesInReply();
 
 // Whether the reply has failed through one of the above: what the page wrote is not to be shown.
 bool databaseReadFailed();
+
+// Forgets the failures noted, and whether the page lists unreadable files, for a page run again
+// from the start.
+void forgetReadFailures();

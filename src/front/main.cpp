@@ -1,6 +1,7 @@
 // The CGI entry: crash handler, configuration, request record, header, locale, exactly one
-// page (with its repository looked up when it needs one), the search form where asked, and the
-// closing of the reply.
+// page (with its repository looked up when it needs one; run again when it met the files of two
+// runs of the writer), the search form where asked, and the closing of the reply.
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -10,8 +11,11 @@
 #include <initializer_list>
 #include <iterator>
 #include <libintl.h>
+#include <string>
+#include <thread>
 
 #include "database.h"
+#include "generations.h"
 #include "output.h"
 #include "page_frame.h"
 #include "pages.h"
@@ -132,6 +136,30 @@ void printRepositoryPage(const Request& request, RepositoryPage page) {
     printUnknownRepository(request);
 }
 
+// A page that met the database files of two runs of the writer (a run renaming its files while
+// the page read them) is run again from the start once the renames are over, so that its reply
+// comes from one run; a set that stays mixed (a run killed between two renames) gives the reply
+// of a file that cannot be read.
+constexpr int PAGE_RUNS = 5;
+constexpr auto PAGE_RUN_AGAIN_AFTER = std::chrono::milliseconds(20);
+
+void runPage(const Request& request, const Route& route) {
+    for (int run = 1;; run++) {
+        output::holdOutput();
+        if (route.page) route.page(request);
+        if (route.repositoryPage) printRepositoryPage(request, route.repositoryPage);
+        const std::string written = output::takeHeldOutput();
+        if (!metMixedGenerations() || run == PAGE_RUNS) {
+            output::write(written);
+            return;
+        }
+        forgetGenerations();
+        forgetReadFailures();
+        reply::forgetPageRun();
+        std::this_thread::sleep_for(PAGE_RUN_AGAIN_AFTER);
+    }
+}
+
 const Route& routeFor(const Request& request) {
     for (const Route& route : ROUTES)
         if (route.applies(request)) return route;
@@ -145,8 +173,7 @@ void dispatch(const Request& request) {
                     "This request has no reply in the format that \"format\" asks for.");
         return;
     }
-    if (route.page) route.page(request);
-    if (route.repositoryPage) printRepositoryPage(request, route.repositoryPage);
+    runPage(request, route);
     if (request.format != ReplyFormat::Page) return;
     if (route.status == StatusRule::Blank && !request.reply_plain)
         emit("<querystatus><![CDATA[ ]]></querystatus>");

@@ -107,6 +107,12 @@ void fail(Failure failure, const char* reason) {
     state.reason = reason;
 }
 
+void forgetPageRun() {
+    state.newest.reset();
+    state.failure.reset();
+    state.reason = "";
+}
+
 void finish(const char* ifModifiedSince) {
     const std::string body = output::takeHeldOutput();
     if (state.failure) {

@@ -32,6 +32,8 @@ void begin(ReplyFormat format);
 // the page writes. The first failure stands, except that Unavailable replaces NotFound: what was
 // not found may be in the file that could not be read.
 void fail(Failure failure, const char* reason);
+// Forgets the failure and the database files noted, for a page run again from the start.
+void forgetPageRun();
 // Writes the header and the body of the reply begun: a failure as its status and reason; else
 // the reply's time is the newest database time, unless that file changed less than a second
 // ago (a time of whole seconds would then also stand for a change later in that second);

@@ -24,17 +24,13 @@ namespace {
 constexpr int CLIENTS = 4;
 constexpr int REWRITES = 20;
 
-struct Request {
-    const char* query;
-    const char* mustContain; // a fragment the page writes whatever the rewrite has reached
-};
-
-const Request REQUESTS[] = {
-    {"repository=devel&package=rtcore&arch=i586", "</td></tr></table>]]></queryreply>"},
-    {"repository=devel&package=rtcore", "<pre>- New upstream release"},
-    {"query=zephyrine", "<b>rtcore</b>"},
-    {"query=$latest$devel", "package=rtbare&searchbox=true"},
-    {"repository=devel&arch=x86_64&path=/usr/bin", "Provider(s): rtcore"},
+const char* const REQUESTS[] = {
+    "repository=devel&package=rtcore&arch=i586",
+    "repository=devel&package=rtcore&arch=i586&format=json",
+    "repository=devel&package=rtcore",
+    "query=zephyrine",
+    "query=$latest$devel",
+    "repository=devel&arch=x86_64&path=/usr/bin",
 };
 
 // lighttpd's configuration and the CGI (the test variant, which reads the tarnwick.conf beside
@@ -70,27 +66,41 @@ void toggleRtextra(const IndexSite& site, bool present) {
     }
 }
 
-// Whether `reply` is a complete page that read no file of another run of the writer than the
-// files opened before it, and said so instead of showing what it had read.
+// Whether `reply` is a complete page that said it could not read its files instead of showing
+// what it had read.
 bool isWithheld(const HttpReply& reply) {
     return reply.received && reply.status == 200 && reply.body.ends_with("</ovelyn>\n") &&
            isWellFormedXml(reply.body) &&
            reply.body.find("The package databases cannot be read just now.") != std::string::npos;
 }
 
-std::string checkReply(const Request& request, const HttpReply& reply) {
-    if (!reply.received) return reply.error;
-    if (reply.status != 200) return "HTTP status " + std::to_string(reply.status);
-    if (!reply.body.starts_with("<ovelyn>") || !reply.body.ends_with("</ovelyn>\n"))
-        return "incomplete envelope";
-    if (reply.body.find(request.mustContain) == std::string::npos)
-        return std::string("no \"") + request.mustContain + "\" in the reply";
-    if (const auto wellFormed = isWellFormedXml(reply.body); !wellFormed)
-        return wellFormed.message();
-    return "";
+// What a reply is compared by: its status and its body (the header lines carry the time).
+std::string replyText(const HttpReply& reply) {
+    if (!reply.received) return "not received: " + reply.error;
+    return std::to_string(reply.status) + "\n" + reply.body;
 }
 
-TEST(IndexServedRewrite, EveryReplyIsCompleteWhileTheRepositoryIsRewritten) {
+// The reply of each of REQUESTS.
+std::vector<std::string> replies(const DemoServer& server) {
+    std::vector<std::string> texts;
+    for (const char* query : REQUESTS)
+        texts.push_back(replyText(httpGet(server.port(), std::string("/cgi-bin/ovelyn?") + query)));
+    return texts;
+}
+
+// The counts of the replies during the rewrites: equal to the reply of both states (a request
+// that rtextra does not touch), to that of the repository with rtextra, to that without it, the
+// message of a page that met the files of two runs for longer than its runs again last, and any
+// other.
+struct Counts {
+    int either = 0;
+    int withRtextra = 0;
+    int withoutRtextra = 0;
+    int withheld = 0;
+    std::vector<std::string> others; // the first few, with their requests
+};
+
+TEST(IndexServedRewrite, EveryReplyIsThatOfOneCompleteRun) {
     xmlInitParser();
     const IndexSite site;
     ASSERT_EQ(site.index().status, 0);
@@ -98,30 +108,41 @@ TEST(IndexServedRewrite, EveryReplyIsCompleteWhileTheRepositoryIsRewritten) {
     writeServerSite(site, serverDir);
     DemoServer server(serverDir);
 
+    // The replies of the two states the rewrites alternate between.
+    const std::vector<std::string> with = replies(server);
+    toggleRtextra(site, false);
+    ASSERT_EQ(site.index().status, 0);
+    const std::vector<std::string> without = replies(server);
+    for (std::size_t i = 0; i < std::size(REQUESTS); i++)
+        ASSERT_TRUE(with[i].starts_with("200\n")) << REQUESTS[i] << "\n" << with[i];
+    ASSERT_NE(with, without) << "the two states must differ";
+
     std::atomic<bool> writing{true};
     std::mutex lock;
-    std::vector<std::string> faults;
-    int answered = 0;
-    int withheld = 0;
+    Counts counts;
     std::vector<std::thread> clients;
     for (int client = 0; client < CLIENTS; client++)
         clients.emplace_back([&, client] {
-            for (int n = client; writing; n++) {
-                const Request& request = REQUESTS[n % std::size(REQUESTS)];
+            for (std::size_t n = client; writing; n++) {
+                const std::size_t i = n % std::size(REQUESTS);
                 const HttpReply reply =
-                    httpGet(server.port(), std::string("/cgi-bin/ovelyn?") + request.query);
-                const std::string fault = checkReply(request, reply);
+                    httpGet(server.port(), std::string("/cgi-bin/ovelyn?") + REQUESTS[i]);
+                const std::string text = replyText(reply);
                 std::lock_guard<std::mutex> hold(lock);
-                if (isWithheld(reply))
-                    withheld++;
-                else if (fault.empty())
-                    answered++;
-                else if (faults.size() < 5)
-                    faults.push_back(std::string(request.query) + ": " + fault);
+                if (text == with[i] && text == without[i])
+                    counts.either++;
+                else if (text == with[i])
+                    counts.withRtextra++;
+                else if (text == without[i])
+                    counts.withoutRtextra++;
+                else if (isWithheld(reply))
+                    counts.withheld++;
+                else if (counts.others.size() < 5)
+                    counts.others.push_back(std::string(REQUESTS[i]) + ":\n" + text);
             }
         });
     for (int rewrite = 0; rewrite < REWRITES; rewrite++) {
-        toggleRtextra(site, rewrite % 2 == 1);
+        toggleRtextra(site, rewrite % 2 == 0);
         const ProgramResult result = site.index();
         EXPECT_EQ(result.status, 0) << result.err;
     }
@@ -130,10 +151,15 @@ TEST(IndexServedRewrite, EveryReplyIsCompleteWhileTheRepositoryIsRewritten) {
         client.join();
     server.stop();
 
-    std::cout << answered << " good replies and " << withheld
-              << " withheld (files of two runs) during " << REWRITES << " rewrites\n";
-    EXPECT_EQ(faults, std::vector<std::string>{});
-    EXPECT_GT(answered, REWRITES) << "too few replies to tell";
+    std::cout << "during " << REWRITES << " rewrites: " << counts.either
+              << " replies the same in both states, " << counts.withRtextra
+              << " of the repository with rtextra, " << counts.withoutRtextra << " without it, "
+              << counts.withheld << " withheld (files of two runs), " << counts.others.size()
+              << " other\n";
+    EXPECT_EQ(counts.others, std::vector<std::string>{});
+    EXPECT_EQ(counts.withheld, 0) << "pages that met the files of two runs are run again";
+    EXPECT_GT(counts.withRtextra, REWRITES / 2) << "too few replies to tell";
+    EXPECT_GT(counts.withoutRtextra, REWRITES / 2) << "too few replies to tell";
 }
 
 } // namespace
