@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include "database.h"
+#include "generations.h"
 
 #include <algorithm>
 #include <array>
@@ -400,12 +401,16 @@ SchemaSection schemaSection(const std::string& kind) {
 // transaction, then indexed and closed.
 class Writer {
   public:
-    Writer(const fs::path& file, const std::string& kind) : schema_(schemaSection(kind)) {
+    Writer(const fs::path& file, const std::string& kind, int generation)
+        : schema_(schemaSection(kind)) {
         fs::remove(file);
         if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) fail(db_, "open " + file.string());
         exec(db_, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=4096;");
-        // Written once and never changed after, like the files of ovelyn-index: marked so.
+        // Written once and never changed after, like the files of ovelyn-index: marked so, and
+        // stamped with the generation of its repository's files, so that the pages compare them.
         exec(db_, "PRAGMA application_id=" + std::to_string(WRITTEN_WHOLE_APPLICATION_ID));
+        exec(db_,
+             std::string("PRAGMA ") + GENERATION_FIELD.pragma + "=" + std::to_string(generation));
         exec(db_, schema_.tables);
         exec(db_, "BEGIN");
     }
@@ -457,8 +462,9 @@ class Row {
 
 // ---- source package database -----------------------------------------------------------------
 
-void writeSources(const fs::path& file, const std::vector<SourcePackage>& sources, Random& random) {
-    Writer w(file, "sources");
+void writeSources(const fs::path& file, int generation, const std::vector<SourcePackage>& sources,
+                  Random& random) {
+    Writer w(file, "sources", generation);
     sqlite3_stmt* packager = w.prepare("INSERT INTO packagers (id, name) VALUES (?, ?)");
     sqlite3_stmt* source = w.prepare(
         "INSERT INTO sources (id, name, epoch, version, release, summary, description, url, "
@@ -537,10 +543,10 @@ std::vector<std::string> capabilities(const BinaryPackage& b, const std::string&
     return caps;
 }
 
-void writeBinaries(const fs::path& file, const std::string& arch,
+void writeBinaries(const fs::path& file, int generation, const std::string& arch,
                    const std::vector<SourcePackage>& sources,
                    const std::vector<BinaryPackage>& binaries, const Options& o, Random& random) {
-    Writer w(file, "binary");
+    Writer w(file, "binary", generation);
     sqlite3_stmt* package = w.prepare(
         "INSERT INTO packages (id, name, version, release, summary, description, groupdescr, "
         "size, id_source) VALUES (?,?,?,?,?,?,?,?,?)");
@@ -685,10 +691,10 @@ void fillTree(FileTree& tree, const std::string& root, long target, const Binary
     }
 }
 
-void writeFiles(const fs::path& file, const std::string& arch,
+void writeFiles(const fs::path& file, int generation, const std::string& arch,
                 const std::vector<SourcePackage>& sources,
                 const std::vector<BinaryPackage>& binaries, long budget, Random& random) {
-    Writer w(file, "files");
+    Writer w(file, "files", generation);
     sqlite3_stmt* user = w.prepare("INSERT INTO fileusers (id, name) VALUES (?, ?)");
     sqlite3_stmt* group = w.prepare("INSERT INTO filegroups (id, name) VALUES (?, ?)");
     Row(user) << 1 << std::string("root");
@@ -784,10 +790,13 @@ void writeConfigurations(const Options& o) {
     chain << devel(true);
 }
 
-void writeRepository(const std::string& tag, const std::vector<SourcePackage>& sources,
-                     const Options& o, bool withFiles, Random& random) {
+// Writes the databases of repository `tag`, all stamped with `generation` (not 0), as one run
+// of ovelyn-index stamps the files of a repository.
+void writeRepository(const std::string& tag, int generation,
+                     const std::vector<SourcePackage>& sources, const Options& o, bool withFiles,
+                     Random& random) {
     std::fprintf(stderr, "generate: %s: %zu source packages\n", tag.c_str(), sources.size());
-    writeSources(o.out / (tag + "-sources.db"), sources, random);
+    writeSources(o.out / (tag + "-sources.db"), generation, sources, random);
     Options scaled = o;
     scaled.packages = std::max(
         static_cast<int>(sources.size()),
@@ -796,11 +805,12 @@ void writeRepository(const std::string& tag, const std::vector<SourcePackage>& s
     for (const char* arch : kArchs) {
         std::fprintf(stderr, "generate: %s %s: %zu binary packages\n", tag.c_str(), arch,
                      binaries.size());
-        writeBinaries(o.out / (tag + "-" + arch + ".db"), arch, sources, binaries, o, random);
+        writeBinaries(o.out / (tag + "-" + arch + ".db"), generation, arch, sources, binaries, o,
+                      random);
         if (withFiles) {
             std::fprintf(stderr, "generate: %s %s: %ld file nodes\n", tag.c_str(), arch, o.files);
-            writeFiles(o.out / (tag + "-" + arch + "-files.db"), arch, sources, binaries, o.files,
-                       random);
+            writeFiles(o.out / (tag + "-" + arch + "-files.db"), generation, arch, sources,
+                       binaries, o.files, random);
         }
     }
 }
@@ -812,9 +822,10 @@ int main(int argc, char** argv) {
     fs::create_directories(o.out);
     Random random(o.seed);
     const std::vector<SourcePackage> sources = makeSources(o, random);
-    writeRepository("devel", sources, o, true, random);
+    // Fixed generations, one per repository, so that the same options give the same files.
+    writeRepository("devel", 1, sources, o, true, random);
     for (int p = 1; p <= o.parents; ++p)
-        writeRepository(parentTag(p), parentSources(sources, p, random), o, false, random);
+        writeRepository(parentTag(p), 1 + p, parentSources(sources, p, random), o, false, random);
     writeConfigurations(o);
     return 0;
 }

@@ -129,9 +129,18 @@ void writeBareDatabase(const TempDir& dir, const std::string& file, const std::s
 }
 
 void runSql(const TempDir& dir, const std::string& file, const std::string& sql) {
-    const std::string kind = kindOfDatabase(file);
-    execute(dir.path() / file, sql + ";\n" + sectionParts(kind).refills, "the test",
+    execute(dir.path() / file, sql + ";\n" + searchIndexRefills(file), "the test",
             SQLITE_OPEN_READWRITE);
+}
+
+const std::string& searchIndexRefills(const std::string& file) {
+    static const std::map<std::string, std::string> refills = [] {
+        std::map<std::string, std::string> byKind;
+        for (const char* kind : {"binary", "sources", "files"})
+            byKind[kind] = sectionParts(kind).refills;
+        return byKind;
+    }();
+    return refills.at(kindOfDatabase(file));
 }
 
 void writeConfiguration(const TempDir& dir, const std::string& text) {

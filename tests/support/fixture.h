@@ -33,6 +33,10 @@ void writeBareDatabase(const TempDir& dir, const std::string& file, const std::s
 // full-text tables of the search index are filled afresh after it.
 void runSql(const TempDir& dir, const std::string& file, const std::string& sql);
 
+// The statements that fill the search index of the database `file` (such as "devel-i586.db")
+// afresh from its rows: what runSql runs after its SQL.
+const std::string& searchIndexRefills(const std::string& file);
+
 // Writes `text` as the tarnwick.conf of `dir`, with every @DIR@ replaced by the directory.
 void writeConfiguration(const TempDir& dir, const std::string& text);
 
