@@ -2,6 +2,7 @@
 // detaching them again. Failures are reported on standard error; the alias is then absent.
 #include "database.h"
 #include "generations.h"
+#include "in_place_changes.h"
 #include "read_only_name.h"
 #include "tarnwick.h"
 
@@ -38,6 +39,12 @@ std::string schemaNamed(const std::string& alias) {
     return name;
 }
 
+// Detaches the file attached under `alias`, its watch for changes ended first.
+void detachDatabase(sqlite3* db, const std::string& alias) {
+    endInPlaceWatch(db, schemaNamed(alias).c_str());
+    execute(db, "DETACH DATABASE " + alias);
+}
+
 void attachBinary(const configTag* ct, sqlite3* db, const char* arch) {
     attachDatabase(db, binaryDatabaseName(ct, arch), binaryAlias(ct, arch));
 }
@@ -54,7 +61,7 @@ void attachSource(const configTag* ct, sqlite3* db) {
 // files, which are plain errors) fails the reply.
 bool attachDatabase(sqlite3* db, const std::string& file, const std::string& alias, bool quiet) {
     const std::string schema = schemaNamed(alias);
-    return reachInOneGeneration(
+    const bool attached = reachInOneGeneration(
         file,
         [&]() -> std::optional<int> {
             const std::string name = readOnlyName(file);
@@ -66,6 +73,8 @@ bool attachDatabase(sqlite3* db, const std::string& file, const std::string& ali
             return std::nullopt;
         },
         [&] { execute(db, "DETACH DATABASE " + alias); });
+    if (attached) watchInPlaceChanges(db, schema.c_str());
+    return attached;
 }
 
 void attachCtDatabases(configTag* ct, sqlite3* db, const char* arch) {
@@ -84,6 +93,6 @@ void attachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int
 }
 
 void detachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int source) {
-    execute(db, "DETACH DATABASE " + binaryAlias(ct, arch));
-    if (source == 1) execute(db, "DETACH DATABASE " + sourceAlias(ct));
+    detachDatabase(db, binaryAlias(ct, arch));
+    if (source == 1) detachDatabase(db, sourceAlias(ct));
 }

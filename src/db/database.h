@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "in_place_changes.h"
 #include "read_failures.h"
 
 struct configTag;
@@ -165,7 +166,10 @@ class Connection {
     Connection& operator=(const Connection&) = delete;
     ~Connection() { close(); }
 
-    void close() { sqlite3_close(std::exchange(db_, nullptr)); }
+    void close() {
+        if (db_) endInPlaceWatch(db_, nullptr);
+        sqlite3_close(std::exchange(db_, nullptr));
+    }
     explicit operator bool() const { return db_ != nullptr; }
     sqlite3* get() const { return db_; }
 

@@ -1,6 +1,7 @@
 // Opening repository database files read-only.
 #include "database.h"
 #include "generations.h"
+#include "in_place_changes.h"
 #include "read_only_name.h"
 
 #include <unistd.h>
@@ -52,7 +53,9 @@ sqlite3* openReadOnly(const std::string& file) {
             return generationOf(db, "main");
         },
         [&] { sqlite3_close(std::exchange(db, nullptr)); });
-    return reached ? db : nullptr;
+    if (!reached) return nullptr;
+    watchInPlaceChanges(db, "main");
+    return db;
 }
 
 sqlite3* openRepositoryDatabase(configTag* ct, const char* arch) {

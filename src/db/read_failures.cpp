@@ -36,6 +36,11 @@ void noteUnreadableFile(const std::string& file) {
     if (!unreadableListed) fail();
 }
 
+void noteChangedWhileRead() {
+    std::fprintf(stderr, "ERROR: a database file changed in place while it was read\n");
+    fail();
+}
+
 bool isUnreadableFile(const std::string& file) {
     return unreadableFiles.contains(file);
 }

@@ -23,6 +23,10 @@ void reportStepFailure(sqlite3_stmt* statement, int code);
 // caller reports why), and fails the reply, unless the page lists such files in its reply.
 void noteUnreadableFile(const std::string& file);
 
+// Notes that the page read a file that another program changed in place meanwhile (so that it
+// may have combined two versions of it) and fails the reply, whatever the page lists.
+void noteChangedWhileRead();
+
 // Whether noteUnreadableFile was called for `file`.
 bool isUnreadableFile(const std::string& file);
 

@@ -1,6 +1,7 @@
 // The CGI entry: crash handler, configuration, request record, header, locale, exactly one
-// page (with its repository looked up when it needs one; run again when it met the files of two
-// runs of the writer), the search form where asked, and the closing of the reply.
+// page (with its repository looked up when it needs one; run again when it read files of two
+// runs of the writer or a file changing in place), the search form where asked, and the closing
+// of the reply.
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -16,6 +17,7 @@
 
 #include "database.h"
 #include "generations.h"
+#include "in_place_changes.h"
 #include "output.h"
 #include "page_frame.h"
 #include "pages.h"
@@ -137,9 +139,10 @@ void printRepositoryPage(const Request& request, RepositoryPage page) {
 }
 
 // A page that met the database files of two runs of the writer (a run renaming its files while
-// the page read them) is run again from the start once the renames are over, so that its reply
-// comes from one run; a set that stays mixed (a run killed between two renames) gives the reply
-// of a file that cannot be read.
+// the page read them), or a file that another program changed in place while the page read it,
+// is run again from the start, so that its reply comes from one version of its files. Files of
+// two runs that stay so (a run killed between two renames) give the reply of a file that cannot
+// be read; so does a file still changing after the last run.
 constexpr int PAGE_RUNS = 5;
 constexpr auto PAGE_RUN_AGAIN_AFTER = std::chrono::milliseconds(20);
 
@@ -149,11 +152,24 @@ void runPage(const Request& request, const Route& route) {
         if (route.page) route.page(request);
         if (route.repositoryPage) printRepositoryPage(request, route.repositoryPage);
         const std::string written = output::takeHeldOutput();
-        if (!metMixedGenerations() || run == PAGE_RUNS) {
+        const bool changed = metInPlaceChanges();
+        if (!changed && !metMixedGenerations()) {
             output::write(written);
             return;
         }
+        if (run == PAGE_RUNS) {
+            if (!changed) {
+                output::write(written);
+                return;
+            }
+            noteChangedWhileRead();
+            if (request.format == ReplyFormat::Page) {
+                const PageFrame frame(request); // an element with the message alone
+            }
+            return;
+        }
         forgetGenerations();
+        forgetInPlaceChanges();
         forgetReadFailures();
         reply::forgetPageRun();
         std::this_thread::sleep_for(PAGE_RUN_AGAIN_AFTER);

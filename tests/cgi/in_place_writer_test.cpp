@@ -4,7 +4,7 @@
 // transactions that hold the file's lock a few milliseconds while the package pages and the
 // search are asked again and again: every reply is the reply of one of the two states or the
 // reply that says the databases cannot be read just now, never one that read fewer rows
-// because a statement met the writer's lock.
+// because a statement met the writer's lock, nor one whose statements read the two states.
 #include "cgi_runner.h"
 #include "fixture.h"
 #include "temp_dir.h"
@@ -28,18 +28,29 @@ using namespace std::chrono_literals;
 
 const std::string kWrittenFile = "devel-i586.db";
 
-// State B: lonely is built from source foo too, and foo-tools has another summary; state A is
-// the fixture as it is. Each request reads the change in one of its statements: lonely among
-// the packages related to foo (the binary package page) and among those built from source foo
-// (the source package page), the summary among the search's results. A request's statements
-// read the file one after the other, each as it is when it starts, so a change that two
-// statements of one request read can show in one of them only.
+// State B: foo-extras is a new package built from source foo that requires and provides
+// capabilities, lonely is built from source foo too, and foo-tools has another summary; state A
+// is the fixture as it is. Several statements of each request read the change: foo-extras among
+// the packages related to foo and among those that require it (the binary package page), among
+// the packages built from source foo (the source package page), among the search's packages and
+// its capabilities. A page whose statements read the file before and after a commit is run
+// again, so no reply combines the two states.
 const std::string kToStateB =
+    "INSERT INTO packages (id, name, version, release, summary, description, groupdescr, size,"
+    " id_source) VALUES (6, 'foo-extras', '1.2', '3', 'Extras for foo', 'Extras of foo.',"
+    " 'Applications/System', 2000, 1);"
+    "INSERT INTO provided (id, name) VALUES (9, 'foo-extras');"
+    "INSERT INTO provides (id_package, id_provided, provideflags, provideversion) VALUES"
+    " (6, 9, 8, '1.2-3');"
+    "INSERT INTO requires (id_package, id_provided, requireflags, requireversion) VALUES"
+    " (6, 1, 0, '');"
     "UPDATE packages SET id_source=1 WHERE name='lonely';"
     "UPDATE packages SET summary='Tools built on foo, renewed' WHERE name='foo-tools';";
-const std::string kToStateA = "UPDATE packages SET id_source=3 WHERE name='lonely';"
-                              "UPDATE packages SET summary='Tools built on foo' WHERE "
-                              "name='foo-tools';";
+const std::string kToStateA =
+    "DELETE FROM requires WHERE id_package=6; DELETE FROM provides WHERE id_package=6;"
+    "DELETE FROM provided WHERE id=9; DELETE FROM packages WHERE id=6;"
+    "UPDATE packages SET id_source=3 WHERE name='lonely';"
+    "UPDATE packages SET summary='Tools built on foo' WHERE name='foo-tools';";
 
 const std::string kUnavailableHeader = "Status: 503 Service Unavailable\nRetry-After: 5\n"
                                        "Content-Type: text/plain;charset=utf-8";

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -48,9 +49,12 @@ std::vector<fs::path> temporaryFiles(const IndexSite& site) {
     return found;
 }
 
-// Every database opens read-only and passes the integrity check, and the CGI answers the
-// package and source pages of rtbare (which every state of the tests holds) in full.
+// Every database opens read-only and passes the integrity check. When all of them are of one
+// run of the writer, the CGI answers the package and source pages of rtbare (which every state
+// of the tests holds) in full; when a run was killed between two of its renames, the pages say
+// that the databases cannot be read, and show nothing of either run.
 void expectCompleteAndReadable(const IndexSite& site) {
+    std::set<long long> generations;
     for (const char* name : DATABASES) {
         sqlite3* db = nullptr;
         ASSERT_EQ(
@@ -62,13 +66,23 @@ void expectCompleteAndReadable(const IndexSite& site) {
         ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
         EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") << name;
         sqlite3_finalize(check);
+        sqlite3_stmt* version = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
+        generations.insert(sqlite3_column_int64(version, 0));
+        sqlite3_finalize(version);
         sqlite3_close(db);
     }
+    const bool oneRun = generations.size() == 1;
+    const std::string unreadable = "<p>The package databases cannot be read just now.";
     const CgiResult binary = site.page("repository=devel&package=rtbare&arch=i586");
-    EXPECT_NE(binary.body.find("Files list:<br><table><tr>"), std::string::npos) << binary.body;
+    EXPECT_NE(binary.body.find(oneRun ? "Files list:<br><table><tr>" : unreadable),
+              std::string::npos)
+        << binary.body;
     EXPECT_TRUE(isWellFormedXml(binary.body));
     const CgiResult source = site.page("repository=devel&package=rtbare");
-    EXPECT_NE(source.body.find("Built packages: <a "), std::string::npos) << source.body;
+    EXPECT_NE(source.body.find(oneRun ? "Built packages: <a " : unreadable), std::string::npos)
+        << source.body;
 }
 
 // After a failed run: the databases are byte for byte those of `before`, complete and readable,
