@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "cgi_runner.h"
 #include "program_runner.h"
 #include "temp_dir.h"
@@ -31,6 +33,35 @@ class IndexSite {
 
   private:
     TempDir dir_;
+};
+
+// A test suite whose cases share one site, laid out and indexed once; a failure to set it up
+// fails every case. `Suite` (the suite's own class) gives the folder of the site's packages,
+// `static std::filesystem::path packages()`, and lays the site out before it is indexed,
+// `static void prepare(IndexSite& site)`.
+template <class Suite> class IndexedOnce : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        try {
+            site = new IndexSite(Suite::packages());
+            Suite::prepare(*site);
+            indexed = site->index();
+        } catch (const std::exception& e) {
+            setupError = e.what();
+        }
+    }
+    void SetUp() override {
+        ASSERT_TRUE(site && setupError.empty()) << setupError;
+        ASSERT_EQ(indexed.status, 0) << indexed.err;
+    }
+    static void TearDownTestSuite() {
+        delete site;
+        site = nullptr;
+    }
+
+    static inline IndexSite* site = nullptr;
+    static inline ProgramResult indexed;
+    static inline std::string setupError;
 };
 
 // The environment ovelyn-index runs with in the tests.

@@ -22,32 +22,19 @@ const char* const kLatin1FileName = "rtlatin-1-1.\xE9t\xE9.i586.rpm";
 const char* const kDatabases[] = {"devel-sources.db", "devel-i586.db", "devel-x86_64.db",
                                   "devel-i586-files.db", "devel-x86_64-files.db"};
 
-class Latin1Texts : public testing::Test {
-  protected:
-    // One site for all cases, indexed once; a failure to set it up fails every case.
-    static void SetUpTestSuite() {
-        try {
-            site = new IndexSite(fs::path(OVELYN_INDEX_PACKAGES) / "latin1");
-            const fs::path folder = site->repository() / "RPMS.i586";
-            fs::rename(folder / "rtlatin-1-1.i586.rpm", folder / kLatin1FileName);
-            // The maintainer as the configuration names them, in UTF-8: the packager of the
-            // header is found under the alias.
-            std::ofstream(site->config(), std::ios::app)
-                << "\n[maintainers]\nVille Skyttä = \"Ville Skyttä <ville@orvale.example>\"\n";
-            indexed = site->index();
-        } catch (const std::exception& e) {
-            setupError = e.what();
-        }
-    }
-    void SetUp() override {
-        ASSERT_TRUE(site && setupError.empty()) << setupError;
-        ASSERT_EQ(indexed.status, 0) << indexed.err;
-    }
-    static void TearDownTestSuite() {
-        delete site;
-        site = nullptr;
+class Latin1Texts : public IndexedOnce<Latin1Texts> {
+  public:
+    static fs::path packages() { return fs::path(OVELYN_INDEX_PACKAGES) / "latin1"; }
+    static void prepare(IndexSite& site) {
+        const fs::path folder = site.repository() / "RPMS.i586";
+        fs::rename(folder / "rtlatin-1-1.i586.rpm", folder / kLatin1FileName);
+        // The maintainer as the configuration names them, in UTF-8: the packager of the header
+        // is found under the alias.
+        std::ofstream(site.config(), std::ios::app)
+            << "\n[maintainers]\nVille Skyttä = \"Ville Skyttä <ville@orvale.example>\"\n";
     }
 
+  protected:
     // The text of the first column of the first row of `sql` in `database`; "(no row)" when
     // there is none.
     static std::string queryText(const char* database, const std::string& sql) {
@@ -57,15 +44,7 @@ class Latin1Texts : public testing::Test {
         const char* text = statement.text(0);
         return text ? text : "(null)";
     }
-
-    static IndexSite* site;
-    static ProgramResult indexed;
-    static std::string setupError;
 };
-
-IndexSite* Latin1Texts::site = nullptr;
-ProgramResult Latin1Texts::indexed;
-std::string Latin1Texts::setupError;
 
 TEST_F(Latin1Texts, DatabaseColumnsHoldTheUtf8Form) {
     // What the headers hold: the Latin-1 bytes of the spec, as they were written.

@@ -38,30 +38,17 @@ std::set<std::string> linesWith(const std::string& text, const std::string& part
     return lines;
 }
 
-class NewestBuilds : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        site_ = new IndexSite(OVELYN_BUILDS_PACKAGES);
-        written_ = new ProgramResult(site_->index());
-    }
-    static void TearDownTestSuite() {
-        delete written_;
-        delete site_;
-    }
-    void SetUp() override { ASSERT_EQ(written_->status, 0) << written_->err; }
-
-    static IndexSite* site_;
-    static ProgramResult* written_;
+class NewestBuilds : public IndexedOnce<NewestBuilds> {
+  public:
+    static std::filesystem::path packages() { return OVELYN_BUILDS_PACKAGES; }
+    static void prepare(IndexSite&) {}
 };
-
-IndexSite* NewestBuilds::site_ = nullptr;
-ProgramResult* NewestBuilds::written_ = nullptr;
 
 TEST_F(NewestBuilds, OneBuildOfEachNameIsWrittenTheNewest) {
     // The epoch decides before the version (five 1:0.9-1), the build time between equal builds
     // (rebuilt), the file name between copies of one build (hello); a name built for two
     // architectures keeps both (multi).
-    EXPECT_EQ(rows(*site_, "devel-sources.db",
+    EXPECT_EQ(rows(*site, "devel-sources.db",
                    "SELECT name, epoch, version, release, filename FROM sources"),
               (std::set<std::string>{
                   "five 1 0.9 1 five-0.9-1.src.rpm", "hello 0 2.0 1 hello-2.0-1-signed.src.rpm",
@@ -69,11 +56,11 @@ TEST_F(NewestBuilds, OneBuildOfEachNameIsWrittenTheNewest) {
     // Each binary package with the file of its source package.
     std::set<std::string> binaries;
     for (const std::string& row :
-         rows(*site_, "devel-x86_64.db",
+         rows(*site, "devel-x86_64.db",
               "SELECT id_source, name, version, release, filename FROM packages")) {
         const std::string id = row.substr(0, row.find(' '));
         const std::set<std::string> source = rows(
-            *site_, "devel-sources.db", ("SELECT filename FROM sources WHERE id = " + id).c_str());
+            *site, "devel-sources.db", ("SELECT filename FROM sources WHERE id = " + id).c_str());
         binaries.insert(row.substr(id.size() + 1) + " " +
                         (source.empty() ? "(none)" : *source.begin()));
     }
@@ -104,24 +91,24 @@ TEST_F(NewestBuilds, EveryFileLeftOutIsNamedOnceWithTheFileKept) {
         "Warning: hello-2.0-1.x86_64.rpm: same build as hello-2.0-1.x86_64-signed.rpm (skipped)",
         "Warning: rebuilt-1.0-1.x86_64.rpm: older than rebuilt-1.0-1.x86_64-2.rpm (skipped)",
     };
-    EXPECT_EQ(linesWith(written_->err, "(skipped)"), expected) << written_->err;
+    EXPECT_EQ(linesWith(indexed.err, "(skipped)"), expected) << indexed.err;
     for (const std::string& line : expected) {
-        const auto first = written_->err.find(line + "\n");
-        EXPECT_EQ(written_->err.find(line + "\n", first + 1), std::string::npos) << line;
+        const auto first = indexed.err.find(line + "\n");
+        EXPECT_EQ(indexed.err.find(line + "\n", first + 1), std::string::npos) << line;
     }
     // The newest hello is damaged: it is said so, and the next build is read in its place.
-    EXPECT_EQ(linesWith(written_->err, "unable to read header").size(), 2u) << written_->err;
+    EXPECT_EQ(linesWith(indexed.err, "unable to read header").size(), 2u) << indexed.err;
     for (const char* damaged : {"hello-3.0-1.src.rpm", "hello-3.0-1.x86_64.rpm"})
-        EXPECT_NE(written_->err.find(std::string("Warning: ") + damaged +
-                                     ": unable to read header (Header SHA"),
+        EXPECT_NE(indexed.err.find(std::string("Warning: ") + damaged +
+                                   ": unable to read header (Header SHA"),
                   std::string::npos)
-            << written_->err;
-    EXPECT_EQ(written_->out, "devel: 0 i586 and 5 x86_64 binary and 4 source packages written; "
-                             "skipped: 2 unreadable, 14 older builds, 2 copies of builds\n");
+            << indexed.err;
+    EXPECT_EQ(indexed.out, "devel: 0 i586 and 5 x86_64 binary and 4 source packages written; "
+                           "skipped: 2 unreadable, 14 older builds, 2 copies of builds\n");
 }
 
 TEST_F(NewestBuilds, PagesShowOnlyTheKeptBuild) {
-    const CgiResult source = site_->page("repository=devel&package=hello&format=json");
+    const CgiResult source = site->page("repository=devel&package=hello&format=json");
     ASSERT_EQ(source.status, 0) << source.err;
     EXPECT_NE(source.body.find("\"version\":\"2.0\""), std::string::npos) << source.body;
     for (const char* older : {"\"1.0\"", "\"1.5\""})
@@ -129,7 +116,7 @@ TEST_F(NewestBuilds, PagesShowOnlyTheKeptBuild) {
 
     // The file browser: the directory of hello holds the file of the kept build alone, shipped by
     // one package.
-    EXPECT_EQ(rows(*site_, "devel-x86_64-files.db",
+    EXPECT_EQ(rows(*site, "devel-x86_64-files.db",
                    "SELECT f.name, r.name, r.version, r.release FROM files f "
                    "JOIN packages_files_rel r ON r.id_file = f.id "
                    "WHERE f.parent = (SELECT id FROM files WHERE name = 'hello')"),

@@ -106,40 +106,18 @@ std::vector<fs::path> binaryPackages(const fs::path& repository, const std::stri
     return files;
 }
 
-class RoundTrip : public testing::Test {
-  protected:
-    // One site for all cases, indexed once; a failure to set it up fails every case.
-    static void SetUpTestSuite() {
-        try {
-            site = new IndexSite;
-            // Files named otherwise than name-version-release: the links must name the files.
-            const fs::path repo = site->repository();
-            fs::rename(repo / "SRPMS.base/rtbare-1-1.src.rpm",
-                       repo / "SRPMS.base/rtbare-1-1.ov.src.rpm");
-            fs::rename(repo / "RPMS.i586/rtbare-1-1.i586.rpm",
-                       repo / "RPMS.i586/rtbare-1-1.ov.i586.rpm");
-            indexed = site->index();
-        } catch (const std::exception& e) {
-            setupError = e.what();
-        }
+class RoundTrip : public IndexedOnce<RoundTrip> {
+  public:
+    static fs::path packages() { return OVELYN_INDEX_PACKAGES; }
+    // Files named otherwise than name-version-release: the links must name the files.
+    static void prepare(IndexSite& site) {
+        const fs::path repo = site.repository();
+        fs::rename(repo / "SRPMS.base/rtbare-1-1.src.rpm",
+                   repo / "SRPMS.base/rtbare-1-1.ov.src.rpm");
+        fs::rename(repo / "RPMS.i586/rtbare-1-1.i586.rpm",
+                   repo / "RPMS.i586/rtbare-1-1.ov.i586.rpm");
     }
-    void SetUp() override {
-        ASSERT_TRUE(site && setupError.empty()) << setupError;
-        ASSERT_EQ(indexed.status, 0) << indexed.err;
-    }
-    static void TearDownTestSuite() {
-        delete site;
-        site = nullptr;
-    }
-
-    static IndexSite* site;
-    static ProgramResult indexed;
-    static std::string setupError;
 };
-
-IndexSite* RoundTrip::site = nullptr;
-ProgramResult RoundTrip::indexed;
-std::string RoundTrip::setupError;
 
 TEST_F(RoundTrip, WritesEveryDatabaseAndSkipsTheDamagedFileWithTheModelsWarning) {
     EXPECT_EQ(indexed.status, 0) << indexed.err;
