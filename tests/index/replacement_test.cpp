@@ -49,12 +49,41 @@ std::vector<fs::path> temporaryFiles(const IndexSite& site) {
     return found;
 }
 
-// Every database opens read-only and passes the integrity check. When all of them are of one
-// run of the writer, the CGI answers the package and source pages of rtbare (which every state
-// of the tests holds) in full; when a run was killed between two of its renames, the pages say
-// that the databases cannot be read, and show nothing of either run.
+// The generation stamp of each database of the site, by file name.
+std::map<std::string, long long> generationsOf(const IndexSite& site) {
+    std::map<std::string, long long> generations;
+    for (const char* name : DATABASES) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(
+            sqlite3_open_v2((site.repository() / name).c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK)
+            << name;
+        sqlite3_stmt* version = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(version), SQLITE_ROW);
+        generations[name] = sqlite3_column_int64(version, 0);
+        sqlite3_finalize(version);
+        sqlite3_close(db);
+    }
+    return generations;
+}
+
+// Whether the files `names` all carry one generation.
+bool ofOneRun(const std::map<std::string, long long>& generations,
+              std::initializer_list<const char*> names) {
+    std::set<long long> seen;
+    for (const char* name : names)
+        seen.insert(generations.at(name));
+    return seen.size() == 1;
+}
+
+// Every database opens read-only and passes the integrity check. Where the files a page reads
+// are all of one run of the writer, the CGI answers the package and source pages of rtbare
+// (which every state of the tests holds) in full; where a run was killed between two of their
+// renames, the page says that the databases cannot be read, and shows nothing of either run.
+// The writer renames its files in the order they are done, so a page may well read only files
+// of one run while the repository holds files of two.
 void expectCompleteAndReadable(const IndexSite& site) {
-    std::set<long long> generations;
     for (const char* name : DATABASES) {
         sqlite3* db = nullptr;
         ASSERT_EQ(
@@ -66,22 +95,22 @@ void expectCompleteAndReadable(const IndexSite& site) {
         ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
         EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") << name;
         sqlite3_finalize(check);
-        sqlite3_stmt* version = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr), SQLITE_OK);
-        ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
-        generations.insert(sqlite3_column_int64(version, 0));
-        sqlite3_finalize(version);
         sqlite3_close(db);
     }
-    const bool oneRun = generations.size() == 1;
+    const std::map<std::string, long long> generations = generationsOf(site);
     const std::string unreadable = "<p>The package databases cannot be read just now.";
     const CgiResult binary = site.page("repository=devel&package=rtbare&arch=i586");
-    EXPECT_NE(binary.body.find(oneRun ? "Files list:<br><table><tr>" : unreadable),
+    const bool binaryOfOneRun =
+        ofOneRun(generations, {"devel-sources.db", "devel-i586.db", "devel-i586-files.db"});
+    EXPECT_NE(binary.body.find(binaryOfOneRun ? "Files list:<br><table><tr>" : unreadable),
               std::string::npos)
         << binary.body;
     EXPECT_TRUE(isWellFormedXml(binary.body));
     const CgiResult source = site.page("repository=devel&package=rtbare");
-    EXPECT_NE(source.body.find(oneRun ? "Built packages: <a " : unreadable), std::string::npos)
+    const bool sourceOfOneRun =
+        ofOneRun(generations, {"devel-sources.db", "devel-i586.db", "devel-x86_64.db"});
+    EXPECT_NE(source.body.find(sourceOfOneRun ? "Built packages: <a " : unreadable),
+              std::string::npos)
         << source.body;
 }
 
