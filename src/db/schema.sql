@@ -13,9 +13,14 @@
 -- Times are seconds since 1970-01-01 00:00 UTC.
 --
 -- A writer that never changes a file in place (it writes the whole file under another name and
--- renames it over the old one, as ovelyn-index does) marks it with PRAGMA application_id =
--- 1870031921 (0x6f766c31); the program opens a file so marked immutable, without locks. A tool
--- that changes a marked file in place sets the id to 0 first.
+-- renames it over the old one, as ovelyn-index does) marks it with a PRAGMA application_id whose
+-- high 16 bits are 0x6f76 ("ov"); its low 16 bits are the generation of the writer's run (0 for
+-- none). The program opens a file so marked immutable, without locks. A tool that changes a
+-- marked file in place sets the id to 0 first.
+--
+-- PRAGMA user_version holds the layout version of this schema (SCHEMA_LAYOUT_VERSION,
+-- layout_version.h beside this file): the program reads the search index of a file only where
+-- it carries the version the program was built with, and searches without it otherwise.
 --
 -- Column names matter beyond their tables: pages read columns of joins by name, the leftmost
 -- match winning. So provides and requires have no column "name", and packagers has no column

@@ -41,6 +41,7 @@
 #include <optional>
 #include <set>
 
+#include "layout_version.h"
 #include "search_index_terms.h"
 #include "search_plan.h"
 
@@ -427,6 +428,8 @@ bool SearchRows::prepareIndexed() {
     if (sqlite3_table_column_metadata(db_, "main", list_.textIndex, nullptr, nullptr, nullptr,
                                       nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
+    // Nor is a search index of another layout read: its stored rank may rank otherwise.
+    if (!readableSearchLayout(db_)) return false;
     // The bound patterns end at a NUL byte; so do the terms made from them.
     const std::string_view exact = values_.text.patterns.exact.c_str();
     values_.trigrams = trigramQuery(exact);

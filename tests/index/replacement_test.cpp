@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "generations.h"
 #include "index_site.h"
 
 namespace fs = std::filesystem;
@@ -67,9 +68,10 @@ void expectCompleteAndReadable(const IndexSite& site) {
         EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") << name;
         sqlite3_finalize(check);
         sqlite3_stmt* version = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &version, nullptr),
+                  SQLITE_OK);
         ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
-        generations.insert(sqlite3_column_int64(version, 0));
+        generations.insert(sqlite3_column_int64(version, 0) & GENERATION_BITS);
         sqlite3_finalize(version);
         sqlite3_close(db);
     }

@@ -1,5 +1,6 @@
 // Builds fixture distributions from the product schema and SQL data files.
 #include "fixture.h"
+#include "layout_version.h"
 
 #include <sqlite3.h>
 
@@ -108,6 +109,10 @@ void createDatabase(const TempDir& dir, const std::string& file, const std::stri
     execute(path, parts.tables, "schema section " + kind, flags);
     execute(path, sql, origin, flags);
     execute(path, parts.fromRows, "schema section " + kind, flags);
+    execute(path,
+            std::string("PRAGMA ") + LAYOUT_FIELD.pragma + "=" +
+                std::to_string(SCHEMA_LAYOUT_VERSION),
+            "the layout version", flags);
 }
 
 } // namespace
