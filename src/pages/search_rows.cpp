@@ -457,6 +457,7 @@ bool SearchRows::nextTier() {
     if (!rows_) {
         rows_ = plainFrom(read_);
         nextTier_ = tiers_.size();
+        plainRest_ = true;
     }
     rows_.bindNamedInteger(":want", wanted(values_) - read_);
     return static_cast<bool>(rows_);
