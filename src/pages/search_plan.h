@@ -7,24 +7,45 @@
 #include <cstddef>
 #include <vector>
 
-// The limits of the plan.
+// The limits of the plan, each with what the benchmark's searches showed for it. Measured with
+// the searches of the step-count test (tests/cgi/search_work_test.cpp: the searches of
+// bench/run.sh, both architectures, with files and sources, the first page of 10) over the tests'
+// generated distribution, one limit changed at a time: the steps of the library's virtual
+// machine of the 12 searches together (647250 with the values below), and the time of five
+// passes over them without the count, the median of 30 runs in three rounds on a shared machine
+// (334 ms with the values below; the rounds of one build differed by up to 20%). The steps leave
+// out the work the full-text tables do in their own code (reading term lists); the time has it.
 //
 // Where a pattern has fewer candidate rows than this, they are read and sorted; where it has
 // more, a scan in ranking order finds the rows of a page after a few hundred rows on average.
+// Seen: 500: 344005 steps, 282 ms; 1000: 452568, 286 ms; 2000: 647250, 334 ms; 4000: 1555961,
+// 587 ms; 8000: 3829475 steps. Above 2000 both rise steeply; below it the steps fall further and
+// the time did not rise on this distribution, which is smaller than the benchmark's (bench/run.sh,
+// scale 1): a lower bound is to be measured there before it is taken.
 inline constexpr int CANDIDATES_MAX = 2000;
 // The lists that search the name alone read the full-text candidates of T's trigrams in their
 // own order, as far as the page needs them: the question whether they are few is worth less there
-// and is put with this smaller bound.
+// and is put with this smaller bound. Seen: 60: 644207 steps, 382 ms; 125: 645247; 250: 647250,
+// 334 ms; 500: 651256; 1000: 690613, 362 ms; 2000: 698613. Below 250 the steps hardly change
+// (0.5%) and the time did not fall; above 500 the steps rise.
 inline constexpr int NAME_CANDIDATES_MAX = 250;
 // Where the first RANK_SCAN_PER_ROW rows per row of the page, in the order of the row keys, hold
 // the rows of the page, a scan in that order finds them sooner than a sort of every name in the
-// range.
+// range. Seen: 5: 679852 steps; 10: 683996, 362 ms; 25: 647250, 334 ms; 50: 657298, 349 ms;
+// 100: 675554 steps: the fewest steps at 25; the times did not tell the values apart.
 inline constexpr long long RANK_SCAN_PER_ROW = 25;
 // Reading a trigram's term list costs about this many times less per row than looking up and
 // checking a candidate row: a trigram held by more rows than this times those of the rarest one
-// costs more to read than the candidates it could drop.
+// costs more to read than the candidates it could drop. Seen: 10, 20 and 40: 647250 steps; 80:
+// 647267; 160: 647352; 387 ms at 10, 334 ms at 40, 329 ms at 160, within the machine's noise.
+// What it saves is the reading of term lists, which the steps do not see: the value stands on
+// the steps' small rise above it and on no time measured here.
 inline constexpr long long TERM_ROWS_PER_CANDIDATE = 40;
 // A pair of characters held by more trigrams than this is left out of the full-text query.
+// Seen: 647250 steps from 16 to 256: no search of the list depends on it. Its one two-letter run
+// (qt) is in no trigram of either table of pairs (no candidate at once), and the commonest pair
+// of the generated capability names ("or") is held by 60 trigrams, within the bound, so that
+// every pair of these names narrows the query.
 inline constexpr std::size_t PAIR_TRIGRAMS_MAX = 64;
 
 // One tier: a statement of the list's rows that all come before those of the next tier, in the
