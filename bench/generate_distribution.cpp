@@ -375,8 +375,8 @@ struct SchemaSection {
 };
 
 SchemaSection schemaSection(const std::string& kind) {
-    std::ifstream in(OVELYN_SOURCE_DIR "/src/db/schema.sql");
-    if (!in) fail(nullptr, "cannot read src/db/schema.sql");
+    std::ifstream in(OVELYN_SCHEMA_FILE); // schema.sql with its rank filled in by the build
+    if (!in) fail(nullptr, "cannot read " OVELYN_SCHEMA_FILE);
     std::string line, section, current;
     while (std::getline(in, line)) {
         if (line.rfind("-- @database ", 0) == 0)

@@ -2,7 +2,7 @@
 // version of every file, and the search reads a file's search index only where the file carries
 // the version this program was built with. Raise it with every change of the schema that the
 // search index's statements read differently: a table, a column or index of the search index,
-// or the ranking, whose stored rank would otherwise disagree with the rank
+// or the ranking (search_rank.cmake), whose stored rank would otherwise disagree with the rank
 // the plain statements compute.
 #pragma once
 

@@ -60,18 +60,11 @@ CREATE TABLE packages (
     size        INTEGER,              -- bytes, as the package header records it
     id_source   INTEGER,              -- sources.id in the same repository's sources database
     -- The search's ranking keys of the row alone, in their order, as one number that sorts
-    -- ascending: a group of "Graphical Desktop/" first, then "Applications/", then the others,
-    -- and last "Development/", "Documentation" and "System/Libraries" groups; then "-devel"
-    -- and "-debug" names last. One base-3 digit per key, so that a missing group (NULL, which
-    -- the search's keys sort first ascending and last descending) keeps its place too.
+    -- ascending: one base-3 digit per key of the rank table (search_rank.cmake beside this
+    -- file), so that a missing group (NULL, which the search's keys sort first ascending and
+    -- last descending) keeps its place too. The build puts the expression in the placeholder.
     search_rank INTEGER GENERATED ALWAYS AS (
-        (CASE groupdescr LIKE 'Graphical Desktop/%' WHEN 1 THEN 0 WHEN 0 THEN 1 ELSE 2 END) * 729
-      + (CASE groupdescr LIKE 'Applications/%' WHEN 1 THEN 0 WHEN 0 THEN 1 ELSE 2 END) * 243
-      + (CASE groupdescr LIKE 'Development/%' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END) * 81
-      + (CASE groupdescr LIKE 'Documentation%' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END) * 27
-      + (CASE groupdescr LIKE 'System/Libraries%' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END) * 9
-      + (CASE name LIKE '%-devel' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END) * 3
-      + (CASE name LIKE '%-debug' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END)) STORED,
+        @SEARCH_RANK@) STORED,
     filename    TEXT                  -- the package file in RPMS.<arch>/; pages that find none
                                       -- link <name>-<version>-<release>.<arch>.rpm
 );

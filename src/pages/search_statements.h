@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "search_rank.h"
+
 namespace search_sql {
 
 // The longest search text T, in bytes.
@@ -71,11 +73,7 @@ inline constexpr SearchList PACKAGES = {
     .table = "packages",
     .nameKeys = "packages.name = :exact DESC, packages.name LIKE :prefix DESC,"
                 " packages.name LIKE :contains DESC",
-    .rowKeys =
-        "packages.groupdescr LIKE 'Graphical Desktop/%' DESC,"
-        " packages.groupdescr LIKE 'Applications/%' DESC, packages.groupdescr LIKE 'Development/%',"
-        " packages.groupdescr LIKE 'Documentation%', packages.groupdescr LIKE 'System/Libraries%',"
-        " packages.name LIKE '%-devel', packages.name LIKE '%-debug', packages.id",
+    .rowKeys = PACKAGES_ROW_KEYS, // the rank table, src/db/search_rank.cmake
     .textIndex = "packages_text",
     .nameIndex = "packages_name_nocase",
     .rankTables = "packages INDEXED BY packages_search_rank",

@@ -29,12 +29,12 @@ bool endsWith(const std::string& text, const std::string& suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// The sections of schema.sql by kind; a section runs from its "-- @database KIND" line to the
-// next one.
+// The sections of the schema text the build made of schema.sql (its rank filled in) by kind; a
+// section runs from its "-- @database KIND" line to the next one.
 std::map<std::string, std::string> readSchema() {
     const std::string marker = "-- @database ";
     std::map<std::string, std::string> sections;
-    std::istringstream lines(readFile(sourceDir / "src/db/schema.sql"));
+    std::istringstream lines(readFile(OVELYN_SCHEMA_FILE));
     std::string line;
     std::string* current = nullptr;
     while (std::getline(lines, line)) {
