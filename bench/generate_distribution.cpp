@@ -18,6 +18,7 @@
 
 #include "database.h"
 #include "generations.h"
+#include "layout_version.h"
 
 #include <algorithm>
 #include <array>
@@ -374,8 +375,8 @@ struct SchemaSection {
 };
 
 SchemaSection schemaSection(const std::string& kind) {
-    std::ifstream in(OVELYN_SOURCE_DIR "/src/db/schema.sql");
-    if (!in) fail(nullptr, "cannot read src/db/schema.sql");
+    std::ifstream in(OVELYN_SCHEMA_FILE); // schema.sql with its rank filled in by the build
+    if (!in) fail(nullptr, "cannot read " OVELYN_SCHEMA_FILE);
     std::string line, section, current;
     while (std::getline(in, line)) {
         if (line.rfind("-- @database ", 0) == 0)
@@ -408,9 +409,10 @@ class Writer {
         exec(db_, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=4096;");
         // Written once and never changed after, like the files of ovelyn-index: marked so, and
         // stamped with the generation of its repository's files, so that the pages compare them.
-        exec(db_, "PRAGMA application_id=" + std::to_string(WRITTEN_WHOLE_APPLICATION_ID));
-        exec(db_,
-             std::string("PRAGMA ") + GENERATION_FIELD.pragma + "=" + std::to_string(generation));
+        exec(db_, std::string("PRAGMA ") + GENERATION_FIELD.pragma + "=" +
+                      std::to_string(stampedApplicationId(generation)));
+        exec(db_, std::string("PRAGMA ") + LAYOUT_FIELD.pragma + "=" +
+                      std::to_string(SCHEMA_LAYOUT_VERSION));
         exec(db_, schema_.tables);
         exec(db_, "BEGIN");
     }

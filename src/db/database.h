@@ -19,9 +19,11 @@ inline constexpr int DB_BUFFER_SIZE = 4096; // file names and statement texts ar
 
 // The application id (PRAGMA application_id) by which a writer marks a database file that is
 // never changed in place: it is written whole under another name and renamed over the old one.
-// The pages open a file so marked as immutable: no locks, no checks for changes made by others.
-// A tool that changes such a file in place must set the id to 0 first.
-inline constexpr int WRITTEN_WHOLE_APPLICATION_ID = 0x6f766c31; // "ovl1"
+// Its low 16 bits carry the file's generation (generations.h), 0 for none; a file is marked when
+// the other bits are those of this value. The pages open a file so marked as immutable: no locks,
+// no checks for changes made by others. A tool that changes such a file in place must set the id
+// to 0 first.
+inline constexpr int WRITTEN_WHOLE_APPLICATION_ID = 0x6f760000; // "ov"
 
 // Sets the library up for a single-threaded process; call once, before any connection opens.
 void configureDatabaseLibrary();

@@ -41,16 +41,8 @@ std::optional<std::string> repositoryOf(const std::string& file) {
 } // namespace
 
 int generationOf(sqlite3* db, const char* schema) {
-    sqlite3_file* handle = nullptr;
-    if (sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK ||
-        !handle || !handle->pMethods)
-        return 0;
-    unsigned char bytes[4] = {};
-    if (handle->pMethods->xRead(handle, bytes, sizeof bytes, GENERATION_FIELD.offset) != SQLITE_OK)
-        return 0;
-    return static_cast<int>(
-        static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-        static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]));
+    const std::uint32_t id = headerFieldOf(db, schema, GENERATION_FIELD);
+    return isWrittenWhole(id) ? static_cast<int>(id & GENERATION_BITS) : 0;
 }
 
 bool reachInOneGeneration(const std::string& file, const std::function<std::optional<int>()>& open,

@@ -8,26 +8,38 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
-// Where the stamp lives: a 32-bit field of the file's header, written with its PRAGMA. The
-// header's user version is a field the schema leaves unused and one that other tools leave
-// alone when they copy a file; it reads without a statement. A file of another writer holds 0
-// there, which stands for no stamp. Should the user version be wanted for something else, the
-// stamp moves by changing this one record.
-struct HeaderField {
-    const char* pragma;
-    int offset; // in the header
-};
-inline constexpr HeaderField GENERATION_FIELD = {"user_version", 60};
+#include "database.h"
+#include "header_fields.h"
+
+// Where the stamp lives: the low GENERATION_BITS of the header's application id, whose other
+// bits carry the mark of a file written whole (WRITTEN_WHOLE_APPLICATION_ID, database.h). Both
+// say the same of a file: it is one run's output, never changed since; a tool that changes it in
+// place sets the application id to 0 and so takes both away. A file without the mark holds no
+// stamp. (The header's user version holds the layout of the schema, layout_version.h.)
+inline constexpr HeaderField GENERATION_FIELD = {"application_id", 68};
+inline constexpr std::uint32_t GENERATION_BITS = 0xffff;
+
+// Whether an application id marks a file written whole, whatever its generation.
+constexpr bool isWrittenWhole(std::uint32_t applicationId) {
+    return (applicationId & ~GENERATION_BITS) ==
+           static_cast<std::uint32_t>(WRITTEN_WHOLE_APPLICATION_ID);
+}
+
+// The application id of a file written whole and stamped with `generation` (1 to
+// GENERATION_BITS).
+constexpr int stampedApplicationId(int generation) {
+    return WRITTEN_WHOLE_APPLICATION_ID | (generation & static_cast<int>(GENERATION_BITS));
+}
 
 // The generation of the database `schema` of `db` ("main", or an attached file by its alias as
 // the library names it, without quotes), read from its header through the connection's own
-// handle of the file, so that it is that of the file the connection reads. No statement runs,
-// so no read transaction is left that would keep the file from being detached again. 0 for an
-// unstamped file, or one whose header cannot be read.
+// handle of the file (headerFieldOf), so that it is that of the file the connection reads. 0 for
+// an unstamped file, or one whose header cannot be read.
 int generationOf(sqlite3* db, const char* schema);
 
 // Reaches `file` with `open`, which opens or attaches it and gives its generation as generationOf

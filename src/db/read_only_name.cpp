@@ -2,6 +2,7 @@
 // nothing beside it.
 #include "read_only_name.h"
 #include "database.h"
+#include "generations.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@ namespace {
 // What the header of a database file tells about how it may be opened.
 struct Header {
     bool wal = false;          // file format versions 2 and 2: write-ahead log mode
-    bool writtenWhole = false; // carries WRITTEN_WHOLE_APPLICATION_ID
+    bool writtenWhole = false; // carries WRITTEN_WHOLE_APPLICATION_ID, whatever its generation
 };
 
 Header readHeader(const std::string& file) {
@@ -27,10 +28,10 @@ Header readHeader(const std::string& file) {
     const bool whole = ::read(fd, bytes, sizeof bytes) == sizeof bytes;
     ::close(fd);
     if (!whole || std::memcmp(bytes, "SQLite format 3", 16) != 0) return {};
-    const auto applicationId = static_cast<int>(
+    const std::uint32_t applicationId =
         static_cast<std::uint32_t>(bytes[68]) << 24 | static_cast<std::uint32_t>(bytes[69]) << 16 |
-        static_cast<std::uint32_t>(bytes[70]) << 8 | static_cast<std::uint32_t>(bytes[71]));
-    return {bytes[18] == 2 && bytes[19] == 2, applicationId == WRITTEN_WHOLE_APPLICATION_ID};
+        static_cast<std::uint32_t>(bytes[70]) << 8 | static_cast<std::uint32_t>(bytes[71]);
+    return {bytes[18] == 2 && bytes[19] == 2, isWrittenWhole(applicationId)};
 }
 
 bool exists(const std::string& file) {

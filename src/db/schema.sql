@@ -13,9 +13,14 @@
 -- Times are seconds since 1970-01-01 00:00 UTC.
 --
 -- A writer that never changes a file in place (it writes the whole file under another name and
--- renames it over the old one, as ovelyn-index does) marks it with PRAGMA application_id =
--- 1870031921 (0x6f766c31); the program opens a file so marked immutable, without locks. A tool
--- that changes a marked file in place sets the id to 0 first.
+-- renames it over the old one, as ovelyn-index does) marks it with a PRAGMA application_id whose
+-- high 16 bits are 0x6f76 ("ov"); its low 16 bits are the generation of the writer's run (0 for
+-- none). The program opens a file so marked immutable, without locks. A tool that changes a
+-- marked file in place sets the id to 0 first.
+--
+-- PRAGMA user_version holds the layout version of this schema (SCHEMA_LAYOUT_VERSION,
+-- layout_version.h beside this file): the program reads the search index of a file only where
+-- it carries the version the program was built with, and searches without it otherwise.
 --
 -- Column names matter beyond their tables: pages read columns of joins by name, the leftmost
 -- match winning. So provides and requires have no column "name", and packagers has no column
@@ -55,18 +60,11 @@ CREATE TABLE packages (
     size        INTEGER,              -- bytes, as the package header records it
     id_source   INTEGER,              -- sources.id in the same repository's sources database
     -- The search's ranking keys of the row alone, in their order, as one number that sorts
-    -- ascending: a group of "Graphical Desktop/" first, then "Applications/", then the others,
-    -- and last "Development/", "Documentation" and "System/Libraries" groups; then "-devel"
-    -- and "-debug" names last. One base-3 digit per key, so that a missing group (NULL, which
-    -- the search's keys sort first ascending and last descending) keeps its place too.
+    -- ascending: one base-3 digit per key of the rank table (search_rank.cmake beside this
+    -- file), so that a missing group (NULL, which the search's keys sort first ascending and
+    -- last descending) keeps its place too. The build puts the expression in the placeholder.
     search_rank INTEGER GENERATED ALWAYS AS (
-        (CASE groupdescr LIKE 'Graphical Desktop/%' WHEN 1 THEN 0 WHEN 0 THEN 1 ELSE 2 END) * 729
-      + (CASE groupdescr LIKE 'Applications/%' WHEN 1 THEN 0 WHEN 0 THEN 1 ELSE 2 END) * 243
-      + (CASE groupdescr LIKE 'Development/%' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END) * 81
-      + (CASE groupdescr LIKE 'Documentation%' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END) * 27
-      + (CASE groupdescr LIKE 'System/Libraries%' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END) * 9
-      + (CASE name LIKE '%-devel' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END) * 3
-      + (CASE name LIKE '%-debug' WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 0 END)) STORED,
+        @SEARCH_RANK@) STORED,
     filename    TEXT                  -- the package file in RPMS.<arch>/; pages that find none
                                       -- link <name>-<version>-<release>.<arch>.rpm
 );

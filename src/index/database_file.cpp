@@ -12,6 +12,7 @@
 
 #include "database.h"
 #include "generations.h"
+#include "layout_version.h"
 #include "schema.h"
 #include "utf8.h"
 
@@ -81,7 +82,7 @@ void Insert::run() {
 
 int newGeneration() {
     std::random_device entropy;
-    return std::uniform_int_distribution<int>(1, 0x7fffffff)(entropy);
+    return std::uniform_int_distribution<int>(1, static_cast<int>(GENERATION_BITS))(entropy);
 }
 
 DatabaseFile::DatabaseFile(std::string temporaryPath, const std::string& kind, int generation)
@@ -96,11 +97,13 @@ DatabaseFile::DatabaseFile(std::string temporaryPath, const std::string& kind, i
         return;
     }
     // The file goes into place by a rename and is never changed there: marked so, the pages open
-    // it immutable. Its stamp tells it from the files of other runs.
+    // it immutable. Its stamp tells it from the files of other runs, its layout version says
+    // which schema its search index was written for.
     if (!execute(WRITER_SETTINGS) ||
-        !execute("PRAGMA application_id=" + std::to_string(WRITTEN_WHOLE_APPLICATION_ID)) ||
         !execute(std::string("PRAGMA ") + GENERATION_FIELD.pragma + "=" +
-                 std::to_string(generation)) ||
+                 std::to_string(stampedApplicationId(generation))) ||
+        !execute(std::string("PRAGMA ") + LAYOUT_FIELD.pragma + "=" +
+                 std::to_string(SCHEMA_LAYOUT_VERSION)) ||
         !execute("BEGIN"))
         return;
     for (const std::string& table : schemaSection(kind).tables)

@@ -32,7 +32,8 @@ class Insert {
 };
 
 // A new generation for the files of one run on one repository: a random value from 1 to
-// 2^31 - 1, so that two runs are told apart without a record of the runs before.
+// GENERATION_BITS (65535), so that two runs are told apart without a record of the runs before
+// (two runs in a row draw the same value once in 65535).
 int newGeneration();
 
 class DatabaseFile {

@@ -41,29 +41,13 @@
 #include <optional>
 #include <set>
 
+#include "layout_version.h"
 #include "search_index_terms.h"
+#include "search_plan.h"
 
 namespace {
 
 using search_sql::SearchList;
-
-// Where a pattern has fewer candidate rows than this, they are read and sorted; where it has
-// more, a scan in ranking order finds the rows of a page after a few hundred rows on average.
-constexpr int CANDIDATES_MAX = 2000;
-// The lists that search the name alone read the full-text candidates of T's trigrams in their
-// own order, as far as the page needs them: the question whether they are few is worth less there
-// and is put with this smaller bound.
-constexpr int NAME_CANDIDATES_MAX = 250;
-// Where the first RANK_SCAN_PER_ROW rows per row of the page, in the order of the row keys, hold
-// the rows of the page, a scan in that order finds them sooner than a sort of every name in the
-// range.
-constexpr long long RANK_SCAN_PER_ROW = 25;
-// Reading a trigram's term list costs about this many times less per row than looking up and
-// checking a candidate row: a trigram held by more rows than this times those of the rarest one
-// costs more to read than the candidates it could drop.
-constexpr long long TERM_ROWS_PER_CANDIDATE = 40;
-// A pair of characters held by more trigrams than this is left out of the full-text query.
-constexpr std::size_t PAIR_TRIGRAMS_MAX = 64;
 
 std::string name(const SearchList& list) {
     return std::string(list.table) + ".name";
@@ -124,6 +108,11 @@ std::string prefixCount(const SearchList& list) {
 std::string rangeCount(const SearchList& list) {
     return std::string("SELECT count(*) FROM (SELECT 1 FROM ") + list.table + " WHERE " +
            inRange(list) + " LIMIT :most)";
+}
+
+// The names beginning with T other than T.
+std::string prefixedOnly(const SearchList& list) {
+    return name(list) + " LIKE :prefix AND " + name(list) + " <> :exact";
 }
 
 // How many of the first RANK_SCAN_PER_ROW rows per row of the page, in the order of the row keys,
@@ -348,68 +337,80 @@ std::string byRank(const SearchList& list, const std::string& condition) {
                    list.rankOrder);
 }
 
-// The tiers of a list for the text, in order (see the top of the file).
-std::vector<std::string> tiers(sqlite3* db, const SearchList& list, SearchValues& values) {
-    const bool trigrams = !values.trigrams.empty();
-    // Whether `textIndex` has fewer than `most` candidates for the text; they are then bound.
-    auto rare = [&](const char* textIndex, int most, bool eachRun) {
-        std::optional<std::string> ids = fewCandidates(db, list, textIndex, values, most, eachRun);
-        if (ids) values.candidates = std::move(*ids);
+// The numbers of the plan, asked of the list's database; the candidates of the last full-text
+// table found to have few of them are bound as :candidates.
+class DatabaseStatistics : public IndexStatistics {
+  public:
+    DatabaseStatistics(sqlite3* db, const SearchList& list, SearchValues& values)
+        : db_(db), list_(list), values_(values) {}
+
+    long long namesBeginning() override { return count(db_, prefixCount(list_), values_); }
+    long long namesBeginningInFirstRanks() override {
+        return count(db_, rankScanCount(list_, prefixedOnly(list_)), values_);
+    }
+    long long namesInRange() override { return count(db_, rangeCount(list_), values_); }
+    bool fewCandidates(TextTable table, int most) override {
+        const bool searched = table == TextTable::Searched;
+        // The lists that search the name alone read the candidates in order below anyway.
+        const bool eachRun = searched && !list_.otherColumns && !values_.trigrams.empty();
+        std::optional<std::string> ids = ::fewCandidates(
+            db_, list_, searched ? list_.textIndex : list_.nameText, values_, most, eachRun);
+        if (ids) values_.candidates = std::move(*ids);
         return ids.has_value();
-    };
+    }
+
+  private:
+    sqlite3* db_;
+    const SearchList& list_;
+    SearchValues& values_;
+};
+
+// The statement of one tier of `list`.
+std::string tierStatement(const SearchList& list, Tier tier) {
     const std::string prefixed = name(list) + " LIKE :prefix";
-    const std::string notPrefixed = "NOT " + prefixed;
-    const std::string contained = name(list) + " LIKE :contains AND " + notPrefixed;
-    // Packages and source packages: the names in the range are few enough to be read from the
-    // index; after them the names containing T, then the rows matching in another column.
-    const std::string namesInRange =
-        list.otherColumns && values.range
-            ? byIndex(list, list.nameIndex, inRange(list) + " AND " + prefixed,
-                      name(list) + " = :exact DESC, " + list.rankOrder)
-            : "";
-    const std::string inOtherColumns =
-        list.otherColumns
-            ? scannedTier(list, "NOT " + name(list) + " LIKE :contains AND " + list.otherColumns)
-            : "";
-    const std::string exactName =
-        sortedTier(list, name(list) + " COLLATE NOCASE = :exact AND " + name(list) + " = :exact");
-    const std::string prefixedOnly = prefixed + " AND " + name(list) + " <> :exact";
-    // Where the names beginning with T fill the page, the later tiers are never read: their
-    // candidates are not worth looking up. Where they are common among the rows of the first
-    // ranks, a scan in rank order finds them without reading the whole range.
-    if (!namesInRange.empty() && count(db, prefixCount(list), values) >= wanted(values)) {
-        if (list.rankIndex &&
-            count(db, rankScanCount(list, prefixedOnly), values) >= wanted(values))
-            return {exactName, byRank(list, prefixedOnly), byRank(list, contained), inOtherColumns};
-        return {namesInRange, byRank(list, contained), inOtherColumns};
+    const std::string contained = name(list) + " LIKE :contains AND NOT " + prefixed;
+    const std::string rest = std::string(list.matches) + " AND NOT " + prefixed;
+    switch (tier) {
+    case Tier::ExactName:
+        return sortedTier(list,
+                          name(list) + " COLLATE NOCASE = :exact AND " + name(list) + " = :exact");
+    case Tier::NamesFromNameIndex:
+        return byIndex(list, list.nameIndex, inRange(list) + " AND " + prefixed,
+                       name(list) + " = :exact DESC, " + list.rankOrder);
+    case Tier::NamesInRangeSorted:
+        return sortedTier(list, inRange(list) + " AND " + prefixed);
+    case Tier::NamesBeginningByRank:
+        return byRank(list, prefixedOnly(list));
+    case Tier::NamesBeginningAmongCandidates:
+        return candidateScan(list, prefixedOnly(list));
+    case Tier::NamesBeginningByScan:
+        return scannedTier(list, prefixedOnly(list));
+    case Tier::NamesContainingByRank:
+        return byRank(list, contained);
+    case Tier::NamesContainingAmongCandidates:
+        return sortedTier(list, candidates(list) + " AND " + contained);
+    case Tier::OtherColumnsByScan:
+        return scannedTier(list, "NOT " + name(list) + " LIKE :contains AND " + list.otherColumns);
+    case Tier::Candidates:
+        return sortedTier(list, list.otherColumns ? candidates(list) : nameCandidates(list));
+    case Tier::RestAmongCandidates:
+        return candidateScan(list, rest);
+    case Tier::RestByScan:
+        return scannedTier(list, rest);
     }
-    const bool nameAlone = !list.otherColumns && trigrams;
-    if (rare(list.textIndex, nameAlone ? NAME_CANDIDATES_MAX : CANDIDATES_MAX, nameAlone))
-        return {sortedTier(list, list.otherColumns ? candidates(list) : nameCandidates(list))};
-    std::vector<std::string> result;
-    if (!namesInRange.empty()) {
-        result.push_back(namesInRange);
-    } else if (values.range && count(db, rangeCount(list), values) < CANDIDATES_MAX) {
-        result.push_back(sortedTier(list, inRange(list) + " AND " + prefixed));
-    } else {
-        result.push_back(exactName);
-        // The full-text candidates come in the table's key order, the row key order of the lists
-        // that search the name alone.
-        result.push_back(list.otherColumns ? byRank(list, prefixedOnly)
-                         : trigrams        ? candidateScan(list, prefixedOnly)
-                                           : scannedTier(list, prefixedOnly));
-    }
-    if (list.otherColumns) {
-        result.push_back(rare(list.nameText, CANDIDATES_MAX, false)
-                             ? sortedTier(list, candidates(list) + " AND " + contained)
-                             : byRank(list, contained));
-        result.push_back(inOtherColumns);
-        return result;
-    }
-    const std::string condition = std::string(list.matches) + " AND " + notPrefixed;
-    result.push_back(values.trigrams.empty() ? scannedTier(list, condition)
-                                             : candidateScan(list, condition));
-    return result;
+    return {};
+}
+
+// The statements of the tiers of a list for the text, in order (see the top of the file).
+std::vector<std::string> tiers(sqlite3* db, const SearchList& list, SearchValues& values) {
+    DatabaseStatistics statistics(db, list, values);
+    const std::vector<Tier> plan =
+        planTiers({list.otherColumns != nullptr, list.rankIndex != nullptr},
+                  {!values.trigrams.empty(), values.range.has_value(), wanted(values)}, statistics);
+    std::vector<std::string> statements;
+    for (const Tier tier : plan)
+        statements.push_back(tierStatement(list, tier));
+    return statements;
 }
 
 } // namespace
@@ -427,6 +428,8 @@ bool SearchRows::prepareIndexed() {
     if (sqlite3_table_column_metadata(db_, "main", list_.textIndex, nullptr, nullptr, nullptr,
                                       nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
+    // Nor is a search index of another layout read: its stored rank may rank otherwise.
+    if (!readableSearchLayout(db_)) return false;
     // The bound patterns end at a NUL byte; so do the terms made from them.
     const std::string_view exact = values_.text.patterns.exact.c_str();
     values_.trigrams = trigramQuery(exact);
@@ -454,6 +457,7 @@ bool SearchRows::nextTier() {
     if (!rows_) {
         rows_ = plainFrom(read_);
         nextTier_ = tiers_.size();
+        plainRest_ = true;
     }
     rows_.bindNamedInteger(":want", wanted(values_) - read_);
     return static_cast<bool>(rows_);

@@ -37,6 +37,9 @@ class SearchRows {
 
     // Whether the list's statements prepared.
     explicit operator bool() const { return static_cast<bool>(rows_); }
+    // Whether the rows so far came from the tiers of the indexed plan alone (not from the plain
+    // statement, for the whole list or for the rest of it).
+    bool readByIndex() const { return indexed_ && !plainRest_; }
     // Advances to the next row of the page; false after its last row.
     bool step();
 
@@ -65,5 +68,6 @@ class SearchRows {
     std::vector<std::string> tiers_;
     std::size_t nextTier_ = 0;
     bool indexed_ = false;
-    long long read_ = 0; // rows the tiers gave so far, those skipped before the page included
+    bool plainRest_ = false; // a tier did not prepare: the plain statement gives the rest
+    long long read_ = 0;     // rows the tiers gave so far, those skipped before the page included
 };

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "search_rank.h"
+
 namespace search_sql {
 
 // The longest search text T, in bytes.
@@ -55,34 +57,31 @@ struct SearchList {
     const char* rankOrder;
     // The condition on the searched columns other than `name`, and the full-text table of the
     // names alone; both null when only `name` is searched.
-    const char* otherColumns;
-    const char* nameText;
+    const char* otherColumns = nullptr;
+    const char* nameText = nullptr;
     // An index that holds the names in rowKeys order, or null.
-    const char* rankIndex;
+    const char* rankIndex = nullptr;
 };
 
 // Binary packages of one architecture whose name, summary, version or description contains T.
 inline constexpr SearchList PACKAGES = {
-    "packages.*",
-    "packages",
-    "",
-    "(packages.name LIKE :contains OR packages.summary LIKE :contains"
-    " OR packages.version LIKE :contains OR packages.description LIKE :contains)",
-    "packages",
-    "packages.name = :exact DESC, packages.name LIKE :prefix DESC,"
-    " packages.name LIKE :contains DESC",
-    "packages.groupdescr LIKE 'Graphical Desktop/%' DESC,"
-    " packages.groupdescr LIKE 'Applications/%' DESC, packages.groupdescr LIKE 'Development/%',"
-    " packages.groupdescr LIKE 'Documentation%', packages.groupdescr LIKE 'System/Libraries%',"
-    " packages.name LIKE '%-devel', packages.name LIKE '%-debug', packages.id",
-    "packages_text",
-    "packages_name_nocase",
-    "packages INDEXED BY packages_search_rank",
-    "packages.search_rank, packages.id",
-    "(packages.summary LIKE :contains OR packages.version LIKE :contains"
-    " OR packages.description LIKE :contains)",
-    "packages_name_text",
-    "packages_search_rank",
+    .columns = "packages.*",
+    .tables = "packages",
+    .joins = "",
+    .matches = "(packages.name LIKE :contains OR packages.summary LIKE :contains"
+               " OR packages.version LIKE :contains OR packages.description LIKE :contains)",
+    .table = "packages",
+    .nameKeys = "packages.name = :exact DESC, packages.name LIKE :prefix DESC,"
+                " packages.name LIKE :contains DESC",
+    .rowKeys = PACKAGES_ROW_KEYS, // the rank table, src/db/search_rank.cmake
+    .textIndex = "packages_text",
+    .nameIndex = "packages_name_nocase",
+    .rankTables = "packages INDEXED BY packages_search_rank",
+    .rankOrder = "packages.search_rank, packages.id",
+    .otherColumns = "(packages.summary LIKE :contains OR packages.version LIKE :contains"
+                    " OR packages.description LIKE :contains)",
+    .nameText = "packages_name_text",
+    .rankIndex = "packages_search_rank",
 };
 
 // Packages providing a capability whose name contains T. The capability names are scanned
@@ -90,58 +89,52 @@ inline constexpr SearchList PACKAGES = {
 // otherwise walk every package's provides); the result columns keep the order of
 // packages, provides, provided.
 inline constexpr SearchList PROVIDES = {
-    "packages.*, provides.*, provided.*",
-    "provided CROSS JOIN provides CROSS JOIN packages",
-    "provides.id_package = packages.id AND provided.id = provides.id_provided AND ",
-    "provided.name LIKE :contains",
-    "provided",
-    "provided.name = :exact DESC, provided.name LIKE :prefix DESC",
-    "provided.id, provides.rowid",
-    "provided_text",
-    "provided_name_nocase",
-    "provided NOT INDEXED CROSS JOIN provides CROSS JOIN packages",
-    "provided.id, provides.rowid",
-    nullptr,
-    nullptr,
-    nullptr,
+    .columns = "packages.*, provides.*, provided.*",
+    .tables = "provided CROSS JOIN provides CROSS JOIN packages",
+    .joins = "provides.id_package = packages.id AND provided.id = provides.id_provided AND ",
+    .matches = "provided.name LIKE :contains",
+    .table = "provided",
+    .nameKeys = "provided.name = :exact DESC, provided.name LIKE :prefix DESC",
+    .rowKeys = "provided.id, provides.rowid",
+    .textIndex = "provided_text",
+    .nameIndex = "provided_name_nocase",
+    .rankTables = "provided NOT INDEXED CROSS JOIN provides CROSS JOIN packages",
+    .rankOrder = "provided.id, provides.rowid",
 };
 
 // Packaged file system nodes whose base name contains T, with the packages shipping them.
 inline constexpr SearchList FILES = {
-    "files.*, packages_files_rel.*",
-    "files CROSS JOIN packages_files_rel",
-    "packages_files_rel.id_file = files.id AND ",
-    "files.name LIKE :contains",
-    "files",
-    "files.name = :exact DESC, files.name LIKE :prefix DESC",
-    "files.id, packages_files_rel.rowid",
-    "files_text",
-    "files_name_nocase",
-    "files NOT INDEXED CROSS JOIN packages_files_rel",
-    "files.id, packages_files_rel.rowid",
-    nullptr,
-    nullptr,
-    nullptr,
+    .columns = "files.*, packages_files_rel.*",
+    .tables = "files CROSS JOIN packages_files_rel",
+    .joins = "packages_files_rel.id_file = files.id AND ",
+    .matches = "files.name LIKE :contains",
+    .table = "files",
+    .nameKeys = "files.name = :exact DESC, files.name LIKE :prefix DESC",
+    .rowKeys = "files.id, packages_files_rel.rowid",
+    .textIndex = "files_text",
+    .nameIndex = "files_name_nocase",
+    .rankTables = "files NOT INDEXED CROSS JOIN packages_files_rel",
+    .rankOrder = "files.id, packages_files_rel.rowid",
 };
 
 // Source packages whose name, summary, version or description contains T.
 inline constexpr SearchList SOURCES = {
-    "sources.*",
-    "sources",
-    "",
-    "(sources.name LIKE :contains OR sources.summary LIKE :contains"
-    " OR sources.version LIKE :contains OR sources.description LIKE :contains)",
-    "sources",
-    "sources.name = :exact DESC, sources.name LIKE :prefix DESC, sources.name LIKE :contains DESC",
-    "sources.id",
-    "sources_text",
-    "sources_name_nocase",
-    "sources NOT INDEXED",
-    "sources.id",
-    "(sources.summary LIKE :contains OR sources.version LIKE :contains"
-    " OR sources.description LIKE :contains)",
-    "sources_name_text",
-    nullptr,
+    .columns = "sources.*",
+    .tables = "sources",
+    .joins = "",
+    .matches = "(sources.name LIKE :contains OR sources.summary LIKE :contains"
+               " OR sources.version LIKE :contains OR sources.description LIKE :contains)",
+    .table = "sources",
+    .nameKeys =
+        "sources.name = :exact DESC, sources.name LIKE :prefix DESC, sources.name LIKE :contains DESC",
+    .rowKeys = "sources.id",
+    .textIndex = "sources_text",
+    .nameIndex = "sources_name_nocase",
+    .rankTables = "sources NOT INDEXED",
+    .rankOrder = "sources.id",
+    .otherColumns = "(sources.summary LIKE :contains OR sources.version LIKE :contains"
+                    " OR sources.description LIKE :contains)",
+    .nameText = "sources_name_text",
 };
 
 // The plain statement of a list: every matching row, ranked, one page of them.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "generations.h"
 #include "index_site.h"
 
 namespace fs = std::filesystem;
@@ -23,15 +24,15 @@ const char* const DATABASES[] = {"devel-sources.db", "devel-i586.db", "devel-x86
 const char* const RTCORE_PAGE = "repository=devel&package=rtcore&arch=i586";
 const char* const RTCORE_JSON = "repository=devel&package=rtcore&arch=i586&format=json";
 
-// The user version in the header of `file`, as the library reads it.
-int userVersion(const fs::path& file) {
+// The generation stamp in the header of `file`, as the library reads its field.
+int stampOf(const fs::path& file) {
     sqlite3* db = nullptr;
     int version = -1;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* pragma = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &pragma, nullptr) == SQLITE_OK &&
+        if (sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &pragma, nullptr) == SQLITE_OK &&
             sqlite3_step(pragma) == SQLITE_ROW)
-            version = sqlite3_column_int(pragma, 0);
+            version = sqlite3_column_int(pragma, 0) & GENERATION_BITS;
         sqlite3_finalize(pragma);
     }
     sqlite3_close(db);
@@ -42,7 +43,7 @@ int userVersion(const fs::path& file) {
 std::set<int> stamps(const IndexSite& site) {
     std::set<int> found;
     for (const char* name : DATABASES)
-        found.insert(userVersion(site.repository() / name));
+        found.insert(stampOf(site.repository() / name));
     return found;
 }
 
@@ -91,7 +92,7 @@ TEST_F(IndexGenerations, EveryFileOfARunCarriesTheStampOfThatRun) {
     EXPECT_NE(*second.begin(), 0);
     std::set<int> firstStamps;
     for (const char* name : DATABASES)
-        firstStamps.insert(userVersion(first() / name));
+        firstStamps.insert(stampOf(first() / name));
     ASSERT_EQ(firstStamps.size(), 1u);
     EXPECT_NE(*firstStamps.begin(), 0);
     EXPECT_NE(*firstStamps.begin(), *second.begin());

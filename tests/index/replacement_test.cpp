@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "generations.h"
 #include "index_site.h"
 
 namespace fs = std::filesystem;
@@ -59,9 +60,10 @@ std::map<std::string, long long> generationsOf(const IndexSite& site) {
             SQLITE_OK)
             << name;
         sqlite3_stmt* version = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &version, nullptr),
+                  SQLITE_OK);
         EXPECT_EQ(sqlite3_step(version), SQLITE_ROW);
-        generations[name] = sqlite3_column_int64(version, 0);
+        generations[name] = sqlite3_column_int64(version, 0) & GENERATION_BITS;
         sqlite3_finalize(version);
         sqlite3_close(db);
     }

@@ -13,7 +13,9 @@
 #include "database.h"
 #include "display.h"
 #include "escape.h"
+#include "generations.h"
 #include "index_site.h"
+#include "layout_version.h"
 #include "page_reply.h"
 
 namespace fs = std::filesystem;
@@ -124,14 +126,17 @@ TEST_F(RoundTrip, WritesEveryDatabaseAndSkipsTheDamagedFileWithTheModelsWarning)
     EXPECT_NE(indexed.err.find("rtbroken-1-1.i586.rpm: unable to read header"), std::string::npos)
         << indexed.err;
     // Each file is marked as written whole (renamed into place, never changed there), so that
-    // the pages open it immutable.
+    // the pages open it immutable, stamped with its run's generation, and carries the layout
+    // version of the schema.
     for (const char* file : {"devel-sources.db", "devel-i586.db", "devel-x86_64.db",
                              "devel-i586-files.db", "devel-x86_64-files.db"}) {
         EXPECT_TRUE(fs::is_regular_file(site->repository() / file)) << file;
         Connection db(openReadOnly((site->repository() / file).string()));
         Statement applicationId(db.get(), "PRAGMA application_id");
         ASSERT_TRUE(applicationId.step()) << file;
-        EXPECT_EQ(applicationId.integer(0), WRITTEN_WHOLE_APPLICATION_ID) << file;
+        EXPECT_TRUE(isWrittenWhole(applicationId.integer(0))) << file;
+        EXPECT_NE(generationOf(db.get(), "main"), 0) << file;
+        EXPECT_EQ(layoutVersionOf(db.get(), "main"), SCHEMA_LAYOUT_VERSION) << file;
     }
     for (const auto& entry : fs::recursive_directory_iterator(site->repository()))
         EXPECT_FALSE(entry.path().string().ends_with(".new")) << entry.path();

@@ -1,5 +1,6 @@
 // Builds fixture distributions from the product schema and SQL data files.
 #include "fixture.h"
+#include "layout_version.h"
 
 #include <sqlite3.h>
 
@@ -28,12 +29,12 @@ bool endsWith(const std::string& text, const std::string& suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// The sections of schema.sql by kind; a section runs from its "-- @database KIND" line to the
-// next one.
+// The sections of the schema text the build made of schema.sql (its rank filled in) by kind; a
+// section runs from its "-- @database KIND" line to the next one.
 std::map<std::string, std::string> readSchema() {
     const std::string marker = "-- @database ";
     std::map<std::string, std::string> sections;
-    std::istringstream lines(readFile(sourceDir / "src/db/schema.sql"));
+    std::istringstream lines(readFile(OVELYN_SCHEMA_FILE));
     std::string line;
     std::string* current = nullptr;
     while (std::getline(lines, line)) {
@@ -108,6 +109,10 @@ void createDatabase(const TempDir& dir, const std::string& file, const std::stri
     execute(path, parts.tables, "schema section " + kind, flags);
     execute(path, sql, origin, flags);
     execute(path, parts.fromRows, "schema section " + kind, flags);
+    execute(path,
+            std::string("PRAGMA ") + LAYOUT_FIELD.pragma + "=" +
+                std::to_string(SCHEMA_LAYOUT_VERSION),
+            "the layout version", flags);
 }
 
 } // namespace
