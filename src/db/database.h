@@ -74,7 +74,8 @@ void attachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int
 // Detaches what attachRepositoryDatabases attached; failures are reported and skipped.
 void detachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int source);
 
-// Owns one prepared statement; finalizes it on every path. An empty Statement (the text did not
+// Owns one prepared statement; finalizes it on every path: when it goes, and when another is
+// assigned to it. An empty Statement (the text did not
 // prepare, or no connection) steps no rows.
 class Statement {
   public:
@@ -88,7 +89,10 @@ class Statement {
     Statement(sqlite3* db, const std::string& sql) : Statement(db, sql.c_str()) {}
     Statement(Statement&& other) noexcept : stmt_(std::exchange(other.stmt_, nullptr)) {}
     Statement& operator=(Statement&& other) noexcept {
-        std::swap(stmt_, other.stmt_);
+        if (this != &other) {
+            sqlite3_finalize(stmt_);
+            stmt_ = std::exchange(other.stmt_, nullptr);
+        }
         return *this;
     }
     Statement(const Statement&) = delete;
@@ -152,14 +156,17 @@ class Statement {
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// Owns a connection; closes it when it goes.
+// Owns a connection; closes it when it goes, and when another is assigned to it.
 class Connection {
   public:
     Connection() = default;
     explicit Connection(sqlite3* db) : db_(db) {}
     Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
     Connection& operator=(Connection&& other) noexcept {
-        std::swap(db_, other.db_);
+        if (this != &other) {
+            close();
+            db_ = std::exchange(other.db_, nullptr);
+        }
         return *this;
     }
     Connection(const Connection&) = delete;
