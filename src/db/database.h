@@ -80,8 +80,10 @@ void detachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int
 class Statement {
   public:
     Statement() = default;
-    Statement(sqlite3* db, const char* sql) {
-        if (db && sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+    // `prepareFlags` as sqlite3_prepare_v3 takes them: SQLITE_PREPARE_PERSISTENT for a statement
+    // run many times.
+    Statement(sqlite3* db, const char* sql, unsigned int prepareFlags = 0) {
+        if (db && sqlite3_prepare_v3(db, sql, -1, prepareFlags, &stmt_, nullptr) != SQLITE_OK) {
             sqlite3_finalize(stmt_);
             stmt_ = nullptr;
         }
@@ -110,6 +112,9 @@ class Statement {
     void bindInteger(int index, sqlite3_int64 value) {
         if (stmt_) sqlite3_bind_int64(stmt_, index, value);
     }
+    void bindNull(int index) {
+        if (stmt_) sqlite3_bind_null(stmt_, index);
+    }
     // Bind by parameter name (":limit"); a statement without that parameter is left as it is.
     void bindNamed(const char* parameter, const std::string& text) {
         if (const int index = parameterIndex(parameter)) bind(index, text);
@@ -120,6 +125,10 @@ class Statement {
     // Rewinds to before the first row, keeping the bindings.
     void reset() {
         if (stmt_) sqlite3_reset(stmt_);
+    }
+    // Sets every parameter back to NULL.
+    void clearBindings() {
+        if (stmt_) sqlite3_clear_bindings(stmt_);
     }
 
     // Advances to the next row; false at the end, on an error, or for an empty Statement. An
