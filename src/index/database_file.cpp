@@ -11,7 +11,6 @@
 #include <random>
 
 #include "generations.h"
-#include "schema.h"
 #include "utf8.h"
 
 namespace {
@@ -73,7 +72,11 @@ int newGeneration() {
 }
 
 DatabaseFile::DatabaseFile(std::string temporaryPath, const std::string& kind, int generation)
-    : path_(std::move(temporaryPath)), kind_(kind) {
+    : path_(std::move(temporaryPath)), schema_(schemaSection(kind)) {
+    if (!schema_) {
+        fail("the schema has no section " + kind);
+        return;
+    }
     if (std::remove(path_.c_str()) != 0 && errno != ENOENT) {
         fail(std::strerror(errno));
         return;
@@ -91,8 +94,7 @@ DatabaseFile::DatabaseFile(std::string temporaryPath, const std::string& kind, i
                  std::to_string(generation)) ||
         !execute("BEGIN"))
         return;
-    for (const std::string& table : schemaSection(kind).tables)
-        if (!execute(table)) return;
+    execute(schema_->tables);
 }
 
 DatabaseFile::~DatabaseFile() {
@@ -102,9 +104,7 @@ DatabaseFile::~DatabaseFile() {
 
 bool DatabaseFile::finish() {
     if (failed()) return false;
-    for (const std::string& index : schemaSection(kind_).indexes)
-        if (!execute(index)) return false;
-    if (!execute("COMMIT")) return false;
+    if (!execute(schema_->fromRows) || !execute("COMMIT")) return false;
     std::string verdict;
     {
         Statement check(db_, "PRAGMA quick_check");

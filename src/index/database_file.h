@@ -8,6 +8,7 @@
 #include <string>
 
 #include "database.h"
+#include "schema.h"
 
 class DatabaseFile;
 
@@ -61,7 +62,7 @@ class DatabaseFile {
     bool execute(const std::string& sql);
 
     std::string path_;
-    std::string kind_;
+    const SchemaSection* schema_;
     sqlite3* db_ = nullptr;
     std::string error_;
     bool finished_ = false;
