@@ -19,6 +19,7 @@
 #include "database.h"
 #include "generations.h"
 #include "layout_version.h"
+#include "schema.h"
 
 #include <algorithm>
 #include <array>
@@ -29,7 +30,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -367,43 +367,13 @@ void exec(sqlite3* db, const std::string& sql) {
     }
 }
 
-// One section of the product schema, its tables apart from what is built from the rows (the
-// indexes and the full-text tables of the search index), so that is built after the data.
-struct SchemaSection {
-    std::string tables;
-    std::string indexes;
-};
-
-SchemaSection schemaSection(const std::string& kind) {
-    std::ifstream in(OVELYN_SCHEMA_FILE); // schema.sql with its rank filled in by the build
-    if (!in) fail(nullptr, "cannot read " OVELYN_SCHEMA_FILE);
-    std::string line, section, current;
-    while (std::getline(in, line)) {
-        if (line.rfind("-- @database ", 0) == 0)
-            current = line.substr(13);
-        else if (current == kind)
-            section += line + "\n";
-    }
-    SchemaSection result;
-    std::stringstream lines(section);
-    std::string statement;
-    while (std::getline(lines, line)) {
-        statement += line + "\n";
-        if (!sqlite3_complete(statement.c_str())) continue;
-        const bool fromRows = statement.find("CREATE INDEX") != std::string::npos ||
-                              statement.find("INSERT INTO") != std::string::npos;
-        (fromRows ? result.indexes : result.tables) += statement;
-        statement.clear();
-    }
-    return result;
-}
-
 // A database being written: created afresh with the tables of its kind, filled inside one
 // transaction, then indexed and closed.
 class Writer {
   public:
     Writer(const fs::path& file, const std::string& kind, int generation)
         : schema_(schemaSection(kind)) {
+        if (!schema_) fail(nullptr, "the schema has no section " + kind);
         fs::remove(file);
         if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) fail(db_, "open " + file.string());
         exec(db_, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=4096;");
@@ -413,14 +383,14 @@ class Writer {
                       std::to_string(stampedApplicationId(generation)));
         exec(db_, std::string("PRAGMA ") + LAYOUT_FIELD.pragma + "=" +
                       std::to_string(SCHEMA_LAYOUT_VERSION));
-        exec(db_, schema_.tables);
+        exec(db_, schema_->tables);
         exec(db_, "BEGIN");
     }
     ~Writer() {
         for (sqlite3_stmt* s : statements_)
             sqlite3_finalize(s);
         exec(db_, "COMMIT");
-        exec(db_, schema_.indexes);
+        exec(db_, schema_->fromRows);
         exec(db_, "ANALYZE");
         sqlite3_close(db_);
     }
@@ -435,7 +405,7 @@ class Writer {
     }
 
   private:
-    SchemaSection schema_;
+    const SchemaSection* schema_;
     sqlite3* db_ = nullptr;
     std::vector<sqlite3_stmt*> statements_;
 };

@@ -76,13 +76,16 @@ void attachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int
 // Detaches what attachRepositoryDatabases attached; failures are reported and skipped.
 void detachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int source);
 
-// Owns one prepared statement; finalizes it on every path. An empty Statement (the text did not
+// Owns one prepared statement; finalizes it on every path: when it goes, and when another is
+// assigned to it. An empty Statement (the text did not
 // prepare, or no connection) steps no rows.
 class Statement {
   public:
     Statement() = default;
-    Statement(sqlite3* db, const char* sql) {
-        if (db && sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+    // `prepareFlags` as sqlite3_prepare_v3 takes them: SQLITE_PREPARE_PERSISTENT for a statement
+    // run many times.
+    Statement(sqlite3* db, const char* sql, unsigned int prepareFlags = 0) {
+        if (db && sqlite3_prepare_v3(db, sql, -1, prepareFlags, &stmt_, nullptr) != SQLITE_OK) {
             sqlite3_finalize(stmt_);
             stmt_ = nullptr;
         }
@@ -90,7 +93,10 @@ class Statement {
     Statement(sqlite3* db, const std::string& sql) : Statement(db, sql.c_str()) {}
     Statement(Statement&& other) noexcept : stmt_(std::exchange(other.stmt_, nullptr)) {}
     Statement& operator=(Statement&& other) noexcept {
-        std::swap(stmt_, other.stmt_);
+        if (this != &other) {
+            sqlite3_finalize(stmt_);
+            stmt_ = std::exchange(other.stmt_, nullptr);
+        }
         return *this;
     }
     Statement(const Statement&) = delete;
@@ -108,6 +114,9 @@ class Statement {
     void bindInteger(int index, sqlite3_int64 value) {
         if (stmt_) sqlite3_bind_int64(stmt_, index, value);
     }
+    void bindNull(int index) {
+        if (stmt_) sqlite3_bind_null(stmt_, index);
+    }
     // Bind by parameter name (":limit"); a statement without that parameter is left as it is.
     void bindNamed(const char* parameter, const std::string& text) {
         if (const int index = parameterIndex(parameter)) bind(index, text);
@@ -118,6 +127,10 @@ class Statement {
     // Rewinds to before the first row, keeping the bindings.
     void reset() {
         if (stmt_) sqlite3_reset(stmt_);
+    }
+    // Sets every parameter back to NULL.
+    void clearBindings() {
+        if (stmt_) sqlite3_clear_bindings(stmt_);
     }
 
     // Advances to the next row; false at the end, on an error, or for an empty Statement. An
@@ -154,14 +167,17 @@ class Statement {
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// Owns a connection; closes it when it goes.
+// Owns a connection; closes it when it goes, and when another is assigned to it.
 class Connection {
   public:
     Connection() = default;
     explicit Connection(sqlite3* db) : db_(db) {}
     Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
     Connection& operator=(Connection&& other) noexcept {
-        std::swap(db_, other.db_);
+        if (this != &other) {
+            close();
+            db_ = std::exchange(other.db_, nullptr);
+        }
         return *this;
     }
     Connection(const Connection&) = delete;

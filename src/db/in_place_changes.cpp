@@ -1,5 +1,6 @@
 // The data versions of the files a page reads that another program may change in place.
 #include "in_place_changes.h"
+#include "database.h"
 
 #include <string>
 #include <vector>
@@ -19,17 +20,9 @@ bool changed = false;
 // PRAGMA data_version of `schema`: it differs between two calls on one connection when another
 // connection committed a change to the file in between. -1 when it cannot be read.
 sqlite3_int64 dataVersion(sqlite3* db, const std::string& schema) {
-    std::string sql = "PRAGMA \"";
-    for (const char c : schema)
-        sql += c == '"' ? std::string("\"\"") : std::string(1, c);
-    sql += "\".data_version";
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_int64 version = -1;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        version = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    return version;
+    // Stepped here, not by step(): a version that cannot be read is no failure of the reply.
+    Statement pragma(db, "PRAGMA " + sqlIdentifier(schema) + ".data_version");
+    return pragma && sqlite3_step(pragma.get()) == SQLITE_ROW ? pragma.integer(0) : -1;
 }
 
 } // namespace

@@ -10,10 +10,8 @@
 #include <optional>
 #include <random>
 
-#include "database.h"
 #include "generations.h"
 #include "layout_version.h"
-#include "schema.h"
 #include "utf8.h"
 
 namespace {
@@ -36,57 +34,50 @@ std::string flushToDisk(const std::string& path) {
 
 } // namespace
 
-Insert::Insert(DatabaseFile& file, const char* sql) : file_(file) {
-    if (file_.failed()) return;
-    if (sqlite3_prepare_v3(file_.db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) !=
-        SQLITE_OK)
-        file_.fail(sqlite3_errmsg(file_.db_));
-}
-
-Insert::~Insert() {
-    sqlite3_finalize(stmt_);
+Insert::Insert(DatabaseFile& file, const char* sql)
+    : file_(file), statement_(file.failed() ? nullptr : file.db_, sql, SQLITE_PREPARE_PERSISTENT) {
+    if (!file_.failed() && !statement_) file_.fail(sqlite3_errmsg(file_.db_));
 }
 
 Insert& Insert::text(const char* value) {
     if (!value) return null();
-    if (stmt_) {
-        if (const std::optional<std::string> converted = utf8::fromLatin1IfInvalid(value))
-            sqlite3_bind_text(stmt_, next_, converted->data(), static_cast<int>(converted->size()),
-                              SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_text(stmt_, next_, value, -1, SQLITE_STATIC);
-    }
-    next_++;
+    if (const std::optional<std::string> converted = utf8::fromLatin1IfInvalid(value))
+        statement_.bind(next_++, *converted);
+    else
+        statement_.bind(next_++, value);
     return *this;
 }
 
 Insert& Insert::integer(long long value) {
-    if (stmt_) sqlite3_bind_int64(stmt_, next_, value);
-    next_++;
+    statement_.bindInteger(next_++, value);
     return *this;
 }
 
 Insert& Insert::null() {
-    if (stmt_) sqlite3_bind_null(stmt_, next_);
-    next_++;
+    statement_.bindNull(next_++);
     return *this;
 }
 
 void Insert::run() {
     next_ = 1;
-    if (!stmt_ || file_.failed()) return;
-    if (sqlite3_step(stmt_) != SQLITE_DONE) file_.fail(sqlite3_errmsg(file_.db_));
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    if (!statement_ || file_.failed()) return;
+    // A failure belongs to the file being written, not to a reply: stepped here, not by step().
+    if (sqlite3_step(statement_.get()) != SQLITE_DONE) file_.fail(sqlite3_errmsg(file_.db_));
+    statement_.reset();
+    statement_.clearBindings();
 }
 
 int newGeneration() {
     std::random_device entropy;
-    return std::uniform_int_distribution<int>(1, static_cast<int>(GENERATION_BITS))(entropy);
+    return std::uniform_int_distribution<int>(1, 0x7fffffff)(entropy);
 }
 
 DatabaseFile::DatabaseFile(std::string temporaryPath, const std::string& kind, int generation)
-    : path_(std::move(temporaryPath)), kind_(kind) {
+    : path_(std::move(temporaryPath)), schema_(schemaSection(kind)) {
+    if (!schema_) {
+        fail("the schema has no section " + kind);
+        return;
+    }
     if (std::remove(path_.c_str()) != 0 && errno != ENOENT) {
         fail(std::strerror(errno));
         return;
@@ -106,8 +97,7 @@ DatabaseFile::DatabaseFile(std::string temporaryPath, const std::string& kind, i
                  std::to_string(SCHEMA_LAYOUT_VERSION)) ||
         !execute("BEGIN"))
         return;
-    for (const std::string& table : schemaSection(kind).tables)
-        if (!execute(table)) return;
+    execute(schema_->tables);
 }
 
 DatabaseFile::~DatabaseFile() {
@@ -117,15 +107,13 @@ DatabaseFile::~DatabaseFile() {
 
 bool DatabaseFile::finish() {
     if (failed()) return false;
-    for (const std::string& index : schemaSection(kind_).indexes)
-        if (!execute(index)) return false;
-    if (!execute("COMMIT")) return false;
-    sqlite3_stmt* check = nullptr;
+    if (!execute(schema_->fromRows) || !execute("COMMIT")) return false;
     std::string verdict;
-    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK)
-        while (sqlite3_step(check) == SQLITE_ROW)
-            verdict += reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-    sqlite3_finalize(check);
+    {
+        Statement check(db_, "PRAGMA quick_check");
+        while (check && sqlite3_step(check.get()) == SQLITE_ROW)
+            verdict += check.text(0);
+    }
     if (verdict != "ok") {
         fail("quick_check reports " + (verdict.empty() ? sqlite3_errmsg(db_) : verdict));
         return false;

@@ -7,16 +7,17 @@
 
 #include <string>
 
+#include "database.h"
+#include "schema.h"
+
 class DatabaseFile;
 
-// One prepared INSERT of a DatabaseFile. Values are bound left to right; run() inserts the row
-// and starts the next. A failure is recorded in the file, and later rows are then skipped.
+// One prepared INSERT of a DatabaseFile. Values are bound left to right (texts are copied);
+// run() inserts the row and starts the next, with no value bound. A failure is recorded in the
+// file, and later rows are then skipped. It must go before the file's finish().
 class Insert {
   public:
     Insert(DatabaseFile& file, const char* sql);
-    ~Insert();
-    Insert(const Insert&) = delete;
-    Insert& operator=(const Insert&) = delete;
 
     // Null binds SQL NULL. A text that is not valid UTF-8 (a file name from a directory
     // listing) is bound read as Latin-1, so that every text column holds UTF-8.
@@ -27,7 +28,7 @@ class Insert {
 
   private:
     DatabaseFile& file_;
-    sqlite3_stmt* stmt_ = nullptr;
+    Statement statement_;
     int next_ = 1; // the parameter the next value binds
 };
 
@@ -62,7 +63,7 @@ class DatabaseFile {
     bool execute(const std::string& sql);
 
     std::string path_;
-    std::string kind_;
+    const SchemaSection* schema_;
     sqlite3* db_ = nullptr;
     std::string error_;
     bool finished_ = false;

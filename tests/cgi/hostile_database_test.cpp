@@ -7,6 +7,7 @@
 // sanitizer build must report nothing.
 #include "cgi_runner.h"
 #include "fixture.h"
+#include "schema.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ struct Table {
 std::vector<Table> tablesOf(const std::string& kind) {
     std::vector<Table> tables;
     std::string schema; // without its comments, which may hold ";"
-    std::istringstream schemaLines(schemaSection(kind));
+    std::istringstream schemaLines(schemaSection(kind)->tables);
     for (std::string line; std::getline(schemaLines, line);)
         schema += line.substr(0, line.find("--")) + "\n";
     const std::regex create(R"(CREATE TABLE (\w+) \(([^;]*)\);)");

@@ -6,9 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <stdexcept>
+
+#include "schema.h"
 
 namespace fs = std::filesystem;
 
@@ -29,52 +30,15 @@ bool endsWith(const std::string& text, const std::string& suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// The sections of the schema text the build made of schema.sql (its rank filled in) by kind; a
-// section runs from its "-- @database KIND" line to the next one.
-std::map<std::string, std::string> readSchema() {
-    const std::string marker = "-- @database ";
-    std::map<std::string, std::string> sections;
-    std::istringstream lines(readFile(OVELYN_SCHEMA_FILE));
-    std::string line;
-    std::string* current = nullptr;
-    while (std::getline(lines, line)) {
-        if (line.rfind(marker, 0) == 0)
-            current = &sections[line.substr(marker.size())];
-        else if (current)
-            *current += line + "\n";
-    }
-    return sections;
-}
-
-// A schema section cut in two: what creates the tables, and what builds the indexes and fills
-// the search index from the rows (CREATE INDEX and INSERT statements), run after the data.
-struct SectionParts {
-    std::string tables;
-    std::string fromRows;
-    std::string refills; // the INSERTs alone: they rebuild the full-text tables after a change
-};
-
-SectionParts sectionParts(const std::string& kind) {
-    SectionParts parts;
-    std::istringstream lines(schemaSection(kind));
-    std::string line, statement;
-    while (std::getline(lines, line)) {
-        statement += line + "\n";
-        if (!sqlite3_complete(statement.c_str())) continue;
-        const auto start = statement.find_first_not_of(" \t\n");
-        const bool index = statement.compare(start, 12, "CREATE INDEX") == 0;
-        const bool refill = statement.compare(start, 6, "INSERT") == 0;
-        (index || refill ? parts.fromRows : parts.tables) += statement;
-        if (refill) parts.refills += statement;
-        statement.clear();
-    }
-    return parts;
-}
-
-std::string kindOfDatabase(const std::string& file) {
-    if (endsWith(file, "-sources.db")) return "sources";
-    if (endsWith(file, "-files.db")) return "files";
-    return "binary";
+// The schema section of the database `file`, chosen by its name.
+const SchemaSection& sectionOfDatabase(const std::string& file) {
+    const char* kind = endsWith(file, "-sources.db") ? "sources"
+                       : endsWith(file, "-files.db") ? "files"
+                                                     : "binary";
+    const SchemaSection* section = schemaSection(kind);
+    if (!section)
+        throw std::runtime_error(std::string("fixture: the schema has no section ") + kind);
+    return *section;
 }
 
 // Runs `sql` on the database `file`; `origin` names where the text came from in the message.
@@ -104,11 +68,10 @@ void createDatabase(const TempDir& dir, const std::string& file, const std::stri
         execute(path, sql, origin, flags);
         return;
     }
-    const std::string kind = kindOfDatabase(file);
-    const SectionParts parts = sectionParts(kind);
-    execute(path, parts.tables, "schema section " + kind, flags);
+    const SchemaSection& section = sectionOfDatabase(file);
+    execute(path, section.tables, "the schema's tables", flags);
     execute(path, sql, origin, flags);
-    execute(path, parts.fromRows, "schema section " + kind, flags);
+    execute(path, section.fromRows, "the schema's indexes", flags);
     execute(path,
             std::string("PRAGMA ") + LAYOUT_FIELD.pragma + "=" +
                 std::to_string(SCHEMA_LAYOUT_VERSION),
@@ -116,14 +79,6 @@ void createDatabase(const TempDir& dir, const std::string& file, const std::stri
 }
 
 } // namespace
-
-const std::string& schemaSection(const std::string& kind) {
-    static const std::map<std::string, std::string> sections = readSchema();
-    const auto found = sections.find(kind);
-    if (found == sections.end())
-        throw std::runtime_error("fixture: schema.sql has no section " + kind);
-    return found->second;
-}
 
 void writeDatabase(const TempDir& dir, const std::string& file, const std::string& sql) {
     createDatabase(dir, file, sql, "the test", true);
@@ -139,13 +94,7 @@ void runSql(const TempDir& dir, const std::string& file, const std::string& sql)
 }
 
 const std::string& searchIndexRefills(const std::string& file) {
-    static const std::map<std::string, std::string> refills = [] {
-        std::map<std::string, std::string> byKind;
-        for (const char* kind : {"binary", "sources", "files"})
-            byKind[kind] = sectionParts(kind).refills;
-        return byKind;
-    }();
-    return refills.at(kindOfDatabase(file));
+    return sectionOfDatabase(file).refills;
 }
 
 void writeConfiguration(const TempDir& dir, const std::string& text) {

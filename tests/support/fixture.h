@@ -1,6 +1,6 @@
-// Fixture distributions for tests: repository databases built from the product schema
-// (src/db/schema.sql) plus small SQL data files, and a tarnwick.conf, in a test's temporary
-// directory.
+// Fixture distributions for tests: repository databases built from the product schema (read
+// through schema.h, as ovelyn-index reads it) plus small SQL data files, and a tarnwick.conf, in a
+// test's temporary directory.
 //
 // A fixture is a folder tests/fixtures/<name>/ holding
 //   tarnwick.conf            the configuration; @DIR@ stands for the temporary directory, so
@@ -39,6 +39,3 @@ const std::string& searchIndexRefills(const std::string& file);
 
 // Writes `text` as the tarnwick.conf of `dir`, with every @DIR@ replaced by the directory.
 void writeConfiguration(const TempDir& dir, const std::string& text);
-
-// The statements of one section ("binary", "sources" or "files") of src/db/schema.sql.
-const std::string& schemaSection(const std::string& kind);

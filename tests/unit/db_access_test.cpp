@@ -1,5 +1,5 @@
-// Opening, attaching and detaching repository databases, result columns by name, and file paths
-// of file-list databases, on real SQLite files built from the basic fixture.
+// Opening, attaching and detaching repository databases, result columns by name, file paths of
+// file-list databases and the holders of connections and statements, on real SQLite files.
 #include "database.h"
 #include "fixture.h"
 #include "read_only_name.h"
@@ -61,6 +61,12 @@ std::vector<std::string> attachedAliases(sqlite3* db) {
         if (alias != "main" && alias != "temp") aliases.push_back(alias);
     }
     return aliases;
+}
+
+Connection openWritable(const std::string& file) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK) << file;
+    return Connection(db);
 }
 
 class BasicDistribution : public testing::Test {
@@ -450,6 +456,52 @@ TEST(AttachQuoting, QuotesInTheDirectoryOrTagStayInTheNames) {
         EXPECT_EQ(GetCapturedStderr(), "");
         EXPECT_TRUE(attachedAliases(db.get()).empty());
     }
+}
+
+// A holder assigned another ends what it held there and then: a statement still reading an
+// attached file no longer keeps it from being detached, and a connection's lock is released.
+TEST(Holders, AStatementAssignedAnotherIsFinalized) {
+    Connection db = openWritable(":memory:");
+    ASSERT_TRUE(db);
+    ASSERT_EQ(sqlite3_exec(db.get(),
+                           "ATTACH ':memory:' AS other; CREATE TABLE other.t (x);"
+                           "INSERT INTO other.t VALUES (1), (2)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    Statement reading(db.get(), "SELECT x FROM other.t");
+    ASSERT_TRUE(reading.step()); // holds a read of "other" open
+    Statement next(db.get(), "SELECT 1");
+    reading = std::move(next);
+    EXPECT_FALSE(next);
+    EXPECT_EQ(sqlite3_next_stmt(db.get(), nullptr), reading.get()); // the only statement left
+    EXPECT_EQ(sqlite3_exec(db.get(), "DETACH other", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db.get());
+    ASSERT_TRUE(reading.step());
+    EXPECT_EQ(reading.integer(0), 1);
+}
+
+TEST(Holders, AConnectionAssignedAnotherIsClosed) {
+    TempDir dir;
+    const std::string file = (dir.path() / "locked.db").string();
+    Connection holder = openWritable(file);
+    ASSERT_EQ(sqlite3_exec(holder.get(),
+                           "CREATE TABLE t (x); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    Connection memory = openWritable(":memory:");
+    ASSERT_TRUE(memory);
+    sqlite3* const replacement = memory.get();
+    holder = std::move(memory);
+    EXPECT_FALSE(memory);
+    EXPECT_EQ(holder.get(), replacement);
+    // The exclusive lock went with the old connection, and its transaction was rolled back.
+    Connection writer = openWritable(file);
+    EXPECT_EQ(sqlite3_exec(writer.get(), "INSERT INTO t VALUES (2)", nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(writer.get());
+    Statement count(writer.get(), "SELECT count(*) FROM t");
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.integer(0), 1);
 }
 
 TEST_F(BasicDistribution, FilePathsOfTheFixtureTree) {
