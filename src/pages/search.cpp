@@ -36,39 +36,14 @@ SearchText makeSearchText(const Request& request) {
     return {search_sql::patternsOf(request.query), request.query_limit, request.query_offset};
 }
 
-// The database connections of the page and the budget they all count against (it outlives
-// them). Each repository's binary package database per architecture and its source package
-// database are opened at first use and kept for the rest of the page; a file that does not open
-// is reported once and gives a null connection.
-class PageConnections {
-  public:
-    PageConnections() : budget_(SEARCH_BUDGET_STEPS) {}
-
-    sqlite3* binary(const configTag* ct, const char* arch) {
-        return open(binaryDatabaseName(ct, arch));
-    }
-    sqlite3* sources(const configTag* ct) { return open(sourceDatabaseName(ct)); }
-    // Counts a connection against the budget (the caller's own ones as well) and sets it up for
-    // the search's statements: they compare names with LIKE against bound patterns, which the
-    // library would otherwise compile a second time once the patterns are bound, to weigh them
-    // in its plan. The plans do not need that: the name ranges are bound themselves.
-    void watch(sqlite3* db) {
-        if (!db) return;
-        budget_.watch(db);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
-    }
-    SearchBudget& budget() { return budget_; }
-
-  private:
-    sqlite3* open(const std::string& file) {
-        OpenDatabase* db = databases_.open(file, "; ignoring.");
-        watch(db ? db->get() : nullptr);
-        return db ? db->get() : nullptr;
-    }
-
-    SearchBudget budget_;
-    RequestDatabases databases_;
-};
+// The connection of `file` among the search's databases, opened at its first use and kept for
+// the rest of the page; null when the file does not open, which the first use reports (with
+// `failureNote`, as RequestDatabases::open does).
+sqlite3* connection(RequestDatabases& databases, const std::string& file,
+                    const char* failureNote = "; ignoring.") {
+    OpenDatabase* db = databases.open(file, failureNote);
+    return db ? db->get() : nullptr;
+}
 
 // The facts a package row takes from its source package: its license and home page. The
 // lookup is prepared once per list on the source package database; without that database the
@@ -163,10 +138,10 @@ std::vector<FileRow> gatherFiles(sqlite3* files, const SearchText& text) {
 // The lists of one repository and architecture: the package list, the capability list and,
 // when asked for, the file list; or the lists missing when its databases cannot be read.
 void gatherArchitecture(const Request& request, const configTag* ct, const char* arch,
-                        const SearchText& text, PageConnections& connections,
+                        const SearchText& text, RequestDatabases& databases,
                         SearchResults& results) {
-    sqlite3* packages = connections.binary(ct, arch);
-    sqlite3* sources = connections.sources(ct);
+    sqlite3* packages = connection(databases, binaryDatabaseName(ct, arch));
+    sqlite3* sources = connection(databases, sourceDatabaseName(ct));
     if (!packages) {
         if (isUnreadableFile(binaryDatabaseName(ct, arch))) {
             results.missing.push_back({"packages", ct, arch});
@@ -183,12 +158,11 @@ void gatherArchitecture(const Request& request, const configTag* ct, const char*
     std::size_t otherRows = list.provides.size();
     if (request.search_files) {
         const std::string fileList = fileListDatabaseName(ct, arch);
-        const Connection files(openReadOnly(fileList));
-        connections.watch(files.get());
+        sqlite3* files = connection(databases, fileList, nullptr);
         if (!files && isUnreadableFile(fileList))
             results.missing.push_back({"files", ct, arch});
         else
-            list.files = gatherFiles(files.get(), text);
+            list.files = gatherFiles(files, text);
         if (list.files) otherRows += list.files->size();
     }
     const std::size_t limit = static_cast<std::size_t>(text.limit);
@@ -219,21 +193,21 @@ SourceResults gatherSourcePackages(const configTag* ct, sqlite3* sources, const 
 }
 
 // Every list: per repository and architecture searched, then the source packages.
-void gatherLists(const Request& request, const SearchText& text, PageConnections& connections,
+void gatherLists(const Request& request, const SearchText& text, RequestDatabases& databases,
                  SearchResults& results) {
-    SearchBudget& budget = connections.budget();
+    const SearchBudget& budget = *databases.budget();
     for (configTag* ct : request.query_repositories) {
         if (budget.spent()) break;
         for (int slot = 0; slot < ARCHS_PER_REPOSITORY && ct->arch[slot] && !budget.spent();
              ++slot) {
             if (find_query_arch(request, ct->arch[slot]) < 0) continue;
-            gatherArchitecture(request, ct, ct->arch[slot], text, connections, results);
+            gatherArchitecture(request, ct, ct->arch[slot], text, databases, results);
         }
     }
     if (!request.search_sources) return;
     for (configTag* ct : request.query_repositories) {
         if (budget.spent()) break;
-        sqlite3* sources = connections.sources(ct);
+        sqlite3* sources = connection(databases, sourceDatabaseName(ct));
         if (!sources && isUnreadableFile(sourceDatabaseName(ct))) {
             results.missing.push_back({"sources", ct, nullptr});
             continue;
@@ -263,12 +237,12 @@ PageRange pageRange(const Request& request, bool more) {
 
 SearchResults gatherSearch(const Request& request) {
     const SearchText text = makeSearchText(request);
-    PageConnections connections;
-    SearchBudget& budget = connections.budget();
+    RequestDatabases databases(RequestDatabases::SearchWork{SEARCH_BUDGET_STEPS});
+    SearchBudget& budget = *databases.budget();
     listUnreadableFilesInReply();
     if (!isSearchWithinBounds(request.query)) budget.spendAll();
     SearchResults results;
-    gatherLists(request, text, connections, results);
+    gatherLists(request, text, databases, results);
     results.cutShort = budget.spent();
     results.pages = pageRange(request, results.more);
     return results;

@@ -14,6 +14,7 @@
 #include "database.h"
 #include "pages.h"
 #include "request.h"
+#include "request_databases.h"
 #include "search_budget.h"
 #include "suggestions.h"
 #include "tarnwick.h"
@@ -33,10 +34,13 @@ std::string prefixPattern(std::string_view text) {
     return pattern + "%";
 }
 
-// Adds the first names of the binary package database `file` that match `pattern`.
-void addNames(const std::string& file, const std::string& pattern, std::set<std::string>& names) {
-    const Connection db(openReadOnly(file));
-    Statement rows(db.get(), NAMES_BEGINNING);
+// Adds the first names of the binary package database `file` that match `pattern`; none when
+// it does not open.
+void addNames(RequestDatabases& databases, const std::string& file, const std::string& pattern,
+              std::set<std::string>& names) {
+    OpenDatabase* db = databases.open(file, nullptr);
+    if (!db) return;
+    Statement& rows = db->statement(NAMES_BEGINNING);
     rows.bind(1, pattern);
     while (rows.step())
         if (const char* name = rows.text(0)) names.insert(name);
@@ -50,9 +54,10 @@ SuggestedNames gatherSuggestions(const Request& request) {
     std::set<std::string> names;
     if (!*request.query || !isSearchWithinBounds(request.query)) return names;
     const std::string pattern = prefixPattern(request.query);
+    RequestDatabases databases;
     for (const configTag* ct : request.query_repositories)
         for (int slot = 0; slot < ARCHS_PER_REPOSITORY && ct->arch[slot]; ++slot)
             if (find_query_arch(request, ct->arch[slot]) >= 0)
-                addNames(binaryDatabaseName(ct, ct->arch[slot]), pattern, names);
+                addNames(databases, binaryDatabaseName(ct, ct->arch[slot]), pattern, names);
     return names;
 }
