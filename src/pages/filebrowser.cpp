@@ -31,7 +31,7 @@ struct Directory {
 // skipped unlooked). A component that is not found is dropped and the next one is looked up in
 // the same directory; an empty one (between two "/") is dropped without a lookup. Sets the
 // place's path to the path rebuilt from the components found.
-Directory findFileIdFromPath(sqlite3* db, const char* path, Place& place) {
+Directory findFileIdFromPath(sqlite3* db, const char* path, BrowsePlace& place) {
     const std::string_view requested = path ? path : "";
     Directory found;
     Statement lookup(db, "SELECT id FROM files WHERE parent=?1 AND name=?2");
@@ -57,8 +57,8 @@ Directory findFileIdFromPath(sqlite3* db, const char* path, Place& place) {
     return found;
 }
 
-Entry readEntry(Statement& owners, sqlite3_int64 id, const char* name) {
-    Entry entry;
+DirectoryEntry readEntry(Statement& owners, sqlite3_int64 id, const char* name) {
+    DirectoryEntry entry;
     entry.name = optionalText(name);
     owners.reset();
     owners.bindInteger(1, id);
@@ -76,7 +76,7 @@ Entry readEntry(Statement& owners, sqlite3_int64 id, const char* name) {
 
 // The entries of directory `id` in byte order of their names; none when the listing does not
 // prepare.
-std::vector<Entry> readEntries(sqlite3* db, sqlite3_int64 id) {
+std::vector<DirectoryEntry> readEntries(sqlite3* db, sqlite3_int64 id) {
     Statement entries(db,
                       "SELECT * FROM files WHERE parent=" + std::to_string(id) + " ORDER BY name");
     const int idColumn = entries.column("id");
@@ -85,7 +85,7 @@ std::vector<Entry> readEntries(sqlite3* db, sqlite3_int64 id) {
                          "packages_files_rel.id_file=?1 AND "
                          "packages_files_rel.id_user=fileusers.id AND "
                          "packages_files_rel.id_group=filegroups.id");
-    std::vector<Entry> read;
+    std::vector<DirectoryEntry> read;
     while (entries.step())
         read.push_back(readEntry(owners, entries.integer(idColumn), entries.text(nameColumn)));
     return read;

@@ -13,7 +13,7 @@
 namespace {
 
 // The breadcrumbs: ROOT, then each component found, linked to the path up to it.
-void printBreadcrumbs(const Place& place, const std::vector<std::string>& components) {
+void printBreadcrumbs(const BrowsePlace& place, const std::vector<std::string>& components) {
     emit("[<a href='javascript:ovelyn_request(\"%s\")'>%s</a>]",
          browseLink(LinkPlace::Script, place.repository, place.arch, "/"), tr("ROOT"));
     std::string linkpath;
@@ -26,11 +26,11 @@ void printBreadcrumbs(const Place& place, const std::vector<std::string>& compon
 }
 
 // The link to an entry of the directory shown.
-output::Escaped entryLink(const Place& place, const Entry& entry) {
+output::Escaped entryLink(const BrowsePlace& place, const DirectoryEntry& entry) {
     return browseLink(LinkPlace::Script, place.repository, place.arch, entryPath(place, entry));
 }
 
-void printEntry(const Place& place, const Entry& entry) {
+void printEntry(const BrowsePlace& place, const DirectoryEntry& entry) {
     if (!entry.owned) {
         emit("<tr><td></td><td></td><td></td><td width=50%% style=\"font-family:courier\"><a "
              "href='javascript:ovelyn_request(\"%s\")'>%s</a></td><td></td></tr>",
@@ -60,11 +60,11 @@ void printEntry(const Place& place, const Entry& entry) {
 }
 
 // The breadcrumbs and the table of the directory.
-void printDirectory(const Place& place, const std::vector<std::string>& components,
-                    const std::vector<Entry>& entries) {
+void printDirectory(const BrowsePlace& place, const std::vector<std::string>& components,
+                    const std::vector<DirectoryEntry>& entries) {
     printBreadcrumbs(place, components);
     emit("<table>");
-    for (const Entry& entry : entries)
+    for (const DirectoryEntry& entry : entries)
         printEntry(place, entry);
     emit("</table>");
 }

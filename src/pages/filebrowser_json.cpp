@@ -16,11 +16,11 @@ const char* kindOf(long flags) {
     return flags & DIRECTORY_BIT ? "directory" : flags & SYMLINK_BIT ? "symlink" : "file";
 }
 
-std::string pathShown(const Place& place) {
+std::string pathShown(const BrowsePlace& place) {
     return place.path.empty() ? "/" : place.path;
 }
 
-void printEntryJson(JsonObject& object, const Place& place, const Entry& entry) {
+void printEntryJson(JsonObject& object, const BrowsePlace& place, const DirectoryEntry& entry) {
     object.text("name", entry.name)
         .text("path", entryPath(place, entry))
         .text("kind", entry.owned ? kindOf(entry.flags) : "directory");
@@ -39,8 +39,8 @@ void printEntryJson(JsonObject& object, const Place& place, const Entry& entry) 
 }
 
 // The same facts as the page: the place, the directories of the path and the entries.
-void printDirectoryJson(const Place& place, const std::vector<std::string>& components,
-                        const std::vector<Entry>& entries) {
+void printDirectoryJson(const BrowsePlace& place, const std::vector<std::string>& components,
+                        const std::vector<DirectoryEntry>& entries) {
     {
         JsonObject document;
         document.text("repository", place.repository)
@@ -57,7 +57,7 @@ void printDirectoryJson(const Place& place, const std::vector<std::string>& comp
         }
         document.key("entries");
         JsonArray array;
-        for (const Entry& entry : entries) {
+        for (const DirectoryEntry& entry : entries) {
             JsonObject object = array.object();
             printEntryJson(object, place, entry);
         }

@@ -14,7 +14,7 @@ inline constexpr long DIRECTORY_BIT = 0x4000;
 inline constexpr long SYMLINK_BIT = 0x2000;
 
 // The directory shown: repository and architecture of the links, and the path up to it.
-struct Place {
+struct BrowsePlace {
     const char* repository; // as the request names it
     const char* arch;
     std::string path; // the components found, each after a "/"; "" for the root
@@ -23,7 +23,7 @@ struct Place {
 // One entry of a directory: owned when it has an ownership row (the first gives owner, group and
 // mode; every row names a provider), else a directory no package ships. The texts are absent
 // where the database does not hold them (a missing column).
-struct Entry {
+struct DirectoryEntry {
     OptionalText name;
     bool owned = false;
     long flags = 0;
@@ -34,14 +34,14 @@ struct Entry {
 
 struct DirectoryListing {
     bool found = false; // false when the repository has no file list for the architecture
-    Place place;
+    BrowsePlace place;
     std::vector<std::string> components; // the components of the path found, from the root down
-    std::vector<Entry> entries;          // in byte order of their names
+    std::vector<DirectoryEntry> entries; // in byte order of their names
 };
 
 // The path of an entry of the directory shown (the directory's, with a "/" after it, when the
 // database holds no name).
-inline std::string entryPath(const Place& place, const Entry& entry) {
+inline std::string entryPath(const BrowsePlace& place, const DirectoryEntry& entry) {
     return place.path + "/" + entry.name.value_or("");
 }
 

@@ -122,7 +122,7 @@ void printArchitecture(const Request& request, const ArchResults& list) {
     emit("</div><hr>");
 }
 
-void printSourceRow(const Request& request, const configTag* ct, const SourceRow& row) {
+void printSourceRow(const Request& request, const configTag* ct, const SourcePackageRow& row) {
     char favicon[TEXT_BUFFER_SIZE];
     get_favicon_from_url(orNull(row.url), favicon, sizeof favicon);
     if (!request.query_compact) emit("<hr><br>");
@@ -203,7 +203,7 @@ void printSearchHtml(const Request& request, const SearchResults& results) {
         for (const ArchResults& list : results.archs)
             printArchitecture(request, list);
         for (const SourceResults& list : results.sources)
-            for (const SourceRow& row : list.rows)
+            for (const SourcePackageRow& row : list.rows)
                 printSourceRow(request, list.ct, row);
         printMissingLists(results);
         // The lists end where the budget ran out (or never began, for a text beyond the limits).

@@ -63,7 +63,7 @@ void printFileRows(JsonArray& rows, const std::vector<FileRow>& files) {
 }
 
 void printSourceRows(JsonArray& rows, const SourceResults& list) {
-    for (const SourceRow& row : list.rows) {
+    for (const SourcePackageRow& row : list.rows) {
         JsonObject object = rows.object();
         printPackageTexts(object, row);
     }

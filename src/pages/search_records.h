@@ -44,7 +44,7 @@ struct FileRow {
 };
 
 // A row of a source package list.
-struct SourceRow {
+struct SourcePackageRow {
     OptionalText name;
     OptionalText version;
     OptionalText release;
@@ -68,7 +68,7 @@ struct ArchResults {
 // The source package list of one repository.
 struct SourceResults {
     const configTag* ct = nullptr;
-    std::vector<SourceRow> rows;
+    std::vector<SourcePackageRow> rows;
 };
 
 // A list left out because its database is there but cannot be read: its kind as the JSON reply
