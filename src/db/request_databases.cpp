@@ -44,6 +44,10 @@ OpenDatabase* RequestDatabases::open(const std::string& file, const char* failur
     Connection connection(openReadOnly(file));
     if (!connection && failureNote)
         std::fprintf(stderr, "ERROR: unable to open sqlite3 db %s%s\n", file.c_str(), failureNote);
+    if (connection && budget_) {
+        budget_->watch(connection.get());
+        sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
+    }
     auto& slot = files_[file];
     if (connection) slot = std::make_unique<OpenDatabase>(std::move(connection), file);
     return slot.get();

@@ -1,12 +1,16 @@
 // The database files of one request, each opened once: at its first use, read-only, and kept
 // open until the request ends. A file is reached on a connection of its own or attached to
-// another file's connection under its alias; statements are prepared once per connection.
+// another file's connection under its alias; statements are prepared once per connection. This
+// is the only way a page opens a database; the databases of a search also hold the budget of
+// database work that all their statements count against.
 #pragma once
 
 #include "database.h"
+#include "search_budget.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 // One open database file: its connection, the statements prepared on it and the files kept
@@ -47,11 +51,30 @@ class OpenDatabase {
 
 class RequestDatabases {
   public:
+    // The databases of a search: every connection counts against one budget of `budgetSteps`
+    // steps of the library's virtual machine.
+    struct SearchWork {
+        long long budgetSteps;
+    };
+
+    RequestDatabases() = default;
+    explicit RequestDatabases(SearchWork work) { budget_.emplace(work.budgetSteps); }
+    RequestDatabases(const RequestDatabases&) = delete;
+    RequestDatabases& operator=(const RequestDatabases&) = delete;
+
     // The database `file` on a connection of its own, opened read-only at the first call; null
     // when it does not open. The first failing call reports it as "ERROR: unable to open sqlite3
-    // db <file><note>" (no message for a null `note`); later calls are silent.
+    // db <file><note>" (no message for a null `note`); later calls are silent. With a budget, the
+    // connection counts against it and is set up for the search's statements: they compare names
+    // with LIKE against bound patterns, which the library would otherwise compile a second time
+    // once the patterns are bound, to weigh them in its plan. The plans do not need that: the
+    // name ranges are bound themselves.
     OpenDatabase* open(const std::string& file, const char* failureNote = "");
 
+    // The budget of the databases of a search; null for other databases.
+    SearchBudget* budget() { return budget_ ? &*budget_ : nullptr; }
+
   private:
+    std::optional<SearchBudget> budget_;                         // outlives the connections
     std::map<std::string, std::unique_ptr<OpenDatabase>> files_; // null: did not open
 };

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
-#include <initializer_list>
 #include <iterator>
 #include <libintl.h>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 #include "database.h"
 #include "generations.h"
@@ -57,6 +57,9 @@ bool binaryPackageAsked(const Request& r) {
 bool packageAsked(const Request& r) {
     return hasText(r.query_package);
 }
+bool latestAsked(const Request& r) {
+    return isLatestQuery(r.query);
+}
 bool specialQueryAsked(const Request& r) {
     return hasText(r.query) && r.query[0] == '$';
 }
@@ -73,63 +76,8 @@ bool nothingElseAsked(const Request&) {
 enum class FormRule { WhenAsked, Always };
 enum class StatusRule { None, Blank };
 
-// The formats a page answers in besides itself (the page is always one).
-class Formats {
-  public:
-    constexpr Formats(std::initializer_list<ReplyFormat> formats) {
-        for (ReplyFormat f : formats)
-            bits_ |= bit(f);
-    }
-    constexpr bool has(ReplyFormat f) const { return f == ReplyFormat::Page || (bits_ & bit(f)); }
-
-  private:
-    static constexpr unsigned bit(ReplyFormat f) { return 1u << static_cast<unsigned>(f); }
-    unsigned bits_ = 0;
-};
-
-using RequestPage = void (*)(const Request&);
-using RepositoryPage = void (*)(const Request&, configTag&);
-
-// One answer of the dispatch: when it applies; the page, either one of the whole request or,
-// in the "needs repository" column, one of the repository the request names (none for the form
-// alone); whether an empty status line follows the page; whether the search form follows
-// only when `searchbox` asks for it or in every case; and the formats besides the page that it
-// answers in ("format"; the status line and the form belong to the page only).
-struct Route {
-    bool (*applies)(const Request&);
-    RequestPage page;
-    RepositoryPage repositoryPage; // needs the repository named by "repository"
-    StatusRule status;
-    FormRule form;
-    Formats formats;
-};
-
-// Read top to bottom; the first route that applies answers. Suggestions win over everything, a
-// package over a query, a query over a path.
-// clang-format off
-const Route ROUTES[] = {
-    {suggestionsAsked, printSuggestions, nullptr, StatusRule::None, FormRule::WhenAsked,
-        {ReplyFormat::Suggest}},
-    {binaryPackageAsked, nullptr, printPackageData, StatusRule::None, FormRule::WhenAsked,
-        {ReplyFormat::Json}},
-    {packageAsked, nullptr, printSourcePackageData, StatusRule::None, FormRule::WhenAsked,
-        {ReplyFormat::Json}},
-    {specialQueryAsked, printSpecialQueryResponse, nullptr, StatusRule::None, FormRule::WhenAsked,
-        {ReplyFormat::Json, ReplyFormat::Atom}},
-    {searchAsked, printQueryResponse, nullptr, StatusRule::None, FormRule::WhenAsked,
-        {ReplyFormat::Json}},
-    {pathAsked, nullptr, printFileBrowser, StatusRule::Blank, FormRule::Always,
-        {ReplyFormat::Json}},
-    {nothingElseAsked, nullptr, nullptr, StatusRule::None, FormRule::Always, {}},
-};
-// clang-format on
-
-// A page of a repository, or the answer that the request names none that is configured.
-void printRepositoryPage(const Request& request, RepositoryPage page) {
-    if (configTag* ct = findRepositoryByTag(request.query_repository)) {
-        page(request, *ct);
-        return;
-    }
+// The answer to a request that names no configured repository for a page of one repository.
+void printUnknownRepositoryReply(const Request& request) {
     if (request.format != ReplyFormat::Page) {
         reply::fail(reply::Failure::NotFound, "The request names no configured repository.");
         return;
@@ -137,6 +85,88 @@ void printRepositoryPage(const Request& request, RepositoryPage page) {
     const PageFrame frame(request);
     printUnknownRepository(request);
 }
+
+// A page's reply in one format.
+using Answer = void (*)(const Request&);
+
+// The page gathers its record (a page of one repository from the configured repository the
+// request names), the format's renderer prints it.
+template <auto gather, auto render> void answer(const Request& request) {
+    if constexpr (std::is_invocable_v<decltype(gather), const Request&, configTag&>) {
+        configTag* ct = findRepositoryByTag(request.query_repository);
+        if (!ct) {
+            printUnknownRepositoryReply(request);
+            return;
+        }
+        render(request, gather(request, *ct));
+    } else {
+        render(request, gather(request));
+    }
+}
+
+// The page of the route that shows the search form alone.
+void noPage(const Request&) {}
+
+struct Renderer {
+    ReplyFormat format;
+    Answer answer;
+};
+
+constexpr int FORMATS_PER_PAGE = 3;
+constexpr char NO_SUCH_FORMAT[] =
+    "This request has no reply in the format that \"format\" asks for.";
+
+// One answer of the dispatch: when it applies; its renderer per format it answers in (the others
+// are a bad request, for the reason given); whether an empty status line follows the page and
+// whether the search form follows only when `searchbox` asks for it or in every case (both belong
+// to the page format only).
+struct Route {
+    bool (*applies)(const Request&);
+    Renderer renderers[FORMATS_PER_PAGE];
+    StatusRule status = StatusRule::None;
+    FormRule form = FormRule::WhenAsked;
+    const char* noSuchFormat = NO_SUCH_FORMAT;
+
+    // The renderer of `format`; null when the route does not answer in it.
+    Answer answerIn(ReplyFormat format) const {
+        for (const Renderer& renderer : renderers)
+            if (renderer.answer && renderer.format == format) return renderer.answer;
+        return nullptr;
+    }
+};
+
+// Read top to bottom; the first route that applies answers. Suggestions win over everything, a
+// package over a query, a query over a path; "$" queries other than "$latest$" ones are searches
+// that have no feed.
+// clang-format off
+const Route ROUTES[] = {
+    {suggestionsAsked,
+        {{ReplyFormat::Suggest, answer<gatherSuggestions, printSuggestionsJson>}}},
+    {binaryPackageAsked,
+        {{ReplyFormat::Page, answer<gatherBinaryPackage, printBinaryPackageHtml>},
+         {ReplyFormat::Json, answer<gatherBinaryPackage, printBinaryPackageJson>}}},
+    {packageAsked,
+        {{ReplyFormat::Page, answer<gatherSourcePackage, printSourcePackageHtml>},
+         {ReplyFormat::Json, answer<gatherSourcePackage, printSourcePackageJson>}}},
+    {latestAsked,
+        {{ReplyFormat::Page, answer<gatherLatestQuery, printLatestBuildsHtml>},
+         {ReplyFormat::Json, answer<gatherLatestQuery, printLatestBuildsJson>},
+         {ReplyFormat::Atom, answer<gatherLatestQuery, printLatestBuildsAtom>}}},
+    {specialQueryAsked,
+        {{ReplyFormat::Page, answer<gatherSearch, printSearchHtml>},
+         {ReplyFormat::Json, answer<gatherSearch, printSearchJson>}},
+        StatusRule::None, FormRule::WhenAsked, "Only $latest$ queries have a feed."},
+    {searchAsked,
+        {{ReplyFormat::Page, answer<gatherSearch, printSearchHtml>},
+         {ReplyFormat::Json, answer<gatherSearch, printSearchJson>}}},
+    {pathAsked,
+        {{ReplyFormat::Page, answer<gatherFileBrowser, printFileBrowserHtml>},
+         {ReplyFormat::Json, answer<gatherFileBrowser, printFileBrowserJson>}},
+        StatusRule::Blank, FormRule::Always},
+    {nothingElseAsked, {{ReplyFormat::Page, noPage}}, StatusRule::None,
+        FormRule::Always},
+};
+// clang-format on
 
 // A page that met the database files of two runs of the writer (a run renaming its files while
 // the page read them), or a file that another program changed in place while the page read it,
@@ -146,11 +176,10 @@ void printRepositoryPage(const Request& request, RepositoryPage page) {
 constexpr int PAGE_RUNS = 5;
 constexpr auto PAGE_RUN_AGAIN_AFTER = std::chrono::milliseconds(20);
 
-void runPage(const Request& request, const Route& route) {
+void runPage(const Request& request, Answer page) {
     for (int run = 1;; run++) {
         output::holdOutput();
-        if (route.page) route.page(request);
-        if (route.repositoryPage) printRepositoryPage(request, route.repositoryPage);
+        page(request);
         const std::string written = output::takeHeldOutput();
         const bool changed = metInPlaceChanges();
         if (!changed && !metMixedGenerations()) {
@@ -184,12 +213,12 @@ const Route& routeFor(const Request& request) {
 
 void dispatch(const Request& request) {
     const Route& route = routeFor(request);
-    if (!route.formats.has(request.format)) {
-        reply::fail(reply::Failure::BadRequest,
-                    "This request has no reply in the format that \"format\" asks for.");
+    const Answer page = route.answerIn(request.format);
+    if (!page) {
+        reply::fail(reply::Failure::BadRequest, route.noSuchFormat);
         return;
     }
-    runPage(request, route);
+    runPage(request, page);
     if (request.format != ReplyFormat::Page) return;
     if (route.status == StatusRule::Blank && !request.reply_plain)
         emit("<querystatus><![CDATA[ ]]></querystatus>");

@@ -55,7 +55,7 @@ void printFilesJson(JsonObject& page, const BinaryPackageDetails& package) {
 
 } // namespace
 
-void printBinaryPackageJson(const BinaryPackagePage& page) {
+void printBinaryPackageJson(const Request&, const BinaryPackagePage& page) {
     if (page.outcome != PageOutcome::Found) {
         failPackageReply(page.outcome);
         return;

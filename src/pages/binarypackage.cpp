@@ -16,7 +16,6 @@
 #include "package_details.h"
 #include "package_records.h"
 #include "pages.h"
-#include "reply.h"
 #include "request.h"
 #include "request_databases.h"
 #include "tarnwick.h"
@@ -285,7 +284,8 @@ PageOutcome readPackageSections(const Request& request, const configTag* ct, Ope
 } // namespace
 
 // The page's sections, in the order the page shows them.
-BinaryPackagePage gatherBinaryPackage(const Request& request, configTag* ct) {
+BinaryPackagePage gatherBinaryPackage(const Request& request, configTag& repository) {
+    configTag* ct = &repository;
     BinaryPackagePage page;
     const char* arch = request.query_arch;
     if (!hasArchitecture(ct, arch)) {
@@ -313,12 +313,4 @@ BinaryPackagePage gatherBinaryPackage(const Request& request, configTag* ct) {
 
     package.files = readFilesList(databases, ct, arch, key.name);
     return page;
-}
-
-void printPackageData(const Request& request, configTag& repository) {
-    const BinaryPackagePage page = gatherBinaryPackage(request, &repository);
-    if (request.format == ReplyFormat::Json)
-        printBinaryPackageJson(page);
-    else
-        printBinaryPackageHtml(request, page);
 }

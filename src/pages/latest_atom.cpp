@@ -10,6 +10,7 @@
 #include "latest_builds.h"
 #include "latest_texts.h"
 #include "output.h"
+#include "reply.h"
 #include "tarnwick.h"
 
 namespace {
@@ -78,7 +79,11 @@ void printEntry(const configTag* ct, const LatestBuild& build) {
 
 } // namespace
 
-void printLatestBuildsAtom(const LatestBuilds& list) {
+void printLatestBuildsAtom(const Request&, const LatestBuilds& list) {
+    if (list.unanswered) {
+        reply::fail(reply::Failure::NotFound, list.unanswered);
+        return;
+    }
     printFeedHead(list);
     for (const LatestBuild& build : list.rows)
         printEntry(list.ct, build);

@@ -48,13 +48,16 @@ struct LatestBuild {
     bool isUpdate() const { return !upstream.empty(); }
 };
 
-// The list of one repository, newest build first, at most 100 lines.
+// The list of one repository, newest build first, at most 100 lines; or, with `unanswered` set,
+// the reason there is none.
 struct LatestBuilds {
     const configTag* ct = nullptr;
     std::vector<LatestBuild> rows;
+    const char* unanswered = nullptr; // a literal of one line
 };
 
-// The replies of the list: the HTML lines in the page frame, JSON, the Atom feed.
+// The replies of the list: the HTML lines in the page frame, JSON, the Atom feed. Without a list
+// the page is left empty and the other formats fail with 404 and the reason.
 void printLatestBuildsHtml(const Request& request, const LatestBuilds& list);
-void printLatestBuildsJson(const LatestBuilds& list);
-void printLatestBuildsAtom(const LatestBuilds& list);
+void printLatestBuildsJson(const Request& request, const LatestBuilds& list);
+void printLatestBuildsAtom(const Request& request, const LatestBuilds& list);

@@ -69,6 +69,7 @@ void printWarningIcon(const configDefaults* defaults, const LatestBuild& build) 
 } // namespace
 
 void printLatestBuildsHtml(const Request& request, const LatestBuilds& list) {
+    if (list.unanswered) return;
     const std::time_t yearStart = startOfYear();
     const configDefaults* defaults = list.ct->configdefaults;
     PageFrame frame(request);

@@ -5,6 +5,7 @@
 #include "latest_builds.h"
 #include "latest_texts.h"
 #include "package_json.h"
+#include "reply.h"
 #include "tarnwick.h"
 
 namespace {
@@ -82,7 +83,11 @@ void printBuildJson(const configTag* ct, const LatestBuild& build) {
 
 } // namespace
 
-void printLatestBuildsJson(const LatestBuilds& list) {
+void printLatestBuildsJson(const Request&, const LatestBuilds& list) {
+    if (list.unanswered) {
+        reply::fail(reply::Failure::NotFound, list.unanswered);
+        return;
+    }
     {
         JsonObject document;
         document.text("repository", list.ct->tag).key("builds");

@@ -114,6 +114,6 @@ struct SourcePackagePage {
 // The replies of the pages: HTML in the page frame, or JSON (a page that found nothing to show
 // fails the reply with 404 and a reason).
 void printBinaryPackageHtml(const Request& request, const BinaryPackagePage& page);
-void printBinaryPackageJson(const BinaryPackagePage& page);
+void printBinaryPackageJson(const Request& request, const BinaryPackagePage& page);
 void printSourcePackageHtml(const Request& request, const SourcePackagePage& page);
-void printSourcePackageJson(const SourcePackagePage& page);
+void printSourcePackageJson(const Request& request, const SourcePackagePage& page);

@@ -1,7 +1,7 @@
 // The statements of the package search and the patterns of its search text, shared by the page
 // and by the benchmark that runs the same texts in the sqlite3 shell. Every request text is a
 // named parameter:
-//   :exact     the search text T (the query cut to 4095 bytes, blanks as '%')
+//   :exact     the search text T (the query, blanks as '%')
 //   :prefix    T followed by '%'
 //   :contains  '%', T and '%'
 //   :limit     rows per list;  :offset  rows of the list to skip
@@ -14,7 +14,6 @@
 // tables of the schema, and take the same columns, conditions and keys from the shape.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,18 +21,17 @@
 
 namespace search_sql {
 
-// The longest search text T, in bytes.
-inline constexpr std::size_t SEARCH_TEXT_BYTES = 4095;
-
 // The three patterns bound as :exact, :prefix and :contains.
 struct Patterns {
-    std::string exact;    // T: the query cut to SEARCH_TEXT_BYTES, every blank replaced by '%'
+    std::string exact;    // T: the query, every blank replaced by '%'
     std::string prefix;   // T followed by '%'
     std::string contains; // '%', T and '%'
 };
 
+// The page searches no text beyond its bounds (SEARCH_TEXT_MAX bytes, search_budget.h), so
+// the query is taken whole.
 inline Patterns patternsOf(std::string_view query) {
-    std::string text(query.substr(0, SEARCH_TEXT_BYTES));
+    std::string text(query);
     for (char& c : text)
         if (c == ' ') c = '%';
     return {text, text + "%", "%" + text + "%"};

@@ -18,7 +18,7 @@ void printTextsJson(const std::vector<OptionalText>& texts) {
 
 } // namespace
 
-void printSourcePackageJson(const SourcePackagePage& page) {
+void printSourcePackageJson(const Request&, const SourcePackagePage& page) {
     if (page.outcome != PageOutcome::Found) {
         failPackageReply(page.outcome);
         return;

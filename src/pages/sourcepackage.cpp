@@ -11,7 +11,6 @@
 #include "database.h"
 #include "package_records.h"
 #include "pages.h"
-#include "reply.h"
 #include "request.h"
 #include "request_databases.h"
 #include "tarnwick.h"
@@ -75,7 +74,8 @@ std::vector<ChangelogEntry> readChangelog(sqlite3* db, sqlite3_int64 sourceId) {
 } // namespace
 
 // The page's sections, in the order the page shows them.
-SourcePackagePage gatherSourcePackage(const Request& request, const configTag* ct) {
+SourcePackagePage gatherSourcePackage(const Request& request, configTag& repository) {
+    const configTag* ct = &repository;
     SourcePackagePage page;
     page.outcome = PageOutcome::Failed;
     RequestDatabases databases;
@@ -114,12 +114,4 @@ SourcePackagePage gatherSourcePackage(const Request& request, const configTag* c
     package.changelog = readChangelog(db->get(), sourceId);
     page.outcome = PageOutcome::Found;
     return page;
-}
-
-void printSourcePackageData(const Request& request, configTag& repository) {
-    const SourcePackagePage page = gatherSourcePackage(request, &repository);
-    if (request.format == ReplyFormat::Json)
-        printSourcePackageJson(page);
-    else
-        printSourcePackageHtml(request, page);
 }

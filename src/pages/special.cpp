@@ -3,7 +3,7 @@
 // parent repositories (upstream), counts the binary packages per architecture and shows the two
 // latest changelog entries; the build date; the package link; a warning icon for builds not
 // newer than upstream and for architectures that still need a port. Any other "$" query is
-// answered by the package search with the text unchanged.
+// answered by the package search with the text unchanged (the route table says so).
 // This file gathers the lines (latest_builds.h); latest_html.cpp prints them as the page,
 // latest_json.cpp as JSON ("format=json") and latest_atom.cpp as an Atom feed ("format=atom").
 // Request keys read: "query", the reply mode ("replyplain", "replytag") and "format".
@@ -15,7 +15,6 @@
 #include "database.h"
 #include "latest_builds.h"
 #include "pages.h"
-#include "reply.h"
 #include "request.h"
 #include "request_databases.h"
 #include "rpmvercmp.h"
@@ -237,56 +236,23 @@ LatestBuilds gatherLatestBuilds(const configTag* ct, sqlite3* db, PageFiles& fil
     return list;
 }
 
-// The reply for a list that cannot be made: nothing at all on the page, 404 in the other
-// formats.
-void printNoList(const Request& request, const char* reason) {
-    if (request.format != ReplyFormat::Page) reply::fail(reply::Failure::NotFound, reason);
-}
-
-void printLatestBuilds(const Request& request, const LatestBuilds& list) {
-    switch (request.format) {
-    case ReplyFormat::Json:
-        printLatestBuildsJson(list);
-        return;
-    case ReplyFormat::Atom:
-        printLatestBuildsAtom(list);
-        return;
-    default:
-        printLatestBuildsHtml(request, list);
-        return;
-    }
-}
+} // namespace
 
 // Answers "$latest$<tag>": no list for a tag that names no repository, or when the repository
 // has architectures (whose counts the source package database carries) and its source package
 // database does not open.
-void printLatestQuery(const Request& request, const char* tag) {
-    configTag* ct = findRepositoryByTag(tag);
-    if (!ct) {
-        printNoList(request, "The query names no configured repository.");
-        return;
-    }
+LatestBuilds gatherLatestQuery(const Request& request) {
+    configTag* ct = findRepositoryByTag(request.query + sizeof LATEST_PREFIX - 1);
+    if (!ct) return {nullptr, {}, "The query names no configured repository."};
     RequestDatabases databases;
     OpenDatabase* db = databases.open(sourceDatabaseName(ct));
-    if (!db && archCount(ct) > 0) {
-        printNoList(request, "The repository's source package database does not open.");
-        return;
-    }
+    if (!db && archCount(ct) > 0)
+        return {nullptr, {}, "The repository's source package database does not open."};
     PageFiles files(databases, db);
     reachPageFiles(ct, files);
-    printLatestBuilds(request, gatherLatestBuilds(ct, db ? db->get() : nullptr, files));
+    return gatherLatestBuilds(ct, db ? db->get() : nullptr, files);
 }
 
-} // namespace
-
-void printSpecialQueryResponse(const Request& request) {
-    if (std::strncmp(request.query, LATEST_PREFIX, sizeof LATEST_PREFIX - 1) != 0) {
-        if (request.format == ReplyFormat::Atom) {
-            reply::fail(reply::Failure::BadRequest, "Only $latest$ queries have a feed.");
-            return;
-        }
-        printQueryResponse(request);
-        return;
-    }
-    printLatestQuery(request, request.query + sizeof LATEST_PREFIX - 1);
+bool isLatestQuery(const char* query) {
+    return std::strncmp(query, LATEST_PREFIX, sizeof LATEST_PREFIX - 1) == 0;
 }

@@ -164,46 +164,40 @@ std::string queryNext(const std::string& carried) {
     return next;
 }
 
-// A package page searches only the repository group its repository belongs to.
+// The repository groups, in the order they are searched: the repositories whose tag begins
+// with the prefix, and the search flag that chooses the group.
+struct RepositoryGroup {
+    const char* prefix;
+    int Request::*searched;
+};
+
+constexpr RepositoryGroup REPOSITORY_GROUPS[] = {
+    {"devel", &Request::search_devel},
+    {"orvale3", &Request::search_orvale3},
+    {"orvale2", &Request::search_orvale2},
+    {"orvale1", &Request::search_orvale1},
+};
+
+// A package page searches only the repository group its repository belongs to: the first whose
+// prefix begins its tag (none: the flags stay as the request set them).
 void forceRepositoryGroup(Request& r) {
     if (!r.query_package || !r.query_repository) return;
-    struct Group {
-        const char* prefix;
-        int devel, orvale3, orvale2, orvale1;
-    };
-    static constexpr Group groups[] = {
-        {"devel", 1, 0, 0, 0},
-        {"orvale3", 0, 1, 0, 0},
-        {"orvale2", 0, 0, 1, 0},
-        {"orvale1", 0, 0, 0, 1},
-    };
-    for (const Group& g : groups) {
-        if (!beginsWith(r.query_repository, g.prefix)) continue;
-        r.search_devel = g.devel;
-        r.search_orvale3 = g.orvale3;
-        r.search_orvale2 = g.orvale2;
-        r.search_orvale1 = g.orvale1;
+    for (const RepositoryGroup& own : REPOSITORY_GROUPS) {
+        if (!beginsWith(r.query_repository, own.prefix)) continue;
+        for (const RepositoryGroup& group : REPOSITORY_GROUPS)
+            r.*group.searched = &group == &own ? 1 : 0;
         return;
     }
 }
 
 // The repositories of each searched group, group by group, each group in configuration order.
 std::vector<configTag*> chooseRepositories(const Request& r) {
-    const struct {
-        const char* prefix;
-        int searched;
-    } groups[] = {
-        {"devel", r.search_devel},
-        {"orvale3", r.search_orvale3},
-        {"orvale2", r.search_orvale2},
-        {"orvale1", r.search_orvale1},
-    };
     std::vector<configTag*> chosen;
-    for (const auto& g : groups) {
-        if (!g.searched) continue;
+    for (const RepositoryGroup& group : REPOSITORY_GROUPS) {
+        if (!(r.*group.searched)) continue;
         for (configTag* ct = firstconfigtag; ct && chosen.size() < MAX_QUERY_REPOSITORIES;
              ct = ct->next)
-            if (beginsWith(ct->tag, g.prefix)) chosen.push_back(ct);
+            if (beginsWith(ct->tag, group.prefix)) chosen.push_back(ct);
     }
     return chosen;
 }

@@ -1,6 +1,8 @@
 // The bounds of one package search: the limits on the search text, and the budget of database
-// work that interrupts the statements of every connection it watches once it is spent.
+// work that interrupts the statements of every connection it watches once it is spent (every
+// connection of the databases of a search).
 #include "database.h"
+#include "request_databases.h"
 #include "search_budget.h"
 #include "temp_dir.h"
 
@@ -55,6 +57,38 @@ TEST(SearchBudget, SpendAllStopsTheFirstStatement) {
     budget.spendAll();
     EXPECT_TRUE(budget.spent());
     EXPECT_EQ(countTo(a, 100000), -1);
+}
+
+// Every file that the databases of a search open counts against their one budget, whichever
+// list opened it; other databases have none.
+TEST(SearchBudget, CountsEveryFileTheDatabasesOfASearchOpen) {
+    TempDir dir;
+    std::string files[3];
+    for (int i = 0; i < 3; ++i) {
+        files[i] = (dir.path() / ("file" + std::to_string(i) + ".db")).string();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(files[i].c_str(), &db), SQLITE_OK);
+        Connection created(db);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    RequestDatabases search(RequestDatabases::SearchWork{2000000});
+    ASSERT_NE(search.budget(), nullptr);
+    OpenDatabase* first = search.open(files[0]);
+    OpenDatabase* second = search.open(files[1], nullptr);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(countTo(first->get(), 1000), 1000);
+    EXPECT_EQ(countTo(second->get(), 100000000), -1);
+    EXPECT_TRUE(search.budget()->spent());
+    EXPECT_EQ(countTo(first->get(), 1000), -1);
+    OpenDatabase* later = search.open(files[2]);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(countTo(later->get(), 1000), -1); // opened after the budget ran out
+
+    RequestDatabases page;
+    EXPECT_EQ(page.budget(), nullptr);
+    OpenDatabase* unbounded = page.open(files[2]);
+    ASSERT_TRUE(unbounded);
+    EXPECT_EQ(countTo(unbounded->get(), 3000000), 3000000);
 }
 
 } // namespace

@@ -1,0 +1,77 @@
+// The file browser as the page: the breadcrumbs and the table of the directory.
+#include <string>
+#include <vector>
+
+#include "database.h"
+#include "display.h"
+#include "filebrowser_records.h"
+#include "links.h"
+#include "output.h"
+#include "page_frame.h"
+#include "tarnwick.h"
+
+namespace {
+
+// The breadcrumbs: ROOT, then each component found, linked to the path up to it.
+void printBreadcrumbs(const BrowsePlace& place, const std::vector<std::string>& components) {
+    emit("[<a href='javascript:ovelyn_request(\"%s\")'>%s</a>]",
+         browseLink(LinkPlace::Script, place.repository, place.arch, "/"), tr("ROOT"));
+    std::string linkpath;
+    for (const std::string& component : components) {
+        linkpath += "/" + component;
+        emit("/<a href='javascript:ovelyn_request(\"%s\")'>%s</a>",
+             browseLink(LinkPlace::Script, place.repository, place.arch, linkpath),
+             html(component));
+    }
+}
+
+// The link to an entry of the directory shown.
+output::Escaped entryLink(const BrowsePlace& place, const DirectoryEntry& entry) {
+    return browseLink(LinkPlace::Script, place.repository, place.arch, entryPath(place, entry));
+}
+
+void printEntry(const BrowsePlace& place, const DirectoryEntry& entry) {
+    if (!entry.owned) {
+        emit("<tr><td></td><td></td><td></td><td width=50%% style=\"font-family:courier\"><a "
+             "href='javascript:ovelyn_request(\"%s\")'>%s</a></td><td></td></tr>",
+             entryLink(place, entry), html(orNull(entry.name)));
+        return;
+    }
+    char permissions[DB_BUFFER_SIZE];
+    expandFileFlags(entry.flags, permissions);
+    if (entry.flags & DIRECTORY_BIT)
+        emit(
+            "<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s</td>"
+            "<td style=\"font-family:courier\">%s</td><td width=50%% style=\"font-family:courier\">"
+            "<a href='javascript:ovelyn_request(\"%s\")'>%s</a></td>",
+            html(orNull(entry.user)), html(orNull(entry.group)), html(permissions),
+            entryLink(place, entry), html(orNull(entry.name)));
+    else
+        emit(
+            "<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s</td>"
+            "<td style=\"font-family:courier\">%s</td><td width=50%% style=\"font-family:courier\">"
+            "%s</td>",
+            html(orNull(entry.user)), html(orNull(entry.group)), html(permissions),
+            html(orNull(entry.name)));
+    emit("<td nowrap>%s: %s", tr("Provider(s)"), html(orNull(entry.providers.front())));
+    for (std::size_t i = 1; i < entry.providers.size(); ++i)
+        emit(" %s", html(orNull(entry.providers[i])));
+    emit("</td></tr>");
+}
+
+// The breadcrumbs and the table of the directory.
+void printDirectory(const BrowsePlace& place, const std::vector<std::string>& components,
+                    const std::vector<DirectoryEntry>& entries) {
+    printBreadcrumbs(place, components);
+    emit("<table>");
+    for (const DirectoryEntry& entry : entries)
+        printEntry(place, entry);
+    emit("</table>");
+}
+
+} // namespace
+
+void printFileBrowserHtml(const Request& request, const DirectoryListing& listing) {
+    const PageFrame frame(request);
+    if (listing.found) printDirectory(listing.place, listing.components, listing.entries);
+}

@@ -1,0 +1,51 @@
+// The file browser as records: one directory of a repository's file tree for one architecture,
+// gathered once from its file-list database, then printed by each of its replies (HTML in the
+// page frame, JSON).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "record_text.h"
+
+struct Request;
+
+inline constexpr long DIRECTORY_BIT = 0x4000;
+inline constexpr long SYMLINK_BIT = 0x2000;
+
+// The directory shown: repository and architecture of the links, and the path up to it.
+struct BrowsePlace {
+    const char* repository; // as the request names it
+    const char* arch;
+    std::string path; // the components found, each after a "/"; "" for the root
+};
+
+// One entry of a directory: owned when it has an ownership row (the first gives owner, group and
+// mode; every row names a provider), else a directory no package ships. The texts are absent
+// where the database does not hold them (a missing column).
+struct DirectoryEntry {
+    OptionalText name;
+    bool owned = false;
+    long flags = 0;
+    OptionalText user;
+    OptionalText group;
+    std::vector<OptionalText> providers;
+};
+
+struct DirectoryListing {
+    bool found = false; // false when the repository has no file list for the architecture
+    BrowsePlace place;
+    std::vector<std::string> components; // the components of the path found, from the root down
+    std::vector<DirectoryEntry> entries; // in byte order of their names
+};
+
+// The path of an entry of the directory shown (the directory's, with a "/" after it, when the
+// database holds no name).
+inline std::string entryPath(const BrowsePlace& place, const DirectoryEntry& entry) {
+    return place.path + "/" + entry.name.value_or("");
+}
+
+// The replies of the browser: the breadcrumbs and the table in the page frame, or JSON (a
+// directory without a file list fails the reply with 404 and a reason).
+void printFileBrowserHtml(const Request& request, const DirectoryListing& listing);
+void printFileBrowserJson(const Request& request, const DirectoryListing& listing);
