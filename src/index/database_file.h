@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 #include "database.h"
 #include "schema.h"
@@ -33,9 +34,10 @@ class Insert {
 };
 
 // A new generation for the files of one run on one repository: a random value from 1 to
-// GENERATION_BITS (65535), so that two runs are told apart without a record of the runs before
-// (two runs in a row draw the same value once in 65535).
-int newGeneration();
+// GENERATION_BITS (65535) that none of `current` (the repository's database files as they are
+// before the run) is stamped with, so that every file of the run is told apart from every file
+// it replaces, and from those a killed run may have left beside them.
+int newGeneration(const std::vector<std::string>& current);
 
 class DatabaseFile {
   public:

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "database.h"
 #include "database_writers.h"
@@ -24,13 +25,24 @@ namespace {
 constexpr int WITH_CHANGELOGS = 1; // the model's mode bit that reads changelogs
 constexpr int OWN_DIRECTORIES = 0; // not incremental: the repository's own directories only
 
+// The database files a run on `ct` writes.
+std::vector<std::string> databaseFilesOf(const configTag* ct) {
+    std::vector<std::string> files = {sourceDatabaseName(ct)};
+    for (int arch = 0; arch < ARCHS_PER_REPOSITORY && ct->arch[arch] && *ct->arch[arch]; arch++) {
+        files.push_back(binaryDatabaseName(ct, ct->arch[arch]));
+        files.push_back(fileListDatabaseName(ct, ct->arch[arch]));
+    }
+    return files;
+}
+
 // What the tasks of one repository share.
 struct RepositoryWrite {
     RepositoryWrite(configTag* repository, bool showProgress)
-        : ct(repository), progress(repository, showProgress) {}
+        : ct(repository), generation(newGeneration(databaseFilesOf(repository))),
+          progress(repository, showProgress) {}
 
     configTag* ct;
-    const int generation = newGeneration(); // every file of this run carries it
+    const int generation; // every file of this run carries it
     Progress progress;
     std::mutex lock; // guards the members below
     Replacement databases;

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include "generations.h"
 
 namespace {
 
@@ -84,4 +89,33 @@ TEST(DatabaseFile, AFailedInsertFailsTheWholeFile) {
         }
         EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
     }
+}
+
+// A run's generation is none of the stamps of the files it replaces: with every generation but
+// one taken by a file of the repository (headers alone suffice), the one left is drawn. Files
+// that are no database, or not marked as written whole, take none.
+TEST(DatabaseFile, ANewGenerationIsNoneOfTheFilesItReplaces) {
+    TempDir dir;
+    const int left = 4711;
+    std::vector<std::string> current;
+    auto header = [](std::uint32_t applicationId) {
+        std::string bytes("SQLite format 3\0", 16);
+        bytes.resize(100, '\0');
+        for (int i = 0; i < 4; i++)
+            bytes[GENERATION_FIELD.offset + i] = static_cast<char>(applicationId >> (24 - 8 * i));
+        return bytes;
+    };
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        current.push_back((dir.path() / name).string());
+        std::ofstream(current.back(), std::ios::binary) << bytes;
+    };
+    for (int generation = 1; generation <= static_cast<int>(GENERATION_BITS); generation++)
+        if (generation != left)
+            write(std::to_string(generation) + ".db",
+                  header(static_cast<std::uint32_t>(stampedApplicationId(generation))));
+    write("unmarked.db", header(left));
+    write("not-a-database.db", std::string(100, 'x'));
+    write("short.db", "SQLite format 3");
+    current.push_back((dir.path() / "missing.db").string());
+    EXPECT_EQ(newGeneration(current), left);
 }
