@@ -13,10 +13,12 @@
 #include "database.h"
 #include "database_writers.h"
 #include "headerlist.h"
+#include "listed_files.h"
 #include "log.h"
 #include "progress.h"
 #include "replacement.h"
 #include "spec_files.h"
+#include "stale_specs.h"
 #include "task_pool.h"
 
 namespace {
@@ -27,11 +29,12 @@ constexpr int OWN_DIRECTORIES = 0; // not incremental: the repository's own dire
 // What the tasks of one repository share.
 struct RepositoryWrite {
     RepositoryWrite(configTag* repository, bool showProgress)
-        : ct(repository), progress(repository, showProgress) {}
+        : ct(repository), progress(repository, showProgress), listed(repository) {}
 
     configTag* ct;
     const int generation = newGeneration(); // every file of this run carries it
     Progress progress;
+    ListedFiles listed;
     std::mutex lock; // guards the members below
     Replacement databases;
     std::map<const headerSourceList*, std::string> specs;
@@ -92,7 +95,10 @@ void buildArchitecture(RepositoryWrite& w, TaskPool& pool, int arch) {
     }
     pool.add([&w, arch] {
         writeDatabase(w, binaryDatabaseName(w.ct, w.ct->arch[arch]), "binary",
-                      [&](DatabaseFile& file) { writeBinaryDatabase(file, w.ct, arch); });
+                      [&](DatabaseFile& file) {
+                          writeBinaryDatabase(file, w.ct, arch);
+                          writePackageFiles(file, w.listed.of(arch));
+                      });
     });
     pool.add([&w, arch] {
         writeDatabase(w, fileListDatabaseName(w.ct, w.ct->arch[arch]), "files",
@@ -123,8 +129,10 @@ void writeAll(RepositoryWrite& w, int jobs) {
     for (int arch = 0; arch < ARCHS_PER_REPOSITORY && ct->arch[arch] && *ct->arch[arch]; arch++)
         pool.add([&w, &pool, arch] { buildArchitecture(w, pool, arch); });
     pool.add([&w] {
-        writeDatabase(w, sourceDatabaseName(w.ct), "sources",
-                      [&](DatabaseFile& file) { writeSourceDatabase(file, w.ct); });
+        writeDatabase(w, sourceDatabaseName(w.ct), "sources", [&](DatabaseFile& file) {
+            writeSourceDatabase(file, w.ct);
+            writePackageFiles(file, w.listed.of(-1));
+        });
     });
     for (const headerSourceList* source = ct->headersourcelist; source; source = source->next)
         if (source->filename) pool.add([&w, source] { readSpec(w, source); });
@@ -170,6 +178,10 @@ bool indexRepository(configTag* ct, int jobs, bool showProgress) {
     std::string error;
     const bool replaced = specs.commit(error) && w.databases.commit(error);
     removeLeftTemporaries(ct);
-    if (!replaced) w.fail(error);
-    return replaced;
+    if (!replaced) {
+        w.fail(error);
+        return false;
+    }
+    removeStaleSpecFiles(ct, specNamesOf(ct));
+    return true;
 }
