@@ -22,7 +22,9 @@
 -- builds, as copies of a build or as unreadable. Size and modification time tell a later run
 -- whether a file is the one it recorded; name, arch, epoch, version, release and build time are
 -- what its header says of the build, all a later run needs to choose again one build of each
--- name (packages.filename and sources.filename name the builds chosen).
+-- name (packages.filename and sources.filename name the builds chosen); header (and spec, for
+-- a source package) what it needs to write the rows of an unchanged build without opening its
+-- file. The pages never read package_files.
 --
 -- Column names matter beyond their tables: pages read columns of joins by name, the leftmost
 -- match winning. So provides and requires have no column "name", and packagers has no column
@@ -108,7 +110,9 @@ CREATE TABLE package_files (          -- every package file of the directory the
     epoch     INTEGER,                -- 0 when the header has none
     version   TEXT,
     release   TEXT,
-    buildtime INTEGER
+    buildtime INTEGER,
+    header    BLOB                    -- the package header as the writer read it, for the builds
+                                      -- it read in full; NULL for the others
 );
 CREATE INDEX packages_name ON packages(name);
 CREATE INDEX packages_id_source ON packages(id_source);
@@ -225,7 +229,10 @@ CREATE TABLE package_files (          -- every package file of the directory the
     epoch     INTEGER,                -- 0 when the header has none
     version   TEXT,
     release   TEXT,
-    buildtime INTEGER
+    buildtime INTEGER,
+    header    BLOB,                   -- the package header as the writer read it, for the builds
+                                      -- it read in full; NULL for the others
+    spec      BLOB                    -- the spec file taken from the package; NULL for none
 );
 CREATE INDEX sources_name ON sources(name);
 CREATE INDEX sources_buildtime ON sources(buildtime);

@@ -65,6 +65,12 @@ Insert& Insert::integer(long long value) {
     return *this;
 }
 
+Insert& Insert::blob(const std::string& value) {
+    if (stmt_) sqlite3_bind_blob64(stmt_, next_, value.data(), value.size(), SQLITE_STATIC);
+    next_++;
+    return *this;
+}
+
 Insert& Insert::null() {
     if (stmt_) sqlite3_bind_null(stmt_, next_);
     next_++;

@@ -10,6 +10,7 @@
 #include <rpm/rpmtag.h>
 
 #include "log.h"
+#include "recorded_packages.h"
 
 namespace {
 
@@ -51,18 +52,6 @@ BuildIdentity identityOf(Header h, const char* file) {
     const long long buildtime = headerGetUIntEntry(h, RPMTAG_BUILDTIME);
     build.buildtime = buildtime == -1 ? 0 : static_cast<long>(buildtime);
     return build;
-}
-
-// The entry `file` at `path` as its status shows it; size and time 0 when it has none.
-ListedPackageFile listedFile(const std::string& path, const char* file) {
-    ListedPackageFile listed;
-    listed.file = file;
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0) {
-        listed.size = status.st_size;
-        listed.mtimeNs = status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
-    }
-    return listed;
 }
 
 // A transaction set that reads headers without checking digests or signatures.
@@ -107,6 +96,17 @@ void skipOlderBuilds(const BuildGroup& group, std::size_t kept) {
     }
 }
 
+ListedPackageFile listedFile(const std::string& path, const char* file) {
+    ListedPackageFile listed;
+    listed.file = file;
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0) {
+        listed.size = status.st_size;
+        listed.mtimeNs = status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
+    }
+    return listed;
+}
+
 void (*packageFilesListed)(const configTag* ct, int arch, const char* dir,
                            const std::vector<ListedPackageFile>& files) = nullptr;
 
@@ -116,10 +116,23 @@ std::vector<BuildGroup> newestBuildGroups(const configTag* ct, int arch, const c
     std::vector<BuildIdentity> builds;
     builds.reserve(listing.size());
     std::vector<ListedPackageFile> listed;
-    if (packageFilesListed) listed.reserve(listing.size());
+    const bool statusNeeded = packageFilesListed || recordedPackages;
+    if (statusNeeded) listed.reserve(listing.size());
     for (int i = 0; i < listing.size(); i++) {
         const std::string path = std::string(dir) + listing.at(i);
-        if (packageFilesListed) listed.push_back(listedFile(path, listing.at(i)));
+        if (statusNeeded) listed.push_back(listedFile(path, listing.at(i)));
+        if (const ListedPackageFile* before =
+                recordedPackages ? recordedPackages->unchanged(dir, listed.back()) : nullptr) {
+            listed.back().build = before->build;
+            if (before->build) {
+                builds.push_back(*before->build);
+            } else {
+                logskip(LogSkip::Unreadable, "%s: unable to read header (%s); skipping.",
+                        listing.at(i), "unchanged since it did not read");
+                if (packageFileHandled) packageFileHandled(ct, arch);
+            }
+            continue;
+        }
         logmsg(LOGMSG_DEBUG, "reading the build of %s", path.c_str());
         rpmts reader = ts.get();
         Header h = nullptr;
@@ -133,7 +146,7 @@ std::vector<BuildGroup> newestBuildGroups(const configTag* ct, int arch, const c
         }
         const HeaderHandle header(h);
         builds.push_back(identityOf(h, listing.at(i)));
-        if (packageFilesListed) listed.back().build = builds.back();
+        if (statusNeeded) listed.back().build = builds.back();
     }
     if (packageFilesListed) packageFilesListed(ct, arch, dir, listed);
     return groupBuilds(std::move(builds), arch >= 0);

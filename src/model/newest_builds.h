@@ -33,6 +33,10 @@ struct ListedPackageFile {
     std::optional<BuildIdentity> build; // none when its header does not read
 };
 
+// The entry `file` at `path` as its status shows it, without its build; size and time 0 when it
+// has no status.
+ListedPackageFile listedFile(const std::string& path, const char* file);
+
 // Where set, newestBuildGroups hands it every entry of each directory it lists (in listing
 // order), for the list `arch` of `ct` (-1: the source list). Called from the thread that builds
 // that list.
