@@ -22,10 +22,15 @@ struct FreeRelease {
     void operator()(void* p) const { std::free(p); }
 };
 
-// The tags of a header that the lists do not read, left out of its record: the file digests,
-// and in a binary package the changelog (the lists read the source package's), most of a large
-// header.
-constexpr rpmTagVal UNREAD_TAGS[] = {RPMTAG_FILEDIGESTS};
+// The tags of a header that the lists do not read, left out of its record: of each file all
+// but its name, mode, owner and group, and in a binary package the changelog (the lists read the
+// source package's); most of a large header.
+constexpr rpmTagVal UNREAD_TAGS[] = {
+    RPMTAG_FILEDIGESTS, RPMTAG_FILESIZES,   RPMTAG_LONGFILESIZES,   RPMTAG_FILEMTIMES,
+    RPMTAG_FILELINKTOS, RPMTAG_FILEFLAGS,   RPMTAG_FILEVERIFYFLAGS, RPMTAG_FILERDEVS,
+    RPMTAG_FILEINODES,  RPMTAG_FILEDEVICES, RPMTAG_FILELANGS,       RPMTAG_FILECOLORS,
+    RPMTAG_FILECLASS,   RPMTAG_CLASSDICT,   RPMTAG_FILEDEPENDSX,    RPMTAG_FILEDEPENDSN,
+    RPMTAG_DEPENDSDICT, RPMTAG_FILECAPS,    RPMTAG_FILESIGNATURES};
 constexpr rpmTagVal UNREAD_BINARY_TAGS[] = {RPMTAG_CHANGELOGTIME, RPMTAG_CHANGELOGNAME,
                                             RPMTAG_CHANGELOGTEXT};
 
