@@ -4,7 +4,9 @@
 # (--jobs N against --workers N, for N = 1 and the --jobs given), and prints the medians, their
 # ratio (target: ovelyn-index at most 0.5x createrepo_c), the peak memory of both, and both
 # extrapolated to a distribution of 20,000 source and 50,000 binary packages per architecture
-# with 4,000,000 files.
+# with 4,000,000 files. After each full run of both, one package is changed and both update:
+# ovelyn-index --update against its full run and against createrepo_c --update, with the peak
+# memory of each.
 #
 #   bench/index_vs_createrepo.sh [--rounds N] [--jobs N]
 #
@@ -35,6 +37,8 @@ ARCHS="i586 x86_64"
 TARGET_PACKAGES=$((20000 + 2 * 50000))
 TARGET_FILES=4000000
 TARGET_RATIO=0.5
+TARGET_UPDATE_OF_FULL=0.05
+TARGET_UPDATE_OF_CREATEREPO=0.05
 
 TREE=$BENCH/tree
 cmake -S "$ROOT" -B "$TREE" -DCMAKE_BUILD_TYPE=Release -DOVELYN_TESTS=OFF >/dev/null
@@ -78,6 +82,16 @@ run() {
     awk '{ print $1, $2, $3 + $4 }' "$log.last" >>"$log"
 }
 
+# change_one_package DIR: gives the files of one package of DIR (its source package and its
+# binary packages of each architecture) a new modification time, so that both tools read them
+# again.
+change_one_package() {
+    touch "$1"/SRPMS/pkg0001-*.src.rpm
+    for arch in $ARCHS; do
+        touch "$1/RPMS.$arch"/pkg0001-*.rpm
+    done
+}
+
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 RESULTS=$BENCH/results
@@ -94,6 +108,13 @@ for repo in empty files1 files40; do
             rm -rf "$BENCH/$repo/createrepo"
             mkdir -p "$BENCH/$repo/createrepo"
             run "$RESULTS/$repo-createrepo-$n" createrepo_c --database --workers "$n" \
+                --outputdir "$BENCH/$repo/createrepo" "$dir"
+            [ "$repo" = empty ] && continue
+            # One package changed, as after an upload: both tools update what they wrote.
+            change_one_package "$dir"
+            run "$RESULTS/$repo-update-$n" "$INDEX" --config "$BENCH/$repo/tarnwick.conf" \
+                --jobs "$n" --update
+            run "$RESULTS/$repo-crupdate-$n" createrepo_c --update --database --workers "$n" \
                 --outputdir "$BENCH/$repo/createrepo" "$dir"
         done
     done
@@ -171,6 +192,34 @@ for n in $workers; do
         verdict=$(awk -v r="$r" -v t="$TARGET_RATIO" 'BEGIN { print (r <= t ? "ok" : "OVER") }')
         echo "$repo, $n worker(s): ovelyn-index ${r}x createrepo_c (target ${TARGET_RATIO}x): $verdict"
     done
+done
+
+echo
+echo "After one package changed: ovelyn-index --update against its full run and against"
+echo "createrepo_c --update --database, medians at equal workers (targets: at most"
+echo "${TARGET_UPDATE_OF_FULL}x the full run and ${TARGET_UPDATE_OF_CREATEREPO}x createrepo_c --update)."
+printf '%-8s %-8s %9s %9s %9s %8s %8s %8s %8s %8s\n' repo workers "update s" "full s" \
+    "cr-upd s" "upd MB" "full MB" "cr-upd MB" "x full" "x cr-upd"
+for n in $workers; do
+    for repo in files1 files40; do
+        up=$(seconds "$repo" update "$n")
+        full=$(seconds "$repo" index "$n")
+        cr=$(seconds "$repo" crupdate "$n")
+        of_full=$(ratio "$up" "$full")
+        of_cr=$(ratio "$up" "$cr")
+        printf '%-8s %-8s %9.2f %9.2f %9.2f %8s %8s %8s %8s %8s\n' "$repo" "$n" "$up" "$full" "$cr" \
+            "$(megabytes "$(kilobytes "$repo" update "$n")")" \
+            "$(megabytes "$(kilobytes "$repo" index "$n")")" \
+            "$(megabytes "$(kilobytes "$repo" crupdate "$n")")" "$of_full" "$of_cr"
+    done
+done
+for n in $workers; do
+    repo=files40
+    of_full=$(ratio "$(seconds "$repo" update "$n")" "$(seconds "$repo" index "$n")")
+    of_cr=$(ratio "$(seconds "$repo" update "$n")" "$(seconds "$repo" crupdate "$n")")
+    verdict=$(awk -v a="$of_full" -v b="$of_cr" -v ta="$TARGET_UPDATE_OF_FULL" \
+        -v tb="$TARGET_UPDATE_OF_CREATEREPO" 'BEGIN { print (a <= ta && b <= tb ? "ok" : "OVER") }')
+    echo "$repo, $n worker(s): update ${of_full}x the full run, ${of_cr}x createrepo_c --update: $verdict"
 done
 
 echo

@@ -107,17 +107,50 @@ SPEC
     } >"$out/specs/$name.spec"
 done
 
-# One thread per rpmbuild: six of them run side by side. The build folders are made first: two
-# rpmbuilds that both find one missing race to make it, and the loser fails.
+# step LOG COMMAND...: runs COMMAND with its output in LOG; when it fails, says which command
+# failed and shows the end of LOG, so that a stopped generation is never silent.
+step() {
+    local log=$1 status=0
+    shift
+    "$@" >"$log" 2>&1 || status=$?
+    if ((status != 0)); then
+        echo "model_generate_repository.sh: failed (status $status): $*" >&2
+        echo "the end of $log:" >&2
+        tail -n 40 "$log" >&2
+        exit 1
+    fi
+}
+
+# One thread per rpmbuild: six of them run side by side. Every folder they write is made first,
+# the output folders of each architecture too: rpmbuild makes a missing one when it writes its
+# first package there, and of two rpmbuilds that both find it missing the loser fails to write
+# its package.
 mkdir -p "$out"/top/{BUILD,BUILDROOT,RPMS,SOURCES,SPECS,SRPMS}
-ls "$out"/specs/*.spec | xargs -P 6 -n 50 rpmbuild --quiet -ba --nodeps --target "$archs" \
-    --define "_topdir $out/top" --define '_smp_build_ncpus 1' \
+for arch in ${archs//,/ }; do
+    mkdir -p "$out/top/RPMS/$arch"
+done
+step "$out/build.log" xargs -P 6 -n 50 -a <(ls "$out"/specs/*.spec) rpmbuild --quiet -ba --nodeps \
+    --target "$archs" --define "_topdir $out/top" --define '_smp_build_ncpus 1' \
     --define '_binary_payload w.ufdio' --define '_source_payload w.ufdio' \
     --define 'debug_package %{nil}' --define '__os_install_post %{nil}' \
-    --define '_build_id_links none' >"$out/build.log" 2>&1
-find "$out/top/SRPMS" -name '*.src.rpm' -exec mv -t "$out/repo/SRPMS/" {} +
+    --define '_build_id_links none'
+step "$out/move.log" find "$out/top/SRPMS" -name '*.src.rpm' -exec mv -t "$out/repo/SRPMS/" {} +
 for arch in ${archs//,/ }; do
-    find "$out/top/RPMS/$arch" -name '*.rpm' -exec mv -t "$out/repo/RPMS.$arch/" {} +
+    step "$out/move.log" find "$out/top/RPMS/$arch" -name '*.rpm' -exec mv -t "$out/repo/RPMS.$arch/" {} +
+done
+# expect WHAT COUNT FOLDER: stops unless FOLDER holds COUNT package files.
+expect() {
+    local built
+    built=$(find "$3" -name '*.rpm' | wc -l)
+    if ((built != $2)); then
+        echo "model_generate_repository.sh: $built $1, not $2 (see $out/build.log)" >&2
+        exit 1
+    fi
+}
+# Each source builds its main package and its data package, the even ones a doc package too.
+expect "source packages" "$sources" "$out/repo/SRPMS"
+for arch in ${archs//,/ }; do
+    expect "packages for $arch" $((sources * 5 / 2)) "$out/repo/RPMS.$arch"
 done
 rm -rf "$out/top" "$out/specs"
 touch "$out/done"

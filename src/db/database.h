@@ -114,6 +114,9 @@ class Statement {
     void bindInteger(int index, sqlite3_int64 value) {
         if (stmt_) sqlite3_bind_int64(stmt_, index, value);
     }
+    void bindBlob(int index, const std::string& bytes) {
+        if (stmt_) sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    }
     void bindNull(int index) {
         if (stmt_) sqlite3_bind_null(stmt_, index);
     }

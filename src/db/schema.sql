@@ -22,6 +22,15 @@
 -- layout_version.h beside this file): the program reads the search index of a file only where
 -- it carries the version the program was built with, and searches without it otherwise.
 --
+-- package_files lists, in a binary database and in the sources database, every package file of
+-- the directory the writer read the packages from: those it read and those it left out as older
+-- builds, as copies of a build or as unreadable. Size and modification time tell a later run
+-- whether a file is the one it recorded; name, arch, epoch, version, release and build time are
+-- what its header says of the build, all a later run needs to choose again one build of each
+-- name (packages.filename and sources.filename name the builds chosen); header (and spec, for
+-- a source package) what it needs to write the rows of an unchanged build without opening its
+-- file. The pages never read package_files.
+--
 -- Column names matter beyond their tables: pages read columns of joins by name, the leftmost
 -- match winning. So provides and requires have no column "name", and packagers has no column
 -- "text", "release", "time", "license", "url" or "buildtime".
@@ -89,6 +98,19 @@ CREATE TABLE obsoletes (
     obsoletename    TEXT NOT NULL,
     obsoleteflags   INTEGER,
     obsoleteversion TEXT
+);
+CREATE TABLE package_files (          -- every package file of the directory the writer listed
+    file      TEXT NOT NULL,          -- the entry name in RPMS.<arch>/
+    size      INTEGER NOT NULL,       -- bytes, as the directory showed them
+    mtime_ns  INTEGER NOT NULL,       -- modification time, nanoseconds since 1970-01-01 00:00 UTC
+    name      TEXT,                   -- the build its header names; NULL (and the columns below
+    arch      TEXT,                   -- too) when the header did not read
+    epoch     INTEGER,                -- 0 when the header has none
+    version   TEXT,
+    release   TEXT,
+    buildtime INTEGER,
+    header    BLOB                    -- the package header as the writer read it, for the builds
+                                      -- it read in full; NULL for the others
 );
 CREATE INDEX packages_name ON packages(name);
 CREATE INDEX packages_id_source ON packages(id_source);
@@ -195,6 +217,20 @@ CREATE TABLE buildrequires (
     buildrequirename    TEXT NOT NULL,   -- matched by text against provided.name
     buildrequireflags   INTEGER,
     buildrequireversion TEXT
+);
+CREATE TABLE package_files (          -- every package file of the directory the writer listed
+    file      TEXT NOT NULL,          -- the entry name in the source directory
+    size      INTEGER NOT NULL,       -- bytes, as the directory showed them
+    mtime_ns  INTEGER NOT NULL,       -- modification time, nanoseconds since 1970-01-01 00:00 UTC
+    name      TEXT,                   -- the build its header names; NULL (and the columns below
+    arch      TEXT,                   -- too) when the header did not read
+    epoch     INTEGER,                -- 0 when the header has none
+    version   TEXT,
+    release   TEXT,
+    buildtime INTEGER,
+    header    BLOB,                   -- the package header as the writer read it, for the builds
+                                      -- it read in full; NULL for the others
+    spec      BLOB                    -- the spec file taken from the package; NULL for none
 );
 CREATE INDEX sources_name ON sources(name);
 CREATE INDEX sources_buildtime ON sources(buildtime);

@@ -4,7 +4,8 @@
 #include <cstdlib>
 
 const char* const USAGE_TEXT =
-    "Usage: ovelyn-index [--config FILE] [--jobs N] [--quiet | --verbose] [TAG...]\n"
+    "Usage: ovelyn-index [--config FILE] [--jobs N] [--quiet | --verbose]\n"
+    "                    [--update [--dry-run]] [TAG...]\n"
     "Writes the databases and spec files of the configured repositories (all of them, parents\n"
     "before children, when no TAG is given) from their package directories.\n"
     "\n"
@@ -13,6 +14,11 @@ const char* const USAGE_TEXT =
     "  --quiet        write errors only: no warnings, no summary, no progress\n"
     "  --verbose      also write the repository model library's debug messages and every\n"
     "                 note about a package's data (without it they are only counted)\n"
+    "  --update       read only the package files that are new or changed (by name, size\n"
+    "                 and modification time) since the databases were written; the result is\n"
+    "                 that of a full run. Databases that cannot serve so give a full run\n"
+    "  --dry-run      with --update: list, for each repository, the files it would read,\n"
+    "                 reuse and drop, and write nothing\n"
     "  --help         show this text and exit\n"
     "  --version      show the version and exit\n"
     "\n"
@@ -67,6 +73,16 @@ const Option OPTIONS[] = {
          line.options.verbose = true;
          return exclusiveOutput(line);
      }},
+    {"--update", false,
+     [](CommandLine& line, const std::string&) {
+         line.options.update = true;
+         return std::string();
+     }},
+    {"--dry-run", false,
+     [](CommandLine& line, const std::string&) {
+         line.options.dryRun = true;
+         return std::string();
+     }},
     {"--help", false,
      [](CommandLine& line, const std::string&) {
          line.action = CommandLine::Action::Help;
@@ -120,5 +136,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
         const std::string error = option->apply(line, value);
         if (!error.empty()) return usageError(error);
     }
+    if (line.action == CommandLine::Action::Index && line.options.dryRun && !line.options.update)
+        return usageError("--dry-run goes with --update");
     return line;
 }

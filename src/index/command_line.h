@@ -1,5 +1,5 @@
 // The command line of ovelyn-index:
-//   ovelyn-index [--config FILE] [--jobs N] [--quiet | --verbose] [TAG...]
+//   ovelyn-index [--config FILE] [--jobs N] [--quiet | --verbose] [--update [--dry-run]] [TAG...]
 //   ovelyn-index --help | --version
 #pragma once
 
@@ -11,6 +11,8 @@ struct IndexOptions {
     int jobs = 0;                  // at most this many tasks at once; 0 until set
     bool quiet = false;            // errors only
     bool verbose = false;          // also the debug messages and every note about a package
+    bool update = false;           // unchanged package files are not read again
+    bool dryRun = false;           // with update: say what it would do, write nothing
     std::vector<std::string> tags; // the repositories to write; empty: every one
 };
 

@@ -73,6 +73,11 @@ Insert& Insert::integer(long long value) {
     return *this;
 }
 
+Insert& Insert::blob(const std::string& value) {
+    statement_.bindBlob(next_++, value);
+    return *this;
+}
+
 Insert& Insert::null() {
     statement_.bindNull(next_++);
     return *this;

@@ -24,6 +24,8 @@ class Insert {
     // listing) is bound read as Latin-1, so that every text column holds UTF-8.
     Insert& text(const char* value);
     Insert& integer(long long value);
+    // Binds the bytes of `value` (copied).
+    Insert& blob(const std::string& value);
     Insert& null();
     void run();
 

@@ -14,6 +14,7 @@
 #include "rpmfunctions.h"
 #include "summary_line.h"
 #include "tarnwick.h"
+#include "update_plan.h"
 
 namespace {
 
@@ -68,8 +69,13 @@ int main(int argc, char** argv) {
     rpminit();
     log_counts_take(); // what the set-up logged belongs to no repository
     int status = EXIT_WRITTEN;
+    if (options.dryRun) {
+        for (const configTag* ct : repositories)
+            printUpdatePlan(ct, stdout);
+        return EXIT_WRITTEN;
+    }
     for (configTag* ct : repositories) {
-        const bool written = indexRepository(ct, options.jobs, !options.quiet);
+        const bool written = indexRepository(ct, options.jobs, !options.quiet, options.update);
         if (!written) status = EXIT_FAILED;
         const RepositorySummary summary = summarizeRepository(ct, written, log_counts_take());
         if (options.quiet) continue;

@@ -8,17 +8,21 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "database.h"
 #include "database_writers.h"
 #include "headerlist.h"
+#include "listed_files.h"
 #include "log.h"
 #include "progress.h"
 #include "replacement.h"
 #include "spec_files.h"
+#include "stale_specs.h"
 #include "task_pool.h"
+#include "update_records.h"
 
 namespace {
 
@@ -37,16 +41,19 @@ std::vector<std::string> databaseFilesOf(const configTag* ct) {
 
 // What the tasks of one repository share.
 struct RepositoryWrite {
-    RepositoryWrite(configTag* repository, bool showProgress)
-        : ct(repository), generation(newGeneration(databaseFilesOf(repository))),
-          progress(repository, showProgress) {}
+    RepositoryWrite(configTag* repository, bool showProgress, const PreviousRecords* records)
+        : ct(repository), previous(records), generation(newGeneration(databaseFilesOf(repository))),
+          progress(repository, showProgress), listed(repository) {}
 
     configTag* ct;
-    const int generation; // every file of this run carries it
+    const PreviousRecords* previous; // an update's records of the last run; null for a full run
+    const int generation;            // every file of this run carries it
     Progress progress;
+    ListedFiles listed;
     std::mutex lock; // guards the members below
     Replacement databases;
     std::map<const headerSourceList*, std::string> specs;
+    std::size_t specsLeft = 0; // spec files still being read
     bool failed = false;
 
     void fail(const std::string& why) {
@@ -104,11 +111,32 @@ void buildArchitecture(RepositoryWrite& w, TaskPool& pool, int arch) {
     }
     pool.add([&w, arch] {
         writeDatabase(w, binaryDatabaseName(w.ct, w.ct->arch[arch]), "binary",
-                      [&](DatabaseFile& file) { writeBinaryDatabase(file, w.ct, arch); });
+                      [&](DatabaseFile& file) {
+                          writeBinaryDatabase(file, w.ct, arch);
+                          writePackageFiles(file, w.listed.of(arch), w.listed.headersOf(arch));
+                      });
     });
     pool.add([&w, arch] {
         writeDatabase(w, fileListDatabaseName(w.ct, w.ct->arch[arch]), "files",
                       [&](DatabaseFile& file) { writeFileListDatabase(file, w.ct, arch); });
+    });
+}
+
+// The spec files of the source packages by the entry names of their files.
+std::map<std::string, const std::string*> specsByFile(const RepositoryWrite& w) {
+    std::map<std::string, const std::string*> byFile;
+    for (const auto& [source, content] : w.specs)
+        byFile[source->filename] = &content;
+    return byFile;
+}
+
+void addSourceDatabase(RepositoryWrite& w, TaskPool& pool) {
+    pool.add([&w] {
+        writeDatabase(w, sourceDatabaseName(w.ct), "sources", [&](DatabaseFile& file) {
+            writeSourceDatabase(file, w.ct);
+            const std::map<std::string, const std::string*> specs = specsByFile(w);
+            writePackageFiles(file, w.listed.of(-1), w.listed.headersOf(-1), &specs);
+        });
     });
 }
 
@@ -127,6 +155,18 @@ void readSpec(RepositoryWrite& w, const headerSourceList* source) {
     w.specs.emplace(source, std::move(*content));
 }
 
+// Takes the spec file of `source` from the records of an unchanged file; false when it has to be
+// read.
+bool takeRecordedSpec(RepositoryWrite& w, const headerSourceList* source) {
+    if (!w.previous) return false;
+    std::optional<std::optional<std::string>> recorded =
+        w.previous->spec(std::string(w.ct->repository_source_dir) + source->filename);
+    if (!recorded) return false;
+    std::lock_guard<std::mutex> hold(w.lock);
+    if (*recorded) w.specs.emplace(source, std::move(**recorded));
+    return true;
+}
+
 // Runs the model's architectures, the source database and the spec file reading on `jobs`
 // threads.
 void writeAll(RepositoryWrite& w, int jobs) {
@@ -134,12 +174,18 @@ void writeAll(RepositoryWrite& w, int jobs) {
     configTag* ct = w.ct;
     for (int arch = 0; arch < ARCHS_PER_REPOSITORY && ct->arch[arch] && *ct->arch[arch]; arch++)
         pool.add([&w, &pool, arch] { buildArchitecture(w, pool, arch); });
-    pool.add([&w] {
-        writeDatabase(w, sourceDatabaseName(w.ct), "sources",
-                      [&](DatabaseFile& file) { writeSourceDatabase(file, w.ct); });
-    });
+    // The source database records the spec files: it is written once the last one is read.
+    std::vector<const headerSourceList*> toRead;
     for (const headerSourceList* source = ct->headersourcelist; source; source = source->next)
-        if (source->filename) pool.add([&w, source] { readSpec(w, source); });
+        if (source->filename && !takeRecordedSpec(w, source)) toRead.push_back(source);
+    w.specsLeft = toRead.size();
+    if (toRead.empty()) addSourceDatabase(w, pool);
+    for (const headerSourceList* source : toRead)
+        pool.add([&w, &pool, source] {
+            readSpec(w, source);
+            std::lock_guard<std::mutex> hold(w.lock);
+            if (--w.specsLeft == 0) addSourceDatabase(w, pool);
+        });
     pool.wait();
 }
 
@@ -162,16 +208,34 @@ bool stageSpecs(RepositoryWrite& w, Replacement& specs) {
     return true;
 }
 
+// Lets the model library take what `records` hold for the files it finds unchanged, while it
+// lives.
+class RecordsInUse {
+  public:
+    explicit RecordsInUse(const PreviousRecords* records) { recordedPackages = records; }
+    ~RecordsInUse() { recordedPackages = nullptr; }
+    RecordsInUse(const RecordsInUse&) = delete;
+    RecordsInUse& operator=(const RecordsInUse&) = delete;
+};
+
 } // namespace
 
-bool indexRepository(configTag* ct, int jobs, bool showProgress) {
+bool indexRepository(configTag* ct, int jobs, bool showProgress, bool update) {
     const RepositoryLock lock(ct);
     if (!lock.held()) {
         logmsg(LOGMSG_ERROR, "%s: %s", ct->tag, lock.error().c_str());
         return false;
     }
     removeLeftTemporaries(ct);
-    RepositoryWrite w(ct, showProgress);
+    std::optional<PreviousRecords> previous;
+    if (update) previous.emplace(ct);
+    if (previous && !previous->unusable().empty()) {
+        logmsg(LOGMSG_WARNING, "%s: a full run instead of an update: %s", ct->tag,
+               previous->unusable().c_str());
+        previous.reset();
+    }
+    const RecordsInUse recordsInUse(previous ? &*previous : nullptr);
+    RepositoryWrite w(ct, showProgress, previous ? &*previous : nullptr);
     if (!buildSourceList(w)) return false;
     writeAll(w, jobs);
     Replacement specs;
@@ -182,6 +246,10 @@ bool indexRepository(configTag* ct, int jobs, bool showProgress) {
     std::string error;
     const bool replaced = specs.commit(error) && w.databases.commit(error);
     removeLeftTemporaries(ct);
-    if (!replaced) w.fail(error);
-    return replaced;
+    if (!replaced) {
+        w.fail(error);
+        return false;
+    }
+    removeStaleSpecFiles(ct, specNamesOf(ct));
+    return true;
 }

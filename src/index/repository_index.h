@@ -10,4 +10,9 @@ struct configTag;
 // and put into place. False when anything failed, each reason logged as an error: none of the
 // repository's files is then replaced and no temporary file is left. Takes the repository's lock
 // for the whole time. With `showProgress`, the progress is drawn on a terminal.
-bool indexRepository(configTag* ct, int jobs, bool showProgress);
+//
+// With `update`, a package file that the databases recorded with the same name, size and
+// modification time is not opened: its build, header and spec file are taken from the records,
+// so that the result is that of a full run. Databases that cannot serve so (missing, of another
+// writer, of an older layout, unreadable) give a full run, said in one warning.
+bool indexRepository(configTag* ct, int jobs, bool showProgress, bool update);

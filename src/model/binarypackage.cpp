@@ -12,6 +12,7 @@
 #include "log.h"
 #include "model_records.h"
 #include "package_identity.h"
+#include "recorded_packages.h"
 #include "require_records.h"
 
 namespace {
@@ -34,11 +35,11 @@ struct HeaderLists {
 
 // Reads the header and copies its values into `pkg`. False when the header cannot be read;
 // `*reason` then says why, as far as anything said.
-bool readUnderLock(rpmts ts, const char* path, headerList& pkg, HeaderLists& lists,
-                   std::string* reason) {
+bool readUnderLock(const BinaryListBuild& build, rpmts ts, const char* path, headerList& pkg,
+                   HeaderLists& lists, std::string* reason) {
     const RpmMutexLock lock;
     Header h = nullptr;
-    if (getHeaderWithReason(&ts, path, &h, reason) != HEADER_READ) return false;
+    if (readListedHeader(build.ct, build.arch, &ts, path, &h, reason) != HEADER_READ) return false;
     const HeaderHandle header(h);
     getPackageObsoletes(h, &pkg.obsoletename, &pkg.obsoleteflags, &pkg.obsoleteversion,
                         &pkg.obsoletecount);
@@ -232,7 +233,7 @@ BuildRead readBinaryPackage(BinaryListBuild& build, rpmts ts, const char* path,
     headerList read{};
     HeaderLists lists;
     std::string reason;
-    if (!readUnderLock(ts, path, read, lists, &reason)) {
+    if (!readUnderLock(build, ts, path, read, lists, &reason)) {
         logskip(LogSkip::Unreadable, "%s: unable to read header (%s); skipping.", entryname,
                 reason.c_str());
         return BuildRead::Unreadable;

@@ -1,6 +1,8 @@
 // The choice of one build per package name in a directory, from what the headers say.
 #include "newest_builds.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
@@ -8,6 +10,7 @@
 #include <rpm/rpmtag.h>
 
 #include "log.h"
+#include "recorded_packages.h"
 
 namespace {
 
@@ -93,13 +96,43 @@ void skipOlderBuilds(const BuildGroup& group, std::size_t kept) {
     }
 }
 
+ListedPackageFile listedFile(const std::string& path, const char* file) {
+    ListedPackageFile listed;
+    listed.file = file;
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0) {
+        listed.size = status.st_size;
+        listed.mtimeNs = status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
+    }
+    return listed;
+}
+
+void (*packageFilesListed)(const configTag* ct, int arch, const char* dir,
+                           const std::vector<ListedPackageFile>& files) = nullptr;
+
 std::vector<BuildGroup> newestBuildGroups(const configTag* ct, int arch, const char* dir,
                                           const PackageListing& listing) {
     const TransactionSetHandle ts = uncheckedReader();
     std::vector<BuildIdentity> builds;
     builds.reserve(listing.size());
+    std::vector<ListedPackageFile> listed;
+    const bool statusNeeded = packageFilesListed || recordedPackages;
+    if (statusNeeded) listed.reserve(listing.size());
     for (int i = 0; i < listing.size(); i++) {
         const std::string path = std::string(dir) + listing.at(i);
+        if (statusNeeded) listed.push_back(listedFile(path, listing.at(i)));
+        if (const ListedPackageFile* before =
+                recordedPackages ? recordedPackages->unchanged(dir, listed.back()) : nullptr) {
+            listed.back().build = before->build;
+            if (before->build) {
+                builds.push_back(*before->build);
+            } else {
+                logskip(LogSkip::Unreadable, "%s: unable to read header (%s); skipping.",
+                        listing.at(i), "unchanged since it did not read");
+                if (packageFileHandled) packageFileHandled(ct, arch);
+            }
+            continue;
+        }
         logmsg(LOGMSG_DEBUG, "reading the build of %s", path.c_str());
         rpmts reader = ts.get();
         Header h = nullptr;
@@ -113,6 +146,8 @@ std::vector<BuildGroup> newestBuildGroups(const configTag* ct, int arch, const c
         }
         const HeaderHandle header(h);
         builds.push_back(identityOf(h, listing.at(i)));
+        if (statusNeeded) listed.back().build = builds.back();
     }
+    if (packageFilesListed) packageFilesListed(ct, arch, dir, listed);
     return groupBuilds(std::move(builds), arch >= 0);
 }

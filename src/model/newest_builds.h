@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,25 @@ struct BuildIdentity {
     std::string release;
     long buildtime = 0;
 };
+
+// One entry of a directory that newestBuildGroups lists, as the file system showed it before
+// its header was read.
+struct ListedPackageFile {
+    std::string file;                   // the entry name in its directory
+    long long size = 0;                 // bytes
+    long long mtimeNs = 0;              // modification time, nanoseconds since 1970-01-01 00:00 UTC
+    std::optional<BuildIdentity> build; // none when its header does not read
+};
+
+// The entry `file` at `path` as its status shows it, without its build; size and time 0 when it
+// has no status.
+ListedPackageFile listedFile(const std::string& path, const char* file);
+
+// Where set, newestBuildGroups hands it every entry of each directory it lists (in listing
+// order), for the list `arch` of `ct` (-1: the source list). Called from the thread that builds
+// that list.
+extern void (*packageFilesListed)(const configTag* ct, int arch, const char* dir,
+                                  const std::vector<ListedPackageFile>& files);
 
 // True when `a` is the build to keep rather than `b` (both of one name): the newer by epoch,
 // version and release as rpm compares them; between equals the later build time, then the file

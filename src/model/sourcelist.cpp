@@ -10,6 +10,7 @@
 #include "log.h"
 #include "model_records.h"
 #include "newest_builds.h"
+#include "recorded_packages.h"
 #include "require_records.h"
 #include "rpmfunctions.h"
 
@@ -146,7 +147,7 @@ int addToSourceHeaderList(headerSourceList** headersourcelist, configTag* ct, in
         rpmts rawTs = ts.get();
         Header h = nullptr;
         std::string reason;
-        if (getHeaderWithReason(&rawTs, path.c_str(), &h, &reason) != HEADER_READ) {
+        if (readListedHeader(ct, -1, &rawTs, path.c_str(), &h, &reason) != HEADER_READ) {
             logskip(LogSkip::Unreadable, "%s: unable to read header (%s); skipping.",
                     build.file.c_str(), reason.c_str());
             return BuildRead::Unreadable;

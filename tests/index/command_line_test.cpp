@@ -25,7 +25,8 @@ TEST(IndexCommandLine, OptionsAndUsageErrors) {
     const CommandCase cases[] = {
         {{"--help"},
          0,
-         "Usage: ovelyn-index [--config FILE] [--jobs N] [--quiet | --verbose] [TAG...]",
+         "Usage: ovelyn-index [--config FILE] [--jobs N] [--quiet | --verbose]\n"
+         "                    [--update [--dry-run]] [TAG...]",
          nullptr},
         {{"--help"},
          0,
@@ -40,6 +41,8 @@ TEST(IndexCommandLine, OptionsAndUsageErrors) {
         {{"--quiet=yes"}, 2, nullptr, "--quiet takes no value"},
         {{"--quiet", "--verbose"}, 2, nullptr, "--quiet and --verbose exclude each other"},
         {{"--verbose", "--quiet"}, 2, nullptr, "--quiet and --verbose exclude each other"},
+        {{"--dry-run"}, 2, nullptr, "ovelyn-index: --dry-run goes with --update"},
+        {{"--update=yes"}, 2, nullptr, "--update takes no value"},
         {{"orvale9"}, 2, nullptr, "ovelyn-index: no repository 'orvale9' in "},
     };
     for (const CommandCase& c : cases) {

@@ -1,5 +1,7 @@
 #include "index_site.h"
 
+#include "database.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +26,22 @@ IndexSite::IndexSite(const fs::path& packages) {
                                "DOWNLOAD_PREFIX = http://download.example/\n"
                                "DOWNLOAD_DIR = devel\n"
                                "SHOWFILE_PREFIX = http://show.example/\n";
+}
+
+std::set<std::string> databaseRows(const IndexSite& site, const char* database, const char* sql) {
+    Connection db(openReadOnly((site.repository() / database).string()));
+    Statement statement(db.get(), sql);
+    EXPECT_TRUE(statement) << sql;
+    std::set<std::string> found;
+    while (statement.step()) {
+        std::string row;
+        for (int i = 0; i < sqlite3_column_count(statement.get()); i++) {
+            const char* value = statement.text(i);
+            row += (i ? " " : "") + std::string(value ? value : "NULL");
+        }
+        found.insert(row);
+    }
+    return found;
 }
 
 std::vector<std::string> indexEnvironment() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ template <class Suite> class IndexedOnce : public testing::Test {
     static inline ProgramResult indexed;
     static inline std::string setupError;
 };
+
+// The rows of `sql` in the database file `database` of the site's repository, each row's
+// columns joined by " " (NULL for a null value).
+std::set<std::string> databaseRows(const IndexSite& site, const char* database, const char* sql);
 
 // The environment ovelyn-index runs with in the tests.
 std::vector<std::string> indexEnvironment();

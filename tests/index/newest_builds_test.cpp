@@ -12,23 +12,6 @@
 
 namespace {
 
-// The rows of `sql` in `database` of the site's repository, each row's columns joined by " ".
-std::set<std::string> rows(const IndexSite& site, const char* database, const char* sql) {
-    Connection db(openReadOnly((site.repository() / database).string()));
-    Statement statement(db.get(), sql);
-    EXPECT_TRUE(statement) << sql;
-    std::set<std::string> found;
-    while (statement.step()) {
-        std::string row;
-        for (int i = 0; i < sqlite3_column_count(statement.get()); i++) {
-            const char* value = statement.text(i);
-            row += (i ? " " : "") + std::string(value ? value : "NULL");
-        }
-        found.insert(row);
-    }
-    return found;
-}
-
 // The lines of `text` that contain `part`.
 std::set<std::string> linesWith(const std::string& text, const std::string& part) {
     std::set<std::string> lines;
@@ -48,18 +31,18 @@ TEST_F(NewestBuilds, OneBuildOfEachNameIsWrittenTheNewest) {
     // The epoch decides before the version (five 1:0.9-1), the build time between equal builds
     // (rebuilt), the file name between copies of one build (hello); a name built for two
     // architectures keeps both (multi).
-    EXPECT_EQ(rows(*site, "devel-sources.db",
-                   "SELECT name, epoch, version, release, filename FROM sources"),
+    EXPECT_EQ(databaseRows(*site, "devel-sources.db",
+                           "SELECT name, epoch, version, release, filename FROM sources"),
               (std::set<std::string>{
                   "five 1 0.9 1 five-0.9-1.src.rpm", "hello 0 2.0 1 hello-2.0-1-signed.src.rpm",
                   "multi 0 1.0 1 multi-1.0-1.src.rpm", "rebuilt 0 1.0 1 rebuilt-1.0-1-2.src.rpm"}));
     // Each binary package with the file of its source package.
     std::set<std::string> binaries;
     for (const std::string& row :
-         rows(*site, "devel-x86_64.db",
-              "SELECT id_source, name, version, release, filename FROM packages")) {
+         databaseRows(*site, "devel-x86_64.db",
+                      "SELECT id_source, name, version, release, filename FROM packages")) {
         const std::string id = row.substr(0, row.find(' '));
-        const std::set<std::string> source = rows(
+        const std::set<std::string> source = databaseRows(
             *site, "devel-sources.db", ("SELECT filename FROM sources WHERE id = " + id).c_str());
         binaries.insert(row.substr(id.size() + 1) + " " +
                         (source.empty() ? "(none)" : *source.begin()));
@@ -116,10 +99,10 @@ TEST_F(NewestBuilds, PagesShowOnlyTheKeptBuild) {
 
     // The file browser: the directory of hello holds the file of the kept build alone, shipped by
     // one package.
-    EXPECT_EQ(rows(*site, "devel-x86_64-files.db",
-                   "SELECT f.name, r.name, r.version, r.release FROM files f "
-                   "JOIN packages_files_rel r ON r.id_file = f.id "
-                   "WHERE f.parent = (SELECT id FROM files WHERE name = 'hello')"),
+    EXPECT_EQ(databaseRows(*site, "devel-x86_64-files.db",
+                           "SELECT f.name, r.name, r.version, r.release FROM files f "
+                           "JOIN packages_files_rel r ON r.id_file = f.id "
+                           "WHERE f.parent = (SELECT id FROM files WHERE name = 'hello')"),
               (std::set<std::string>{"build-2.0-1 hello 2.0 1"}));
 }
 

@@ -131,14 +131,24 @@ void removeRtextra(const IndexSite& site) {
         if (entry.path().filename().string().starts_with("rtextra-")) fs::remove(entry.path());
 }
 
-TEST(IndexReplacement, AKilledRewriteLeavesTheDatabasesCompleteAndReadable) {
+// The tests that hold for a full run and for an update alike, with the arguments of each.
+class EveryRun : public testing::TestWithParam<std::vector<std::string>> {};
+
+INSTANTIATE_TEST_SUITE_P(IndexReplacement, EveryRun,
+                         testing::Values(std::vector<std::string>{},
+                                         std::vector<std::string>{"--update"}),
+                         [](const testing::TestParamInfo<std::vector<std::string>>& info) {
+                             return info.param.empty() ? "FullRun" : "Update";
+                         });
+
+TEST_P(EveryRun, AKilledRewriteLeavesTheDatabasesCompleteAndReadable) {
     const IndexSite site;
     ASSERT_EQ(site.index().status, 0);
     removeRtextra(site);
     int killedRunning = 0;
     for (const int delayMs : {0, 2, 4, 6, 8, 10, 13, 16, 20, 25, 30, 40, 60}) {
         SCOPED_TRACE("killed after " + std::to_string(delayMs) + " ms");
-        RunningProgram run(site.indexCommand(), site.dir(), indexEnvironment());
+        RunningProgram run(site.indexCommand(GetParam()), site.dir(), indexEnvironment());
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         kill(run.pid(), SIGKILL);
         if (run.wait().status == 128 + SIGKILL) killedRunning++;
@@ -146,7 +156,7 @@ TEST(IndexReplacement, AKilledRewriteLeavesTheDatabasesCompleteAndReadable) {
     }
     EXPECT_GT(killedRunning, 3) << "too few runs were killed before they ended";
 
-    const ProgramResult finished = site.index();
+    const ProgramResult finished = site.index(GetParam());
     EXPECT_EQ(finished.status, 0) << finished.err;
     EXPECT_EQ(temporaryFiles(site), std::vector<fs::path>{}) << "left by the killed runs";
     EXPECT_EQ(site.page("repository=devel&package=rtextra&arch=i586").body.find("rtextra - "),
@@ -249,7 +259,7 @@ TEST(IndexReplacement, AFullDiskFailsClearlyAndKeepsThePreviousFiles) {
     expectPreviousFilesKept(site, before);
 }
 
-TEST(IndexReplacement, ASecondRunWaitsForTheFirst) {
+TEST_P(EveryRun, ASecondRunWaitsForTheFirst) {
     const IndexSite site;
     // The test holds the repository's lock as a running ovelyn-index would.
     const fs::path lockFile = site.repository() / "devel.lock";
@@ -257,7 +267,7 @@ TEST(IndexReplacement, ASecondRunWaitsForTheFirst) {
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
 
-    RunningProgram second(site.indexCommand(), site.dir(), indexEnvironment());
+    RunningProgram second(site.indexCommand(GetParam()), site.dir(), indexEnvironment());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_FALSE(fs::exists(site.repository() / "devel-sources.db")) << "written without the lock";
     close(held);

@@ -1,0 +1,116 @@
+// Reading back the records of package files that the last run wrote.
+#include "update_records.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "database.h"
+#include "generations.h"
+#include "headerlist.h"
+#include "layout_version.h"
+
+namespace {
+
+// The text or bytes of column `i`, nothing for NULL.
+std::optional<std::string> columnBytes(sqlite3_stmt* stmt, int i) {
+    if (sqlite3_column_type(stmt, i) == SQLITE_NULL) return std::nullopt;
+    const void* bytes = sqlite3_column_blob(stmt, i);
+    return std::string(static_cast<const char*>(bytes),
+                       static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+}
+
+std::string columnText(sqlite3_stmt* stmt, int i) {
+    const unsigned char* text = sqlite3_column_text(stmt, i);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+long long pragmaValue(sqlite3* db, const char* pragma) {
+    Statement statement(db, std::string("PRAGMA ") + pragma);
+    return statement && sqlite3_step(statement.get()) == SQLITE_ROW
+               ? sqlite3_column_int64(statement.get(), 0)
+               : -1;
+}
+
+} // namespace
+
+PreviousRecords::PreviousRecords(const configTag* ct) {
+    if (!read(sourceDatabaseName(ct), ct->repository_source_dir, true)) return;
+    for (int a = 0; a < ARCHS_PER_REPOSITORY && ct->arch[a] && *ct->arch[a]; a++)
+        if (!read(binaryDatabaseName(ct, ct->arch[a]),
+                  std::string(ct->repository_dir) + "RPMS." + ct->arch[a] + "/", false))
+            return;
+}
+
+bool PreviousRecords::read(const std::string& file, const std::string& dir, bool sources) {
+    const auto fail = [&](const std::string& why) {
+        unusable_ = why;
+        byPath_.clear();
+        return false;
+    };
+    if (::access(file.c_str(), F_OK) != 0) return fail("no database " + file);
+    Connection db;
+    {
+        sqlite3* opened = nullptr;
+        const int rc = sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+        db = Connection(opened);
+        if (rc != SQLITE_OK) return fail("cannot read " + file + ": " + sqlite3_errmsg(db.get()));
+    }
+    const long long mark = pragmaValue(db.get(), "application_id");
+    if (mark < 0) return fail("cannot read " + file + ": " + sqlite3_errmsg(db.get()));
+    if (!isWrittenWhole(static_cast<std::uint32_t>(mark)))
+        return fail(file + " was not written by ovelyn-index");
+    Statement rows(db.get(), std::string("SELECT file, size, mtime_ns, name, arch, epoch, "
+                                         "version, release, buildtime, header") +
+                                 (sources ? ", spec" : "") + " FROM package_files");
+    if (layoutVersionOf(db.get(), "main") != SCHEMA_LAYOUT_VERSION || !rows)
+        return fail(file + " is of an older layout");
+    sqlite3_stmt* stmt = rows.get();
+    int step;
+    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+        Record record;
+        record.listed.file = columnText(stmt, 0);
+        record.listed.size = sqlite3_column_int64(stmt, 1);
+        record.listed.mtimeNs = sqlite3_column_int64(stmt, 2);
+        if (sqlite3_column_type(stmt, 3) != SQLITE_NULL) {
+            BuildIdentity build;
+            build.file = record.listed.file;
+            build.name = columnText(stmt, 3);
+            build.arch = columnText(stmt, 4);
+            build.epoch = static_cast<long>(sqlite3_column_int64(stmt, 5));
+            build.version = columnText(stmt, 6);
+            build.release = columnText(stmt, 7);
+            build.buildtime = static_cast<long>(sqlite3_column_int64(stmt, 8));
+            record.listed.build = std::move(build);
+        }
+        record.header = columnBytes(stmt, 9);
+        if (sources) record.spec = columnBytes(stmt, 10);
+        byPath_[dir + record.listed.file] = std::move(record);
+    }
+    if (step != SQLITE_DONE) return fail("cannot read " + file + ": " + sqlite3_errmsg(db.get()));
+    return true;
+}
+
+const ListedPackageFile* PreviousRecords::unchanged(const std::string& dir,
+                                                    const ListedPackageFile& listed) const {
+    const auto found = byPath_.find(dir + listed.file);
+    if (found == byPath_.end()) return nullptr;
+    const Record& record = found->second;
+    if (record.listed.size != listed.size || record.listed.mtimeNs != listed.mtimeNs)
+        return nullptr;
+    record.confirmed = true;
+    return &record.listed;
+}
+
+Header PreviousRecords::header(const std::string& path) const {
+    const auto found = byPath_.find(path);
+    if (found == byPath_.end() || !found->second.confirmed || !found->second.header) return nullptr;
+    std::string& image = const_cast<std::string&>(*found->second.header);
+    return headerImport(image.data(), static_cast<unsigned>(image.size()), HEADERIMPORT_COPY);
+}
+
+std::optional<std::optional<std::string>> PreviousRecords::spec(const std::string& path) const {
+    const auto found = byPath_.find(path);
+    if (found == byPath_.end() || !found->second.confirmed) return std::nullopt;
+    return found->second.spec;
+}

@@ -1,0 +1,53 @@
+// What the databases of a repository recorded of its package files, read back for an update:
+// an unchanged file's build, header and spec file are taken from here instead of from the file.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "recorded_packages.h"
+
+struct configTag;
+
+class PreviousRecords : public RecordedPackages {
+  public:
+    // Reads the records of the source database and every binary database of `ct`; when one of
+    // them cannot serve (see unusable()), holds none.
+    explicit PreviousRecords(const configTag* ct);
+
+    // Why the databases cannot serve an update ("no database F", "F was not written by
+    // ovelyn-index", "F is of an older layout", "cannot read F: reason"); empty when they can.
+    const std::string& unusable() const { return unusable_; }
+
+    const ListedPackageFile* unchanged(const std::string& dir,
+                                       const ListedPackageFile& listed) const override;
+    Header header(const std::string& path) const override;
+
+    // The spec file recorded of the unchanged source package file `path`: nothing when it is not
+    // unchanged; an empty optional inside when it had none.
+    std::optional<std::optional<std::string>> spec(const std::string& path) const;
+
+    // Every recorded file of `dir`, by entry name, and whether unchanged() found it so.
+    template <class Visit> void forEachIn(const std::string& dir, Visit visit) const {
+        for (const auto& [path, record] : byPath_)
+            if (path.compare(0, dir.size(), dir) == 0 &&
+                path.find('/', dir.size()) == std::string::npos)
+                visit(record.listed.file, record.confirmed);
+    }
+
+  private:
+    struct Record {
+        ListedPackageFile listed;
+        std::optional<std::string> header;
+        std::optional<std::string> spec;
+        mutable bool confirmed = false; // found unchanged; set by the one thread of its list
+    };
+    // Reads `file` (with spec files when `sources`) under directory `dir`; false with unusable_.
+    bool read(const std::string& file, const std::string& dir, bool sources);
+
+    std::unordered_map<std::string, Record> byPath_;
+    std::string unusable_;
+};

@@ -1,0 +1,17 @@
+// Reading a listed package's header, from its file or from what was recorded of it.
+#include "recorded_packages.h"
+
+const RecordedPackages* recordedPackages = nullptr;
+void (*packageHeaderRead)(const configTag* ct, int arch, const char* path, Header h) = nullptr;
+
+int readListedHeader(const configTag* ct, int arch, rpmts* ts, const char* path, Header* h,
+                     std::string* reason) {
+    Header recorded = recordedPackages ? recordedPackages->header(path) : nullptr;
+    int result = HEADER_READ;
+    if (recorded)
+        *h = recorded;
+    else
+        result = getHeaderWithReason(ts, path, h, reason);
+    if (result == HEADER_READ && packageHeaderRead) packageHeaderRead(ct, arch, path, *h);
+    return result;
+}
