@@ -1,10 +1,11 @@
 // Builds fixture distributions from the product schema and SQL data files.
 #include "fixture.h"
 
+#include "file_contents.h"
+
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -14,14 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path sourceDir = OVELYN_SOURCE_DIR;
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("fixture: cannot read " + file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
