@@ -8,6 +8,7 @@
 // rank and the tables of trigrams): a tier that does not prepare there hands the rest of the list
 // to the plain statement, and the replies must be the same bytes again.
 #include "cgi_runner.h"
+#include "text_replace.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -23,12 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> kArchs = {"i586", "x86_64"};
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 // The number of rows that `sql` counts in `file`.
 long long countRows(const fs::path& file, const std::string& sql, const std::string& contains) {
@@ -143,8 +138,8 @@ TEST_P(IndexedSearch, GivesThePlainStatementsRepliesOnEveryPage) {
                     ASSERT_TRUE(indexed.out == plain.out)
                         << request << "\n"
                         << whereTheyDiffer(indexed.out, plain.out);
-                    ASSERT_EQ(replaced(indexed.err, kIndexed.string(), "DIR"),
-                              replaced(plain.err, kPlain.string(), "DIR"))
+                    ASSERT_EQ(replacedAll(indexed.err, kIndexed.string(), "DIR"),
+                              replacedAll(plain.err, kPlain.string(), "DIR"))
                         << request;
                     ++compared;
                 }
