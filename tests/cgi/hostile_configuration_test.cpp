@@ -5,6 +5,7 @@
 #include "cgi_runner.h"
 #include "fixture.h"
 #include "temp_dir.h"
+#include "text_replace.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,6 @@ REPOSITORY_DIR=@DIR@/@QUOTED@/
 PARENT=devel
 )";
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 class HostileConfiguration : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -53,9 +48,10 @@ class HostileConfiguration : public ::testing::Test {
         for (const char* kind : {"-i586.db", "-sources.db"})
             std::filesystem::copy_file(dir.path() / ("devel" + std::string(kind)),
                                        dir.path() / kQuotedDir / (kHostileTag + kind));
-        writeConfiguration(dir, replaced(replaced(replaced(kConfiguration, "@HOSTILE@", kHostile),
-                                                  "@TAG@", kHostileTag),
-                                         "@QUOTED@", kQuotedDir));
+        writeConfiguration(
+            dir, replacedAll(replacedAll(replacedAll(kConfiguration, "@HOSTILE@", kHostile),
+                                         "@TAG@", kHostileTag),
+                             "@QUOTED@", kQuotedDir));
     }
 
     // The reply to `query`, checked to be well-formed with no element from the configuration.

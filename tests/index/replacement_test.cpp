@@ -15,9 +15,9 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <thread>
 
+#include "file_contents.h"
 #include "generations.h"
 #include "index_site.h"
 
@@ -27,13 +27,6 @@ namespace {
 
 const char* const DATABASES[] = {"devel-sources.db", "devel-i586.db", "devel-x86_64.db",
                                  "devel-i586-files.db", "devel-x86_64-files.db"};
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The bytes of each database of the site.
 std::map<std::string, std::string> snapshot(const IndexSite& site) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +12,7 @@
 #include "database.h"
 #include "display.h"
 #include "escape.h"
+#include "file_contents.h"
 #include "generations.h"
 #include "index_site.h"
 #include "layout_version.h"
@@ -28,13 +28,6 @@ std::string html(const std::string& text) {
     std::string out;
     escape::appendHtml(out, text);
     return out;
-}
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // rpm's "name op version" as the pages write a dependency: name, signs and version together.

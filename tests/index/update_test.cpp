@@ -9,10 +9,10 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_contents.h"
 #include "index_site.h"
 
 namespace fs = std::filesystem;
@@ -25,13 +25,6 @@ const char* const FOLDERS[] = {"RPMS.i586", "RPMS.x86_64", "SRPMS.base"};
 const char* const ARCHS[] = {"i586", "x86_64"};
 const char* const DATABASES[] = {"devel-sources.db", "devel-i586.db", "devel-x86_64.db",
                                  "devel-i586-files.db", "devel-x86_64-files.db"};
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The files of `folder` of each package directory whose names start with `prefix`.
 std::vector<fs::path> filesOf(const fs::path& repository, const std::string& prefix) {

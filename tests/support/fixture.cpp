@@ -2,11 +2,11 @@
 #include "fixture.h"
 #include "layout_version.h"
 
+#include "file_contents.h"
+
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "schema.h"
@@ -16,14 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path sourceDir = OVELYN_SOURCE_DIR;
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("fixture: cannot read " + file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&

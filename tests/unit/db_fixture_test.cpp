@@ -1,22 +1,14 @@
 // The fixture builder: databases from the product schema plus data, configuration with @DIR@,
 // and loud failures for broken fixture SQL.
 #include "database.h"
+#include "file_contents.h"
 #include "fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
-
-std::string readText(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 int countRows(const std::filesystem::path& file, const char* sql) {
     Connection db(openReadOnly(file.string()));
@@ -40,7 +32,7 @@ TEST(Fixture, BasicBuildsEveryDatabaseWithTheSchemaAndItsData) {
             EXPECT_GT(countRows(files, "SELECT count(*) FROM packages_files_rel"), 0) << files;
         }
     }
-    const std::string conf = readText(dir.path() / "tarnwick.conf");
+    const std::string conf = readFile(dir.path() / "tarnwick.conf");
     EXPECT_EQ(conf.find("@DIR@"), std::string::npos);
     EXPECT_NE(conf.find("REPOSITORY_DIR=" + dir.path().string() + "/\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "specs/bash.spec"));

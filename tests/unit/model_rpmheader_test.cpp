@@ -5,11 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 
+#include "file_contents.h"
 #include "headerlist.h"
 #include "model_fixtures.h"
 #include "temp_dir.h"
@@ -17,11 +16,6 @@
 namespace {
 
 using namespace model_fixtures;
-
-std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string gunzip(const std::filesystem::path& file) {
     std::string out;

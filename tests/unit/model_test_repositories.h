@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,14 +30,13 @@ template <class T> T* keepUntilExit(T* root) {
 inline constexpr const char* URL_PREFIX = "http://pkgs.example.org/?";
 inline constexpr const char* MAINTAINER = "Ann Packer <ann@example.org>";
 
-// Builds the repositories once per build tree (the script keeps them while its inputs are
-// unchanged) and readies the RPM library and the time zone. Returns their root directory.
+// The repositories, built before any model test runs by the fixture step
+// (fixtures/model/build_repositories.sh), with the RPM library and the time zone readied. Returns
+// their root directory, or an empty text when the step has not built them.
 inline const std::string& repositoryRoot() {
     static const std::string root = [] {
-        const std::string dir = std::string(OVELYN_BINARY_DIR) + "/model-repositories";
-        const std::string command =
-            std::string(OVELYN_SOURCE_DIR) + "/tests/fixtures/model/build_repositories.sh " + dir;
-        if (std::system(command.c_str()) != 0) return std::string();
+        const std::string dir = OVELYN_MODEL_REPOSITORIES;
+        if (!std::filesystem::exists(dir + "/stamp")) return std::string();
         setenv("TZ", "UTC", 1);
         tzset();
         rpminit();
