@@ -262,12 +262,10 @@ void forgetEarlierRequest() {
     std::setlocale(LC_ALL, "C");
 }
 
-// The configuration, read at the process's first request; false (with the message written) when
-// it cannot be read.
+// The configuration, read again when the file changed since the last request; false (with the
+// message written) when it cannot be read.
 bool configurationRead() {
-    if (firstconfigtag) return true;
-    firstconfigtag = read_configuration(OVELYN_CONFIG_FILE);
-    if (firstconfigtag) return true;
+    if (currentConfiguration(OVELYN_CONFIG_FILE)) return true;
     std::fprintf(stderr, "Fatal error while parsing config file %s; aborting.\n",
                  OVELYN_CONFIG_FILE);
     return false;

@@ -11,16 +11,10 @@ import concurrent.futures
 import glob
 import os
 import re
-import subprocess
 import unittest
 
-from cgi_replies import CGI, SOURCE_DIR, Fixture
-from fastcgi_client import FastCgiProcess
-
-# The environment of the process: the CGI's per request, the FastCGI process's once.
-ENVIRONMENT = {"TZ": "UTC", "PATH": "/usr/bin:/bin", "LOCPATH": os.environ["OVELYN_TEST_LOCPATH"],
-               "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=0",
-               "UBSAN_OPTIONS": "print_stacktrace=1"}
+from cgi_replies import SOURCE_DIR, Fixture
+from fastcgi_replies import cgi_reply, start_fastcgi
 
 # A query string in the test sources: a quoted text of key=value pairs.
 QUERY_LITERAL = re.compile(r'"((?:[a-z_]+=[^"\\]*)(?:&[^"\\]*)*)"')
@@ -41,12 +35,6 @@ def fixtures():
                   if glob.glob(os.path.join(os.path.dirname(conf), "*.sql")))
 
 
-def cgi_reply(directory, query):
-    run = subprocess.run([CGI], cwd=directory, env=dict(ENVIRONMENT, QUERY_STRING=query),
-                         capture_output=True, timeout=60)
-    return run.stdout, run.stderr, run.returncode
-
-
 class FastCgiAgainstCgi(unittest.TestCase):
     def test_every_written_query_of_every_fixture(self):
         queries = written_queries()
@@ -62,7 +50,7 @@ class FastCgiAgainstCgi(unittest.TestCase):
     def compare(self, directory, queries):
         with concurrent.futures.ThreadPoolExecutor(8) as pool:
             expected = dict(zip(queries, pool.map(lambda q: cgi_reply(directory, q), queries)))
-        process = FastCgiProcess(CGI, directory, ENVIRONMENT)
+        process = start_fastcgi(directory)
         try:
             for query in queries + queries[::-1]:
                 self.assertEqual(process.get({"QUERY_STRING": query}), expected[query], query)
