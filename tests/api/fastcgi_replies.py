@@ -23,4 +23,7 @@ def cgi_reply(directory, query):
 
 
 def start_fastcgi(directory):
-    return FastCgiProcess(CGI, directory, ENVIRONMENT)
+    """The FastCGI process over `directory`; in the sanitizer build, the leak checker looks at
+    what it holds when it ends, after all its requests."""
+    return FastCgiProcess(CGI, directory,
+                          dict(ENVIRONMENT, ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"))
