@@ -14,9 +14,10 @@ namespace {
 FCGX_Request request;
 bool answering = false;
 
+// Between two requests (the crash handler's report, say) there is no stream to write to.
 ssize_t writeToStream(void* stream, const char* bytes, size_t size) {
     FCGX_Stream* to = *static_cast<FCGX_Stream**>(stream);
-    if (FCGX_PutStr(bytes, static_cast<int>(size), to) < 0) return -1;
+    if (!to || FCGX_PutStr(bytes, static_cast<int>(size), to) < 0) return -1;
     return static_cast<ssize_t>(size);
 }
 
