@@ -281,10 +281,14 @@ bool completeRepositories() {
 
 } // namespace
 
-configTag* read_configuration(const char* confFile) {
+void free_configuration() {
     firstconfigtag = nullptr;
     registryMemory.clear();
     forgetPackagers();
+}
+
+configTag* read_configuration(const char* confFile) {
+    free_configuration();
     File file(std::fopen(confFile, "r"));
     if (!file) return nullptr;
 
