@@ -9,9 +9,20 @@ import concurrent.futures
 import os
 import signal
 import tempfile
+import time
 import unittest
 
 from fastcgi_replies import start_fastcgi
+
+
+def wait_until_reading_a_pipe(pid):
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        with open(f"/proc/{pid}/wchan", encoding="ascii") as f:
+            if f.read().endswith("pipe_read"):
+                return
+        time.sleep(0.001)
+    raise TimeoutError("the FastCGI process never read its configuration")
 
 
 class Crash(unittest.TestCase):
@@ -22,8 +33,11 @@ class Crash(unittest.TestCase):
             process = start_fastcgi(directory)
             with concurrent.futures.ThreadPoolExecutor(1) as pool:
                 reply = pool.submit(process.get, {"QUERY_STRING": ""})
-                # Opening the FIFO for writing returns once the request reads its configuration.
+                # Opening the FIFO for writing returns once the request opens its configuration;
+                # the signal waits until the request reads from it (and so holds no lock of the
+                # allocator that the crash handler's report takes too).
                 writer = os.open(fifo, os.O_WRONLY)
+                wait_until_reading_a_pipe(process.process.pid)
                 os.kill(process.process.pid, signal.SIGSEGV)
                 out, err, status = reply.result(timeout=60)
                 os.close(writer)
