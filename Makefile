@@ -24,7 +24,7 @@ DEB_PACKAGES = g++ cmake make pkg-config libsqlite3-dev librpm-dev zlib1g-dev li
                gpg gpg-agent gpgconf patch cpio time createrepo-c \
                lighttpd chromium nodejs \
                clang libclang-rt-14-dev clang-format git \
-               python3-jsonschema python3-feedparser jing
+               python3-jsonschema python3-feedparser jing libfcgi-dev
 # npm comes with some builds of nodejs, whose package then conflicts with Debian's npm: it is
 # installed only when the command is missing.
 DEB_COMMANDS = npm

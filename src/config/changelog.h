@@ -43,3 +43,7 @@ bool addPackagerAlias(Packager* packager, char* alias);
 
 // Head of the registry, in creation order; null when it is empty.
 Packager* firstPackager();
+
+// Empties the registry: every packager, its name and its aliases are freed, and the ids start
+// again from 1.
+void forgetPackagers();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "changelog.h"
 #include "tarnwick.h"
@@ -22,6 +23,19 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+struct MemoryFreer {
+    void operator()(void* block) const { std::free(block); }
+};
+
+// What the reader allocated for the registry it read last, freed as a whole when it reads again.
+std::vector<std::unique_ptr<void, MemoryFreer>> registryMemory;
+
+// `block` (allocated with malloc or calloc, may be null), kept until the next reading.
+template <class T> T* kept(T* block) {
+    if (block) registryMemory.emplace_back(block);
+    return block;
+}
+
 enum class Section { Repository, Defaults, Maintainers };
 
 // What the reader knows between lines.
@@ -35,7 +49,7 @@ struct ReaderState {
 
 // A copy of `text` that the registry keeps; the process cannot go on without it.
 char* keep(std::string_view text) {
-    auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    auto* copy = kept(static_cast<char*>(std::malloc(text.size() + 1)));
     if (!copy) {
         std::fputs("The system is out of memory\n", stderr);
         std::exit(1);
@@ -56,7 +70,7 @@ bool isPrefixOf(std::string_view name, std::string_view word) {
 }
 
 void openRepositorySection(ReaderState& state, const char* tag) {
-    auto* ct = static_cast<configTag*>(std::calloc(1, sizeof(configTag)));
+    auto* ct = kept(static_cast<configTag*>(std::calloc(1, sizeof(configTag))));
     if (!ct) {
         std::fputs("The system is out of memory\n", stderr);
         state.current = nullptr;
@@ -121,7 +135,13 @@ bool readMaintainer(const char* name, char* value) {
     for (char* text = strtok_r(value, "\"", &save); text;
          text = strtok_r(nullptr, "\"", &save), ++piece) {
         if (piece % 2 != 0) continue; // the text between two quoted aliases
-        if (!addPackagerAlias(p, keep(text))) {
+        char* alias = strdup(text);   // the packager registry's own
+        if (!alias) {
+            std::fputs("The system is out of memory\n", stderr);
+            std::exit(1);
+        }
+        if (!addPackagerAlias(p, alias)) {
+            std::free(alias);
             std::fprintf(stderr, "Error: exceeding number of aliases defined for maintainer %s.",
                          p->name);
             return false;
@@ -144,25 +164,13 @@ constexpr TextKey DEFAULTS_KEYS[] = {
     {"URL_DIR", &configDefaults::url_dir},
 };
 
-// Whether a repository section read so far refers to the architecture name `text`: each shares
-// the default list's texts as they stood when it began.
-bool sharedWithRepository(const char* text) {
-    for (const configTag* ct = firstconfigtag; ct; ct = ct->next)
-        for (const char* arch : ct->arch)
-            if (arch == text) return true;
-    return false;
-}
-
 bool readDefaultsKey(ReaderState& state, const char* key, char* value) {
     configDefaults* d = state.defaults;
     if (std::strcmp(key, "ARCHS") == 0) {
         char* names[ARCHS_PER_REPOSITORY];
         const int count = splitArchs(value, names);
         if (count < 0) return false;
-        for (int i = 0; i < count; i++) {
-            if (!sharedWithRepository(d->arch[i])) std::free(d->arch[i]);
-            d->arch[i] = names[i];
-        }
+        std::copy(names, names + count, d->arch); // the repositories read so far keep theirs
         return true;
     }
     for (const TextKey& k : DEFAULTS_KEYS) {
@@ -273,12 +281,18 @@ bool completeRepositories() {
 
 } // namespace
 
-configTag* read_configuration(const char* confFile) {
+void free_configuration() {
     firstconfigtag = nullptr;
+    registryMemory.clear();
+    forgetPackagers();
+}
+
+configTag* read_configuration(const char* confFile) {
+    free_configuration();
     File file(std::fopen(confFile, "r"));
     if (!file) return nullptr;
 
-    auto* defaults = static_cast<configDefaults*>(std::calloc(1, sizeof(configDefaults)));
+    auto* defaults = kept(static_cast<configDefaults*>(std::calloc(1, sizeof(configDefaults))));
     if (!defaults) {
         std::fputs("The system is out of memory\n", stderr);
         return nullptr;

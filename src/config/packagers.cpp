@@ -14,7 +14,7 @@ Packager* firstpackager = nullptr;
 Packager** lastpackagerNext = &firstpackager; // where the next packager is linked
 long packagerListId = 0;                      // the last id handed out
 
-// The texts are the registry's own copies, which live until the process ends.
+// The texts are the registry's own copies, which live until the registry is emptied.
 std::unordered_map<std::string_view, Packager*> packagerByName;
 
 // Enters `name` for `packager` unless a packager earlier in the list answers to it already.
@@ -57,4 +57,19 @@ bool addPackagerAlias(Packager* packager, char* alias) {
 
 Packager* firstPackager() {
     return firstpackager;
+}
+
+void forgetPackagers() {
+    packagerByName.clear();
+    for (Packager* packager = firstpackager; packager;) {
+        Packager* next = packager->next;
+        for (char* alias : packager->alias)
+            std::free(alias);
+        std::free(packager->name);
+        std::free(packager);
+        packager = next;
+    }
+    firstpackager = nullptr;
+    lastpackagerNext = &firstpackager;
+    packagerListId = 0;
 }

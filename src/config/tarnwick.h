@@ -57,7 +57,18 @@ extern configTag* firstconfigtag;
 // Reads the configuration file into the registry; returns its head, or null when the file cannot
 // be opened, is rejected (the reason is written to standard error) or names no repository.
 // Some faults end the process at once with status 1, as the messages say.
+// Every reading first frees the registry an earlier one read (free_configuration).
 configTag* read_configuration(const char* confFile);
+
+// Frees the registry read last, its defaults record and texts, and empties the packager
+// registry, whose maintainers the reading filled; the registry is then empty.
+void free_configuration();
+
+// The registry of `confFile` for a process that answers many requests: read at the first call,
+// and again at a call that finds the file replaced or changed since the last reading that gave a
+// registry (another file, modification time or size); null as read_configuration gives it, and
+// a file that does not read gives null at every call until it reads.
+configTag* currentConfiguration(const char* confFile);
 
 // The first repository, in file order, whose tag equals `tag`; null for none or a null tag.
 configTag* findRepositoryByTag(const char* tag);

@@ -6,6 +6,10 @@
 
 #include "log.h"
 
+namespace {
+std::set<std::string> reported; // the files said to be of another layout
+} // namespace
+
 int layoutVersionOf(sqlite3* db, const char* schema) {
     return static_cast<int>(headerFieldOf(db, schema, LAYOUT_FIELD));
 }
@@ -13,7 +17,6 @@ int layoutVersionOf(sqlite3* db, const char* schema) {
 bool readableSearchLayout(sqlite3* db) {
     const int version = layoutVersionOf(db, "main");
     if (version == SCHEMA_LAYOUT_VERSION) return true;
-    static std::set<std::string> reported;
     const char* file = sqlite3_db_filename(db, "main");
     if (reported.insert(file ? file : "").second)
         logmsg(LOGMSG_WARNING,
@@ -21,4 +24,8 @@ bool readableSearchLayout(sqlite3* db) {
                "without it",
                file ? file : "", version, SCHEMA_LAYOUT_VERSION);
     return false;
+}
+
+void forgetReportedLayouts() {
+    reported.clear();
 }

@@ -17,7 +17,9 @@ inline constexpr HeaderField LAYOUT_FIELD = {"user_version", 60};
 int layoutVersionOf(sqlite3* db, const char* schema);
 
 // Whether the search index of the database "main" of `db` may be read: it carries
-// SCHEMA_LAYOUT_VERSION. Where it does not, once per file in the process (one request of the
-// CGI): "Warning: search index of FILE is of layout N, this program reads layout M; searching
-// without it" on standard error.
+// SCHEMA_LAYOUT_VERSION. Where it does not, once per file in a request: "Warning: search index of
+// FILE is of layout N, this program reads layout M; searching without it" on standard error.
 bool readableSearchLayout(sqlite3* db);
+
+// Forgets the files reported, for the next request of the process.
+void forgetReportedLayouts();

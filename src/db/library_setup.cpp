@@ -3,8 +3,8 @@
 #include "small_blocks.h"
 
 void configureDatabaseLibrary() {
-    // One request is one single-threaded process: no locking inside the library, and no
-    // allocation statistics (which would take a lock on every allocation).
+    // The process has one thread, which answers one request at a time: no locking inside the
+    // library, and no allocation statistics (which would take a lock on every allocation).
     sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 #ifndef OVELYN_CHECKED_HEAP

@@ -3,11 +3,13 @@
 // The distribution's build of the library has no allocator of its own for small blocks (it is
 // built without lookaside): every node it makes while it parses a schema or a statement, and
 // most of what a statement holds while it runs, is a call to the system allocator and a free
-// later, about a fifth of a request's instructions. A request is one short-lived process with one
-// thread: here a block of up to SMALL_MAX bytes comes from the free list of its size, or is cut
-// from a chunk, and goes back to that list when freed; chunks are never returned (the process
-// ends first). Larger blocks (page buffers, sorter memory) go to the system allocator. Every
-// block has its size in the HEADER bytes before it.
+// later, about a fifth of a request's instructions. The process has one thread: here a block of
+// up to SMALL_MAX bytes comes from the free list of its size, or is cut from a chunk, and goes
+// back to that list when freed. Chunks are never returned: a CGI process ends first, and a
+// FastCGI process, whose requests close every connection they open, gives the blocks one request
+// freed to the next, so that it holds no more chunks than its largest request needed. Larger
+// blocks (page buffers, sorter memory) go to the system allocator. Every block has its size in
+// the HEADER bytes before it.
 #include "small_blocks.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
-// The CGI entry: crash handler, configuration, request record, header, locale, exactly one
-// page (with its repository looked up when it needs one; run again when it read files of two
-// runs of the writer or a file changing in place), the search form where asked, and the closing
-// of the reply.
+// The program's entry: crash handler, then one request as a CGI, or request after request over
+// FastCGI. Each request: what an earlier one left forgotten, configuration, request record,
+// header, locale, exactly one page (with its repository looked up when it needs one; run again
+// when it read files of two runs of the writer or a file changing in place), the search form
+// where asked, and the closing of the reply.
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -16,8 +17,11 @@
 #include <type_traits>
 
 #include "database.h"
+#include "fastcgi.h"
 #include "generations.h"
 #include "in_place_changes.h"
+#include "layout_version.h"
+#include "log.h"
 #include "output.h"
 #include "page_frame.h"
 #include "pages.h"
@@ -41,6 +45,7 @@ namespace {
             std::fprintf(stderr, "%s\n", symbols[i]);
         std::free(symbols);
     }
+    endFastCgiRequest(1);
     std::exit(1);
 }
 
@@ -176,6 +181,14 @@ const Route ROUTES[] = {
 constexpr int PAGE_RUNS = 5;
 constexpr auto PAGE_RUN_AGAIN_AFTER = std::chrono::milliseconds(20);
 
+// Forgets what a page run learnt about its files and its reply.
+void forgetPageRun() {
+    forgetGenerations();
+    forgetInPlaceChanges();
+    forgetReadFailures();
+    reply::forgetPageRun();
+}
+
 void runPage(const Request& request, Answer page) {
     for (int run = 1;; run++) {
         output::holdOutput();
@@ -197,10 +210,7 @@ void runPage(const Request& request, Answer page) {
             }
             return;
         }
-        forgetGenerations();
-        forgetInPlaceChanges();
-        forgetReadFailures();
-        reply::forgetPageRun();
+        forgetPageRun();
         std::this_thread::sleep_for(PAGE_RUN_AGAIN_AFTER);
     }
 }
@@ -236,33 +246,40 @@ void beginReply(const Request& request) {
         emit("Content-Type: text/xml;charset=utf-8\n\n<ovelyn>");
 }
 
-void endReply(const Request& request) {
+void endReply(const Request& request, CgiVariable variable) {
     if (request.format != ReplyFormat::Page)
-        reply::finish(std::getenv("HTTP_IF_MODIFIED_SINCE"));
+        reply::finish(variable("HTTP_IF_MODIFIED_SINCE"));
     else if (!request.reply_plain)
         emit("</ovelyn>\n");
 }
 
-} // namespace
+// What an earlier request of the process left behind, forgotten, so that the request starts as
+// in a fresh process: the page run's records, the diagnostics already written once, the locale.
+void forgetEarlierRequest() {
+    forgetPageRun();
+    log_forget_written();
+    forgetReportedLayouts();
+    std::setlocale(LC_ALL, "C");
+}
 
-int main() {
-    std::signal(SIGSEGV, backtraceHandler);
-    configureDatabaseLibrary();
+// The configuration, read again when the file changed since the last request; false (with the
+// message written) when it cannot be read.
+bool configurationRead() {
+    if (currentConfiguration(OVELYN_CONFIG_FILE)) return true;
+    std::fprintf(stderr, "Fatal error while parsing config file %s; aborting.\n",
+                 OVELYN_CONFIG_FILE);
+    return false;
+}
 
-    firstconfigtag = read_configuration(OVELYN_CONFIG_FILE);
-    if (!firstconfigtag) {
-        std::fprintf(stderr, "Fatal error while parsing config file %s; aborting.\n",
-                     OVELYN_CONFIG_FILE);
-        std::exit(1);
-    }
+// One request, answered on standard output; the result is the CGI's exit status.
+int answerRequest(CgiVariable variable) {
+    forgetEarlierRequest();
+    if (!configurationRead()) return 1;
 
-    static char stdoutBuffer[1 << 16];
-    std::setvbuf(stdout, stdoutBuffer, _IOFBF, sizeof stdoutBuffer);
-
-    // The request's raw texts point into the copy of the query string, kept to the end.
-    char* data = nullptr;
-    if (const char* qs = std::getenv("QUERY_STRING"); hasText(qs)) data = strdup(qs);
-    const Request request = data ? parseRequest(data) : Request();
+    // The request's raw texts point into this copy of the query string.
+    std::string query;
+    if (const char* qs = variable("QUERY_STRING"); hasText(qs)) query = qs;
+    const Request request = query.empty() ? Request() : parseRequest(query.data());
 
     beginReply(request);
 
@@ -277,6 +294,24 @@ int main() {
     else
         dispatch(request);
 
-    endReply(request);
-    std::exit(0);
+    endReply(request, variable);
+    return 0;
+}
+
+const char* environmentVariable(const char* name) {
+    return std::getenv(name);
+}
+
+} // namespace
+
+int main() {
+    std::signal(SIGSEGV, backtraceHandler);
+    configureDatabaseLibrary();
+    if (startedAsFastCgi()) {
+        serveFastCgi(answerRequest);
+        return 0;
+    }
+    static char stdoutBuffer[1 << 16];
+    std::setvbuf(stdout, stdoutBuffer, _IOFBF, sizeof stdoutBuffer);
+    std::exit(answerRequest(environmentVariable));
 }

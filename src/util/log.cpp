@@ -135,6 +135,12 @@ void lognote(LogNote kind, const char* msg, ...) {
     va_end(args);
 }
 
+void log_forget_written() {
+    std::lock_guard<std::mutex> hold(oldmsgLock);
+    std::memset(oldmsg, 0, sizeof oldmsg);
+    curroldmsg = 0;
+}
+
 void log_debug_set(int value) {
     std::lock_guard<std::mutex> hold(oldmsgLock);
     debug_log = value;

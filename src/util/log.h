@@ -18,6 +18,10 @@ inline constexpr int LOGMSG_INFO = 8;    // "Info: " between two star lines
 // while only errors are shown. Safe to call from several threads.
 void logmsg(int level, const char* msg, ...) __attribute__((format(printf, 2, 3)));
 
+// Forgets the warnings and errors written, so that the next ones are written even when they equal
+// them: for a process that starts another request.
+void log_forget_written();
+
 // Sets the debug switch; debug messages are written only while it is 1.
 void log_debug_set(int value);
 

@@ -1,6 +1,6 @@
-// Memory of the code under test that the process would keep until it ends: the configuration
-// reader never frees what it takes, as one request is one process. A harness that runs it once
-// per input frees it at the end of each input instead.
+// Memory of the code under test that the process would keep until it ends, or that a reading
+// which ends in an exit leaves: a harness that runs the code once per input frees it at the end
+// of each input.
 //
 // Harnesses using this link with -Wl,--wrap=malloc,--wrap=calloc,--wrap=realloc,--wrap=free,
 // --wrap=strdup,--wrap=exit (see CMakeLists.txt): every block taken through those calls while a

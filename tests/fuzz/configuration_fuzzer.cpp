@@ -10,12 +10,19 @@
 #include "allocation_scope.h"
 #include "fuzz_check.h"
 #include "input_file.h"
-#include "packager_registry.h"
 #include "tarnwick.h"
 
 namespace {
 
 const InputFile* configurationFile;
+
+// Frees the registry of the input read, as a reading of the next input would.
+struct RegistryFreed {
+    RegistryFreed() = default;
+    RegistryFreed(const RegistryFreed&) = delete;
+    RegistryFreed& operator=(const RegistryFreed&) = delete;
+    ~RegistryFreed() { free_configuration(); }
+};
 
 bool isEarlierRecord(const configTag* record, const configTag* ct) {
     for (const configTag* earlier = firstconfigtag; earlier != ct; earlier = earlier->next)
@@ -61,12 +68,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const char* path = configurationFile->write(data, size);
     try {
-        const AllocationScope scope; // what the reader keeps for the process is freed here
+        const AllocationScope scope; // frees what the reading left beyond its registry
+        const RegistryFreed freed;   // before the scope closes, also after an exit
         if (const configTag* head = read_configuration(path)) checkRegistry(head);
     } catch (const ExitCalled& exited) {
         FUZZ_CHECK(exited.status == 1);
     }
-    firstconfigtag = nullptr;
-    emptyPackagerRegistry(false);
     return 0;
 }

@@ -12,10 +12,10 @@
 #include <string>
 #include <type_traits>
 
+#include "changelog.h"
 #include "fuzz_check.h"
 #include "header_recipe.h"
 #include "headerlist.h"
-#include "packager_registry.h"
 #include "rpmfunctions.h"
 #include "utf8.h"
 
@@ -212,5 +212,5 @@ void exerciseModel(Header h) {
     exerciseFiles(h);
     exerciseBinaryRecord(h);
     exerciseSourceRecord(h);
-    emptyPackagerRegistry(true);
+    forgetPackagers();
 }

@@ -180,6 +180,34 @@ TEST(ConfigurationReader, ReplacedDefaultArchitecturesAreNotLost) {
 #endif
 }
 
+// A process that answers many requests reads its file again when it changes: the new reading
+// replaces the registry and the maintainers whole, and what the first held is freed.
+TEST(ConfigurationReader, ASecondReadingReplacesTheFirst) {
+    TempDir dir;
+    const std::string file =
+        dir.write("tarnwick.conf", std::string(COMPLETE) + "[maintainers]\nTilda=\"t1\" \"t2\"\n")
+            .string();
+    expectInChild([&] {
+        ASSERT_NE(read_configuration(file.c_str()), nullptr);
+        dir.write("tarnwick.conf", "[maintainers]\nTilda=\"t1\" \"t2\" \"t3\"\n"
+                                   "[other]\nREPOSITORY_DIR=/o/\n");
+        configTag* head = read_configuration(file.c_str());
+        ASSERT_NE(head, nullptr);
+        EXPECT_STREQ(head->tag, "other");
+        EXPECT_EQ(head->next, nullptr);
+        EXPECT_EQ(findRepositoryByTag("devel"), nullptr);
+        const Packager* tilda = firstPackager();
+        ASSERT_NE(tilda, nullptr);
+        EXPECT_EQ(tilda->next, nullptr);
+        EXPECT_EQ(tilda->id, 1);
+        EXPECT_STREQ(tilda->alias[2], "t3");
+        EXPECT_EQ(tilda->alias[3], nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+    });
+}
+
 TEST(ConfigurationReader, ArchitectureNamesSplitAtBlanksOnly) {
     expectReading("[a]\nREPOSITORY_DIR=/r/\nARCHS=  i586   x86\t64  \n"
                   "[b]\nREPOSITORY_DIR=/r/\nARCHS=p q r s t\n"
