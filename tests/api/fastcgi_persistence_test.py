@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """What a FastCGI process keeps between requests stays true, and what one request leaves behind
-reaches no other: a database file renamed over the old one, a changed, replaced or vanished
-configuration file, a request that fails or spends the search budget, and two languages in
-turn. Every reply of the process is the CGI's reply for the same files, byte for byte.
+reaches no other: a database file renamed over the old one, a warning that the next request
+must write again, a changed, replaced or vanished configuration file, a request that fails or
+spends the search budget, and two languages in turn. Every reply of the process is the CGI's
+reply for the same files, byte for byte.
 
 Environment: see fastcgi_replies.py."""
 import os
@@ -62,6 +63,20 @@ class PersistentProcess(unittest.TestCase):
 
         os.remove(database)  # a file that vanished gives the CGI's reply for it
         self.assertNotIn(b"The renewed foo", self.reply(PACKAGE)[0])
+
+    def test_a_warning_of_one_request_is_written_again_for_the_next(self):
+        database = os.path.join(self.dir, "devel-i586.db")
+
+        def of_another_layout(path):
+            shutil.copyfile(database, path)
+            with sqlite3.connect(path) as db:
+                db.execute("PRAGMA user_version = 7")
+            db.close()
+
+        replace_file(database, of_another_layout)
+        for _ in range(2):
+            err = self.reply("query=foo")[1]
+            self.assertIn(b"is of layout 7", err)
 
     def test_a_changed_configuration_shows_at_the_next_request(self):
         conf = os.path.join(self.dir, "tarnwick.conf")
