@@ -177,9 +177,13 @@ const Route ROUTES[] = {
 // the page read them), or a file that another program changed in place while the page read it,
 // is run again from the start, so that its reply comes from one version of its files. Files of
 // two runs that stay so (a run killed between two renames) give the reply of a file that cannot
-// be read; so does a file still changing after the last run.
-constexpr int PAGE_RUNS = 5;
-constexpr auto PAGE_RUN_AGAIN_AFTER = std::chrono::milliseconds(20);
+// be read; so does a file still changing after the last run. The waits between the runs
+// double (20, 40, 80, 160, 320 ms): the renames of a run take well under a millisecond, but a
+// writer on a machine whose cores are all busy can be held for more than 100 ms between two of
+// them (seen with the tests under the sanitizers), and a page that meets a killed run's files
+// pays the 620 ms once.
+constexpr int PAGE_RUNS = 6;
+constexpr auto PAGE_RUN_FIRST_WAIT = std::chrono::milliseconds(20);
 
 // Forgets what a page run learnt about its files and its reply.
 void forgetPageRun() {
@@ -211,7 +215,7 @@ void runPage(const Request& request, Answer page) {
             return;
         }
         forgetPageRun();
-        std::this_thread::sleep_for(PAGE_RUN_AGAIN_AFTER);
+        std::this_thread::sleep_for(PAGE_RUN_FIRST_WAIT * (1 << (run - 1)));
     }
 }
 

@@ -66,10 +66,14 @@ void toggleRtextra(const IndexSite& site, bool present) {
     }
 }
 
-// Whether `reply` is a complete page that said it could not read its files instead of showing
-// what it had read.
+// Whether `reply` said it could not read its files instead of showing what it had read: a
+// complete page that says so, or the 503 of a reply for programs.
 bool isWithheld(const HttpReply& reply) {
-    return reply.received && reply.status == 200 && reply.body.ends_with("</ovelyn>\n") &&
+    if (!reply.received) return false;
+    if (reply.status == 503)
+        return reply.body.find("cannot be read just now; please try again in a moment.") !=
+               std::string::npos;
+    return reply.status == 200 && reply.body.ends_with("</ovelyn>\n") &&
            isWellFormedXml(reply.body) &&
            reply.body.find("The package databases cannot be read just now.") != std::string::npos;
 }
