@@ -97,7 +97,8 @@ fastcgi_sections() {
     cp "$DIST/tarnwick.conf" "$BENCH/tarnwick.conf"
     local requests=()
     for words in "${SEARCHES[@]}"; do requests+=("search $words=5=$(query_string "$words")"); done
-    python3 "$ROOT/bench/fastcgi_pages.py" "$OVELYN" "$HELLO" $((RUNS * 20)) "${requests[@]}"
+    STEADY_REQUESTS=2000 python3 "$ROOT/bench/fastcgi_pages.py" "$OVELYN" "$HELLO" $((RUNS * 20)) \
+        "${requests[@]}"
     echo "-- pages (tarnwick-parents.conf: devel with two parents)"
     cp "$DIST/tarnwick-parents.conf" "$BENCH/tarnwick.conf"
     python3 "$ROOT/bench/fastcgi_pages.py" "$OVELYN" "$HELLO" $((RUNS * 20)) \
