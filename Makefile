@@ -3,7 +3,8 @@
 #   make build   configure and build the normal tree in build/
 #   make check   deps, then build and test twice: normal and AddressSanitizer+UBSan; after the
 #                normal pass, the browser and load tests against the demo site
-#   make demo    serve the sample distribution with lighttpd on 127.0.0.1 (Ctrl-C stops it)
+#   make demo    serve the sample distribution on 127.0.0.1 (Ctrl-C stops it): with lighttpd
+#                and the CGI, or as SERVER=lighttpd-fastcgi or SERVER=nginx says
 #   make format  clang-format every C++ file of the tree in place; `make format-check` (part of
 #                `make check`) fails on a file that is not formatted
 #   make fuzz    build the libFuzzer harnesses in build-fuzz/ (clang) and run each for
@@ -15,6 +16,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 DEMO_BUILD ?= build-demo
 DEMO_SITE   = $(abspath $(DEMO_BUILD))/site
+SERVER     ?= lighttpd
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CMAKE_ARGS ?=
@@ -22,7 +24,7 @@ FUZZ_CMAKE_ARGS ?=
 DEB_PACKAGES = g++ cmake make pkg-config libsqlite3-dev librpm-dev zlib1g-dev libiberty-dev \
                gettext libgtest-dev googletest rpm libxml2-dev sqlite3 hyperfine locales python3 \
                gpg gpg-agent gpgconf patch cpio time createrepo-c \
-               lighttpd chromium nodejs \
+               lighttpd nginx spawn-fcgi chromium nodejs \
                clang libclang-rt-14-dev clang-format git \
                python3-jsonschema python3-feedparser jing libfcgi-dev
 # npm comes with some builds of nodejs, whose package then conflicts with Debian's npm: it is
@@ -96,19 +98,26 @@ demo-site: deps
 	JOBS=$(JOBS) demo/build-site.sh $(DEMO_SITE) $(DEMO_BUILD)/src/ovelyn $(DEMO_BUILD)/src/ovelyn-index
 
 demo: demo-site
-	demo/serve.sh $(DEMO_SITE)
+	demo/serve.sh --server $(SERVER) $(DEMO_SITE)
 
-# The demo site under a real lighttpd: headless Chromium on the embedding page, the injection
-# attempts against it and a hostile copy of it, then eight concurrent clients. Each test starts
-# and stops its own servers.
+# The demo site under real web servers: headless Chromium on the embedding page through
+# lighttpd with the CGI and through nginx with the program over FastCGI, the injection attempts
+# against it and a hostile copy of it (lighttpd with the CGI), then eight concurrent clients
+# through each way demo/serve.sh serves it. Each test starts and stops its own servers.
 test-server: build demo-site
 	cd tests/browser && npm ci --no-audit --no-fund
-	OVELYN_DEMO_SITE=$(DEMO_SITE) OVELYN_SCREENSHOTS=$(abspath $(DEMO_BUILD))/screenshots \
-	  node --test tests/browser/browser_test.js
+	for server in lighttpd nginx; do \
+	  OVELYN_DEMO_SERVER=$$server OVELYN_DEMO_SITE=$(DEMO_SITE) \
+	    OVELYN_SCREENSHOTS=$(abspath $(DEMO_BUILD))/screenshots-$$server \
+	    node --test tests/browser/browser_test.js || exit 1; \
+	done
 	OVELYN_DEMO_SITE=$(DEMO_SITE) OVELYN_TEST_CGI=$(abspath $(BUILD))/src/ovelyn_test_cgi \
 	  node --test tests/browser/injection_test.js
 	cmake --build $(BUILD) -j$(JOBS) --target server_load_test
-	OVELYN_DEMO_SITE=$(DEMO_SITE) $(BUILD)/tests/server_load_test
+	for server in lighttpd lighttpd-fastcgi nginx; do \
+	  OVELYN_DEMO_SERVER=$$server OVELYN_DEMO_SITE=$(DEMO_SITE) $(BUILD)/tests/server_load_test \
+	    || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(DEMO_BUILD) $(FUZZ_BUILD)

@@ -2,7 +2,7 @@
 # Times whole CGI requests of the real `ovelyn` binary as processes against yardsticks, over a
 # generated distribution-scale repository, and prints the median times and their ratios.
 #
-#   bench/run.sh [--scale F] [--runs N] [--rounds N]
+#   bench/run.sh [--scale F] [--runs N] [--rounds N] [--fastcgi-only]
 #
 # Everything lives in $BENCH_DIR (default build-bench/ of the tree): the generated distribution
 # in dist/, a Release build tree in tree/ whose CGI reads $BENCH_DIR/tarnwick.conf, the shell
@@ -16,19 +16,26 @@
 # databases without the search index (the plain statements). Targets: the empty request within
 # 1.5x hello; every search within 50x hello, and within 1.3x from 2,000,000 to 4,000,000 files per
 # architecture; the plain statements within 1.2x of the shell.
+#
+# Last, the program as a lasting FastCGI process (bench/fastcgi_pages.py): each page kind and
+# every search against hello, request and run alternating, and the process's resident size;
+# then lighttpd with the CGI against nginx with FastCGI processes, eight clients
+# (bench/server_mix.sh). --fastcgi-only runs only these.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BENCH=${BENCH_DIR:-$ROOT/build-bench}
 SCALE=1
 RUNS=5
+FASTCGI_ONLY=0
 ROUNDS=4
 while [ $# -gt 0 ]; do
     case $1 in
         --scale) SCALE=$2; shift 2 ;;
         --runs) RUNS=$2; shift 2 ;;
         --rounds) ROUNDS=$2; shift 2 ;;
-        *) echo "usage: $0 [--scale F] [--runs N] [--rounds N]" >&2; exit 2 ;;
+        --fastcgi-only) FASTCGI_ONLY=1; shift ;;
+        *) echo "usage: $0 [--scale F] [--runs N] [--rounds N] [--fastcgi-only]" >&2; exit 2 ;;
     esac
 done
 
@@ -53,6 +60,72 @@ fi
 OVELYN=$TREE/src/ovelyn
 HELLO=$TREE/bench/bench_hello_cgi
 SQLITE="sqlite3 -batch -init /dev/null :memory:"
+
+# The requests: the searches, and the package, source package and file browser pages of the
+# distribution.
+# The searches of the indexed plan: a rare word, a common one, "lib", one and two letters, two
+# words, the two wildcards, mixed case, non-ASCII text, no match, and a word that only file names
+# hold.
+SEARCHES=(zephyrine library lib x qt "python devel" "lib%so" "l_b" LiBrArY "éclair" qqqqqqq readme)
+
+# query_string WORDS [MORE]: the request of a search of both architectures, with files and
+# sources unless MORE is given (then MORE follows).
+FILES_SOURCES="&search_files=true&search_sources=true"
+query_string() {
+    local encoded
+    encoded=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote_plus(sys.argv[1]))' "$1")
+    echo "query=$encoded&search_x86_64=true${2-$FILES_SOURCES}"
+}
+
+# The first binary and source package, and the deepest directory that has entries.
+package=$(sqlite3 "$DIST/devel-i586.db" "SELECT name FROM packages WHERE id = 1")
+source_package=$(sqlite3 "$DIST/devel-sources.db" "SELECT name FROM sources WHERE id = 1")
+deep=$(sqlite3 "$DIST/devel-i586-files.db" "
+    WITH RECURSIVE walk(id, path, depth) AS (
+        SELECT id, '/' || name, 1 FROM files WHERE parent = -1
+        UNION ALL
+        SELECT f.id, w.path || '/' || f.name, w.depth + 1 FROM files f JOIN walk w ON f.parent = w.id
+    )
+    SELECT path FROM walk WHERE id IN (SELECT parent FROM files) ORDER BY depth DESC LIMIT 1")
+
+# The lasting process: each page kind and every search answered by one FastCGI process, against
+# the hello-world CGI in the same run; then the web servers with eight clients.
+fastcgi_sections() {
+    echo "== one FastCGI process against hello (targets: the package page 1x hello, every search"
+    echo "   with files and sources 5x, \$latest\$devel with two parents 5 ms)"
+    echo "-- searches (tarnwick.conf: devel alone)"
+    cp "$DIST/tarnwick.conf" "$BENCH/tarnwick.conf"
+    local requests=()
+    for words in "${SEARCHES[@]}"; do requests+=("search $words=5=$(query_string "$words")"); done
+    STEADY_REQUESTS=2000 python3 "$ROOT/bench/fastcgi_pages.py" "$OVELYN" "$HELLO" $((RUNS * 20)) \
+        "${requests[@]}"
+    echo "-- pages (tarnwick-parents.conf: devel with two parents)"
+    cp "$DIST/tarnwick-parents.conf" "$BENCH/tarnwick.conf"
+    python3 "$ROOT/bench/fastcgi_pages.py" "$OVELYN" "$HELLO" $((RUNS * 20)) \
+        "empty request=-=" "search form=-=searchbox=true" \
+        "package page=1=repository=devel&package=$package&arch=i586" \
+        "source package page=-=repository=devel&package=$source_package" \
+        "file browser=-=repository=devel&arch=i586&path=$deep" \
+        "\$latest\$devel=5ms=query=%24latest%24devel"
+
+    echo '== lighttpd with the CGI, nginx with FastCGI: the pages alone and with a quarter searches'
+    echo '   (tarnwick-parents.conf)'
+    # Eight clients for ten seconds each; the pages are the package, source package and file
+    # browser pages and the search form, the searches the three words above with files and
+    # sources.
+    local mix_searches=()
+    for words in library zephyrine "python devel"; do
+        mix_searches+=("query=${words// /+}&search_x86_64=true&search_files=true&search_sources=true")
+    done
+    bash "$ROOT/bench/server_mix.sh" "$BENCH" "$OVELYN" 10 8 \
+        "repository=devel&package=$package&arch=i586" "repository=devel&package=$source_package" \
+        "repository=devel&arch=i586&path=$deep" "" -- "${mix_searches[@]}"
+}
+
+if [ "$FASTCGI_ONLY" = 1 ]; then
+    fastcgi_sections
+    exit 0
+fi
 
 # measure RUNS NAME QUERY_STRING LABEL COMMAND [LABEL COMMAND ...]: one interleaved invocation
 # of RUNS runs per block.
@@ -93,11 +166,6 @@ cp "$BENCH/tarnwick-maintainers.conf" "$BENCH/tarnwick.conf"
 measure $((RUNS * 4)) maintainers "" ovelyn "$OVELYN" hello "$HELLO"
 summary maintainers ovelyn hello -
 cp "$DIST/tarnwick.conf" "$BENCH/tarnwick.conf"
-
-# The searches of the indexed plan: a rare word, a common one, "lib", one and two letters, two
-# words, the two wildcards, mixed case, non-ASCII text, no match, and a word that only file names
-# hold.
-SEARCHES=(zephyrine library lib x qt "python devel" "lib%so" "l_b" LiBrArY "éclair" qqqqqqq readme)
 
 # A copy of devel's databases without the search index (what a writer without it leaves): the
 # page runs its plain statements there. With them, the parents' i586 and source package
@@ -141,15 +209,6 @@ done
 measure $((RUNS * 4)) attach "" indexed "$SQLITE \".read $BENCH/scripts/attach-dist.sql\"" \
     plain "$SQLITE \".read $BENCH/scripts/attach-dist-plain.sql\""
 summary attach indexed plain -
-
-# query_string WORDS [MORE]: the request of a search of both architectures, with files and
-# sources unless MORE is given (then MORE follows).
-FILES_SOURCES="&search_files=true&search_sources=true"
-query_string() {
-    local encoded
-    encoded=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote_plus(sys.argv[1]))' "$1")
-    echo "query=$encoded&search_x86_64=true${2-$FILES_SOURCES}"
-}
 
 echo "-- every search with files and sources: indexed plan, hello-world, plain plan (target: 40 ms, 50x hello)"
 cp "$PLAIN/tarnwick.conf" "$BENCH/tarnwick.conf-other"
@@ -254,7 +313,6 @@ peak_memory() {
 # "devel"), each attached once for both cross-repository lists. The attach yardstick runs, in
 # the sqlite3 shell, the twelve attach and detach statements the page ran before it kept its
 # files; the shell yardstick the shell alone. Target: within 4x hello.
-package=$(sqlite3 "$DIST/devel-i586.db" "SELECT name FROM packages WHERE id = 1")
 attach="$BENCH/scripts/package-attach.sql"
 : >"$attach"
 for pass in required buildrequired; do
@@ -289,7 +347,6 @@ echo "  (package $package)"
 peak_memory package "repository=devel&package=$package&arch=i586"
 
 # The source package page: its own file and the binary package databases of its architectures.
-source_package=$(sqlite3 "$DIST/devel-sources.db" "SELECT name FROM sources WHERE id = 1")
 measure $((RUNS * 20)) source "repository=devel&package=$source_package" \
     ovelyn "$OVELYN" hello "$HELLO"
 summary source ovelyn hello -
@@ -309,26 +366,9 @@ print(f'  latest median {median:.2f} ms (target 20 ms, {\"ok\" if median <= 20 e
     "$BENCH/results/latest.json"
 peak_memory latest "query=%24latest%24devel"
 
-# The deepest directory that has entries.
-deep=$(sqlite3 "$DIST/devel-i586-files.db" "
-    WITH RECURSIVE walk(id, path, depth) AS (
-        SELECT id, '/' || name, 1 FROM files WHERE parent = -1
-        UNION ALL
-        SELECT f.id, w.path || '/' || f.name, w.depth + 1 FROM files f JOIN walk w ON f.parent = w.id
-    )
-    SELECT path FROM walk WHERE id IN (SELECT parent FROM files) ORDER BY depth DESC LIMIT 1")
 measure $((RUNS * 20)) filebrowser "repository=devel&arch=i586&path=$deep" \
     ovelyn "$OVELYN" hello "$HELLO"
 summary filebrowser ovelyn hello -
 echo "  (path $deep)"
 
-echo '== lighttpd: the pages alone and with a quarter searches (tarnwick-parents.conf)'
-# Eight clients for ten seconds each; the pages are the package, source package and file browser
-# pages and the search form, the searches the three words above with files and sources.
-mix_searches=()
-for words in library zephyrine "python devel"; do
-    mix_searches+=("query=${words// /+}&search_x86_64=true&search_files=true&search_sources=true")
-done
-bash "$ROOT/bench/lighttpd_mix.sh" "$BENCH" "$OVELYN" 10 8 \
-    "repository=devel&package=$package&arch=i586" "repository=devel&package=$source_package" \
-    "repository=devel&arch=i586&path=$deep" "" -- "${mix_searches[@]}"
+fastcgi_sections

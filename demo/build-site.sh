@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the demo web site in SITE_DIR: the sample distribution's packages built from
 # demo/specs/ with rpmbuild, their databases and spec files written by ovelyn-index, the
-# embedding page of web/ with its icons, the CGI, and the configuration of the program and of
-# lighttpd. The CGI must have been built with OVELYN_CONFIG_FILE=SITE_DIR/tarnwick.conf.
+# embedding page of web/ with its icons, the CGI, and the configuration of the program, of
+# lighttpd (with the program as a CGI and over mod_fastcgi) and of nginx. The CGI must have been built with OVELYN_CONFIG_FILE=SITE_DIR/tarnwick.conf.
 # Built packages are kept in PACKAGE_CACHE (default: SITE_DIR/../packages); JOBS (default: the
 # number of processors) builds run at once.
 # usage: demo/build-site.sh SITE_DIR CGI_EXECUTABLE OVELYN_INDEX_EXECUTABLE
@@ -21,10 +21,14 @@ indexer=$(realpath "$3")
 cache=${PACKAGE_CACHE:-$(dirname "$site")/packages}
 
 rm -rf "$site/repodb" "$site/htdocs"
-mkdir -p "$site/repodb" "$site/htdocs/cgi-bin" "$site/htdocs/images" "$site/log"
+mkdir -p "$site/repodb" "$site/htdocs/cgi-bin" "$site/htdocs/images" "$site/log" "$site/run"
 
 sed "s|@SITE@|$site|g" "$demo/tarnwick.conf.in" >"$site/tarnwick.conf"
-sed "s|@SITE@|$site|g" "$demo/lighttpd.conf.in" >"$site/lighttpd.conf"
+sed -e "s|@SITE@|$site|g" -e '/^@FASTCGI@/d' -e 's/^@CGI@//' "$demo/lighttpd.conf.in" \
+    >"$site/lighttpd.conf"
+sed -e "s|@SITE@|$site|g" -e '/^@CGI@/d' -e 's/^@FASTCGI@//' "$demo/lighttpd.conf.in" \
+    >"$site/lighttpd-fastcgi.conf"
+sed "s|@SITE@|$site|g" "$demo/nginx.conf.in" >"$site/nginx.conf"
 
 # The sample distribution's packages, built from demo/specs/ into each repository's directories
 # (kept in PACKAGE_CACHE between runs), and the databases and spec files ovelyn-index writes

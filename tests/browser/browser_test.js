@@ -1,5 +1,6 @@
-// The embedding page of the demo site in headless Chromium, against lighttpd and the real CGI
-// on the sample distribution: search from the form, page links, binary and source package
+// The embedding page of the demo site in headless Chromium, against a real web server and the
+// real program on the sample distribution (lighttpd with the CGI, unless OVELYN_DEMO_SERVER
+// names another way of demo/serve.sh): search from the form, page links, binary and source package
 // pages, the latest builds with their icons, the file browser, and the page's error display;
 // the page's links to its OpenSearch description and each repository's feed, and suggestions;
 // the address of every view (Back, Forward, reload, a pasted address), search as you type,

@@ -1,9 +1,13 @@
-// Starts lighttpd on a site built by demo/build-site.sh, on 127.0.0.1 and a free port, and
-// stops it again by its pid.
+// Starts the web server OVELYN_DEMO_SERVER names (lighttpd, lighttpd-fastcgi or nginx; see
+// demo/serve.sh) on a site built by demo/build-site.sh, on 127.0.0.1 and a free port, and stops
+// it again by its pid.
 "use strict";
 const { spawn } = require("child_process");
 const net = require("net");
 const path = require("path");
+
+const serveScript = path.join(__dirname, "..", "..", "demo", "serve.sh");
+const serverKind = process.env.OVELYN_DEMO_SERVER || "lighttpd";
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -25,11 +29,10 @@ function accepts(port) {
 }
 
 // Resolves to { url, pid, stop() } once the server accepts connections (within 10 s); rejects
-// with lighttpd's own words when it does not come up.
+// with the server's own words when it does not come up.
 async function startDemoServer(siteDir) {
   const port = await freePort();
-  const child = spawn("lighttpd", ["-D", "-f", path.join(siteDir, "lighttpd.conf")], {
-    env: { ...process.env, OVELYN_DEMO_PORT: String(port) },
+  const child = spawn(serveScript, ["--server", serverKind, "--port", String(port), siteDir], {
     stdio: ["ignore", "ignore", "pipe"],
   });
   let errors = "";
@@ -37,8 +40,9 @@ async function startDemoServer(siteDir) {
   const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
   let running = true;
   exited.then(() => { running = false; });
-  // A test run that ends in any way, a signal included, takes the server with it.
-  const killOnExit = () => { if (running) process.kill(child.pid, "SIGKILL"); };
+  // A test run that ends in any way, a signal included, takes the server with it (SIGTERM, on
+  // which the script stops what it started).
+  const killOnExit = () => { if (running) process.kill(child.pid, "SIGTERM"); };
   const killOnSignal = (signal) => { killOnExit(); process.kill(process.pid, signal); };
   process.on("exit", killOnExit);
   for (const signal of ["SIGINT", "SIGTERM"]) process.once(signal, killOnSignal);
@@ -58,11 +62,11 @@ async function startDemoServer(siteDir) {
   while (!(await accepts(port))) {
     if (!running || Date.now() > deadline) {
       await stop();
-      throw new Error(`lighttpd did not come up on port ${port}: ${errors.trim() || "no message"}`);
+      throw new Error(`${serverKind} did not come up on port ${port}: ${errors.trim() || "no message"}`);
     }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   return { url: `http://127.0.0.1:${port}`, pid: child.pid, stop };
 }
 
-module.exports = { startDemoServer };
+module.exports = { startDemoServer, serverKind };

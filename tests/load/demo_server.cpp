@@ -1,9 +1,11 @@
-// Starting and stopping lighttpd for the load test, and looking for the processes it leaves.
+// Starting and stopping the demo site's web server for the load test, and looking for the processes
+// it leaves.
 #include "demo_server.h"
 
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
 #include <stdexcept>
@@ -56,22 +58,23 @@ bool exited(pid_t pid) {
 
 } // namespace
 
-DemoServer::DemoServer(const fs::path& siteDir) : port_(freePort()) {
-    const std::string config = (siteDir / "lighttpd.conf").string();
+DemoServer::DemoServer(const fs::path& siteDir, const std::string& kind) : port_(freePort()) {
     const std::string portText = std::to_string(port_);
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM); // a test that dies takes the server with it
-        setenv("OVELYN_DEMO_PORT", portText.c_str(), 1);
-        execlp("lighttpd", "lighttpd", "-D", "-f", config.c_str(), static_cast<char*>(nullptr));
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO); // the script's greeting
+        execl(OVELYN_DEMO_SERVE, OVELYN_DEMO_SERVE, "--server", kind.c_str(), "--port",
+              portText.c_str(), siteDir.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     for (auto waited = 0ms; !accepts(port_); waited += 50ms) {
         if (waited > 10s || exited(pid_)) {
             stop();
-            throw std::runtime_error("lighttpd did not come up on port " + portText + " (see " +
-                                     (siteDir / "log/error.log").string() + ")");
+            throw std::runtime_error(kind + " did not come up on port " + portText + " (see " +
+                                     (siteDir / "log").string() + ")");
         }
         std::this_thread::sleep_for(50ms);
     }

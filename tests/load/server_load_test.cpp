@@ -1,6 +1,8 @@
-// Eight concurrent clients against the demo site under lighttpd for 20 seconds of mixed
-// requests: every reply must be a complete, well-formed envelope, and no CGI process may be
-// left behind. OVELYN_DEMO_SITE names the site built by demo/build-site.sh.
+// Eight concurrent clients against the demo site under a real web server for 20 seconds of mixed
+// requests: every reply must be a complete, well-formed envelope, and no process of the program
+// may be left behind. OVELYN_DEMO_SITE names the site built by demo/build-site.sh,
+// OVELYN_DEMO_SERVER the way demo/serve.sh serves it (lighttpd with the CGI by default,
+// lighttpd-fastcgi, nginx).
 #include "cgi_runner.h"
 #include "demo_server.h"
 #include "http_client.h"
@@ -127,9 +129,11 @@ TEST(DemoServerUnderLoad, EveryReplyIsCompleteWellFormedXmlAndNoCgiIsLeftBehind)
     ASSERT_NE(site, nullptr) << "set OVELYN_DEMO_SITE to a site built by demo/build-site.sh";
     const fs::path cgi = fs::path(site) / "htdocs/cgi-bin/ovelyn";
     ASSERT_TRUE(fs::exists(cgi)) << cgi;
+    const char* kindSetting = std::getenv("OVELYN_DEMO_SERVER");
+    const std::string kind = kindSetting && *kindSetting ? kindSetting : "lighttpd";
     xmlInitParser();
 
-    DemoServer server(site);
+    DemoServer server(site, kind);
     Tally tally;
     const auto start = Clock::now();
     const auto end = start + runTime;
@@ -141,7 +145,7 @@ TEST(DemoServerUnderLoad, EveryReplyIsCompleteWellFormedXmlAndNoCgiIsLeftBehind)
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
     int answered = 0;
-    std::cout << "replies by kind:";
+    std::cout << kind << ", replies by kind:";
     for (const auto& [kind, count] : tally.answered) {
         std::cout << " " << kind << "=" << count;
         answered += count;
@@ -156,7 +160,13 @@ TEST(DemoServerUnderLoad, EveryReplyIsCompleteWellFormedXmlAndNoCgiIsLeftBehind)
     for (const char* kind : {"search", "package", "source", "special", "files"})
         EXPECT_GT(tally.answered[kind], 0) << kind;
 
-    EXPECT_EQ(joined(lingeringChildren(server, 2s)), "") << "children of lighttpd after the run";
+    // A CGI process ends with its request; the FastCGI processes last until the server stops.
+    if (kind == "lighttpd")
+        EXPECT_EQ(joined(lingeringChildren(server, 2s)), "")
+            << "children of lighttpd after the run";
+    else
+        EXPECT_FALSE(processesRunning(cgi).empty()) << "no FastCGI process while serving";
     server.stop();
-    EXPECT_TRUE(processesRunning(cgi).empty()) << "CGI processes after the server stopped";
+    EXPECT_TRUE(processesRunning(cgi).empty())
+        << "processes of the program after the server stopped";
 }
