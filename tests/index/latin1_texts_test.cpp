@@ -47,7 +47,7 @@ class Latin1Texts : public IndexedOnce<Latin1Texts> {
 };
 
 TEST_F(Latin1Texts, DatabaseColumnsHoldTheUtf8Form) {
-    // What the headers hold: the Latin-1 bytes of the spec, as they were written.
+    // What the headers hold: the Latin-1 bytes of rtlatin.spec, as they were written.
     for (const fs::path& file : {site->repository() / "SRPMS.base/rtlatin-1-1.src.rpm",
                                  site->repository() / "RPMS.i586" / kLatin1FileName})
         ASSERT_EQ(rpmQuery(file, {"--qf", "%{SUMMARY}|%{PACKAGER}\\n"}),
