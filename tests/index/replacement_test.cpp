@@ -43,26 +43,6 @@ std::vector<fs::path> temporaryFiles(const IndexSite& site) {
     return found;
 }
 
-// The generation stamp of each database of the site, by file name.
-std::map<std::string, long long> generationsOf(const IndexSite& site) {
-    std::map<std::string, long long> generations;
-    for (const char* name : DATABASES) {
-        sqlite3* db = nullptr;
-        EXPECT_EQ(
-            sqlite3_open_v2((site.repository() / name).c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
-            SQLITE_OK)
-            << name;
-        sqlite3_stmt* version = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &version, nullptr),
-                  SQLITE_OK);
-        EXPECT_EQ(sqlite3_step(version), SQLITE_ROW);
-        generations[name] = sqlite3_column_int64(version, 0) & GENERATION_BITS;
-        sqlite3_finalize(version);
-        sqlite3_close(db);
-    }
-    return generations;
-}
-
 // Whether the files `names` all carry one generation.
 bool ofOneRun(const std::map<std::string, long long>& generations,
               std::initializer_list<const char*> names) {
@@ -79,6 +59,7 @@ bool ofOneRun(const std::map<std::string, long long>& generations,
 // The writer renames its files in the order they are done, so a page may well read only files
 // of one run while the repository holds files of two.
 void expectCompleteAndReadable(const IndexSite& site) {
+    std::map<std::string, long long> generations; // by file name
     for (const char* name : DATABASES) {
         sqlite3* db = nullptr;
         ASSERT_EQ(
@@ -90,9 +71,14 @@ void expectCompleteAndReadable(const IndexSite& site) {
         ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
         EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") << name;
         sqlite3_finalize(check);
+        sqlite3_stmt* version = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &version, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
+        generations[name] = sqlite3_column_int64(version, 0) & GENERATION_BITS;
+        sqlite3_finalize(version);
         sqlite3_close(db);
     }
-    const std::map<std::string, long long> generations = generationsOf(site);
     const std::string unreadable = "<p>The package databases cannot be read just now.";
     const CgiResult binary = site.page("repository=devel&package=rtbare&arch=i586");
     const bool binaryOfOneRun =
