@@ -13,27 +13,18 @@
 #include <set>
 
 #include "generations.h"
+#include "header_fields.h"
 #include "layout_version.h"
 #include "utf8.h"
 
 namespace {
 
-// The generation `file` is stamped with, read from its header; none for a file that is missing,
-// no database, or not marked as written whole.
+// The generation `file` is stamped with; none for a file that is missing, no database, or not
+// marked as written whole.
 std::optional<int> stampOnDisk(const std::string& file) {
-    constexpr char MAGIC[] = "SQLite format 3"; // and its NUL: the header's first 16 bytes
-    unsigned char header[100];
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    if (!in) return std::nullopt;
-    const bool read = std::fread(header, 1, sizeof header, in) == sizeof header;
-    std::fclose(in);
-    if (!read || std::memcmp(header, MAGIC, sizeof MAGIC) != 0) return std::nullopt;
-    const unsigned char* field = header + GENERATION_FIELD.offset;
-    const std::uint32_t applicationId =
-        static_cast<std::uint32_t>(field[0]) << 24 | static_cast<std::uint32_t>(field[1]) << 16 |
-        static_cast<std::uint32_t>(field[2]) << 8 | static_cast<std::uint32_t>(field[3]);
-    if (!isWrittenWhole(applicationId)) return std::nullopt;
-    return static_cast<int>(applicationId & GENERATION_BITS);
+    const std::optional<std::uint32_t> applicationId = headerFieldOfFile(file, GENERATION_FIELD);
+    if (!applicationId || !isWrittenWhole(*applicationId)) return std::nullopt;
+    return static_cast<int>(*applicationId & GENERATION_BITS);
 }
 
 // Settings for a file that nobody reads before it is complete: no rollback journal (a failed
