@@ -104,12 +104,16 @@ demo: demo-site
 # lighttpd with the CGI and through nginx with the program over FastCGI, the injection attempts
 # against it and a hostile copy of it (lighttpd with the CGI), then eight concurrent clients
 # through each way demo/serve.sh serves it. Each test starts and stops its own servers.
+# The browser tests that run against the demo site behind each server (every *_test.js of
+# tests/browser but the injection test, which runs the test CGI on its own).
+BROWSER_TESTS = $(filter-out %/injection_test.js,$(wildcard tests/browser/*_test.js))
+
 test-server: build demo-site
 	cd tests/browser && npm ci --no-audit --no-fund
 	for server in lighttpd nginx; do \
 	  OVELYN_DEMO_SERVER=$$server OVELYN_DEMO_SITE=$(DEMO_SITE) \
 	    OVELYN_SCREENSHOTS=$(abspath $(DEMO_BUILD))/screenshots-$$server \
-	    node --test tests/browser/browser_test.js || exit 1; \
+	    node --test $(BROWSER_TESTS) || exit 1; \
 	done
 	OVELYN_DEMO_SITE=$(DEMO_SITE) OVELYN_TEST_CGI=$(abspath $(BUILD))/src/ovelyn_test_cgi \
 	  node --test tests/browser/injection_test.js
