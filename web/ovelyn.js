@@ -227,6 +227,24 @@ function ovelynShowReply(reply, request) {
   const title = ovelynTextOf(reply.title ?? "");
   document.getElementById("replytitle").textContent = title;
   if (title) document.title = title;
+  ovelynShowCanonical(request);
+}
+
+// A package page's canonical address is its document without scripts (format=html) under the
+// CGI's address; the other views name none.
+function ovelynShowCanonical(request) {
+  let link = document.querySelector("link[rel=canonical]");
+  if (!ovelynValueOf(request, "package")) {
+    link?.remove();
+    return;
+  }
+  if (!link) {
+    link = document.createElement("link");
+    link.rel = "canonical";
+    document.head.append(link);
+  }
+  const view = ovelynWithout(ovelynWithout(request, "searchbox"), "format");
+  link.href = `${ovelynCgi}?${ovelynJoin(view, "format=html")}`;
 }
 
 // The status above the reply, and once more below it when it holds page links.

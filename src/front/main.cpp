@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "database.h"
+#include "document.h"
 #include "fastcgi.h"
 #include "generations.h"
 #include "in_place_changes.h"
@@ -25,8 +26,10 @@
 #include "output.h"
 #include "page_frame.h"
 #include "pages.h"
+#include "program_address.h"
 #include "reply.h"
 #include "request.h"
+#include "sitemap.h"
 #include "tarnwick.h"
 
 #if !defined(OVELYN_CONFIG_FILE) || !defined(OVELYN_LOCALE_DIR)
@@ -55,6 +58,9 @@ bool hasText(const char* s) {
 
 bool suggestionsAsked(const Request& r) {
     return r.format == ReplyFormat::Suggest;
+}
+bool sitemapAsked(const Request& r) {
+    return r.format == ReplyFormat::Sitemap;
 }
 bool binaryPackageAsked(const Request& r) {
     return hasText(r.query_package) && r.query_arch;
@@ -117,7 +123,7 @@ struct Renderer {
     Answer answer;
 };
 
-constexpr int FORMATS_PER_PAGE = 3;
+constexpr int FORMATS_PER_PAGE = 4;
 constexpr char NO_SUCH_FORMAT[] =
     "This request has no reply in the format that \"format\" asks for.";
 
@@ -140,36 +146,48 @@ struct Route {
     }
 };
 
-// Read top to bottom; the first route that applies answers. Suggestions win over everything, a
-// package over a query, a query over a path; "$" queries other than "$latest$" ones are searches
-// that have no feed.
+// Read top to bottom; the first route that applies answers. Suggestions and sitemaps win over
+// everything, a package over a query, a query over a path; "$" queries other than "$latest$" ones
+// are searches that have no feed.
 // clang-format off
 const Route ROUTES[] = {
     {suggestionsAsked,
         {{ReplyFormat::Suggest, answer<gatherSuggestions, printSuggestionsJson>}}},
+    {sitemapAsked,
+        {{ReplyFormat::Sitemap, answer<gatherRepositoryPages, printSitemap>}}},
     {binaryPackageAsked,
         {{ReplyFormat::Page, answer<gatherBinaryPackage, printBinaryPackageHtml>},
-         {ReplyFormat::Json, answer<gatherBinaryPackage, printBinaryPackageJson>}}},
+         {ReplyFormat::Json, answer<gatherBinaryPackage, printBinaryPackageJson>},
+         {ReplyFormat::Html,
+          answer<gatherBinaryPackage, printAsDocument<printBinaryPackageHtml, binaryPackageView>>}}},
     {packageAsked,
         {{ReplyFormat::Page, answer<gatherSourcePackage, printSourcePackageHtml>},
-         {ReplyFormat::Json, answer<gatherSourcePackage, printSourcePackageJson>}}},
+         {ReplyFormat::Json, answer<gatherSourcePackage, printSourcePackageJson>},
+         {ReplyFormat::Html,
+          answer<gatherSourcePackage, printAsDocument<printSourcePackageHtml, sourcePackageView>>}}},
     {latestAsked,
         {{ReplyFormat::Page, answer<gatherLatestQuery, printLatestBuildsHtml>},
          {ReplyFormat::Json, answer<gatherLatestQuery, printLatestBuildsJson>},
-         {ReplyFormat::Atom, answer<gatherLatestQuery, printLatestBuildsAtom>}}},
+         {ReplyFormat::Atom, answer<gatherLatestQuery, printLatestBuildsAtom>},
+         {ReplyFormat::Html, answer<gatherLatestQuery, printAsDocument<printLatestBuildsHtml, searchView>>}}},
     {specialQueryAsked,
         {{ReplyFormat::Page, answer<gatherSearch, printSearchHtml>},
-         {ReplyFormat::Json, answer<gatherSearch, printSearchJson>}},
+         {ReplyFormat::Json, answer<gatherSearch, printSearchJson>},
+         {ReplyFormat::Html, answer<gatherSearch, printAsDocument<printSearchHtml, searchView>>}},
         StatusRule::None, FormRule::WhenAsked, "Only $latest$ queries have a feed."},
     {searchAsked,
         {{ReplyFormat::Page, answer<gatherSearch, printSearchHtml>},
-         {ReplyFormat::Json, answer<gatherSearch, printSearchJson>}}},
+         {ReplyFormat::Json, answer<gatherSearch, printSearchJson>},
+         {ReplyFormat::Html, answer<gatherSearch, printAsDocument<printSearchHtml, searchView>>}}},
     {pathAsked,
         {{ReplyFormat::Page, answer<gatherFileBrowser, printFileBrowserHtml>},
-         {ReplyFormat::Json, answer<gatherFileBrowser, printFileBrowserJson>}},
+         {ReplyFormat::Json, answer<gatherFileBrowser, printFileBrowserJson>},
+         {ReplyFormat::Html, answer<gatherFileBrowser, printAsDocument<printFileBrowserHtml, browseView>>}},
         StatusRule::Blank, FormRule::Always},
-    {nothingElseAsked, {{ReplyFormat::Page, noPage}}, StatusRule::None,
-        FormRule::Always},
+    {nothingElseAsked,
+        {{ReplyFormat::Page, noPage},
+         {ReplyFormat::Html, printFormDocument}},
+        StatusRule::None, FormRule::Always},
 };
 // clang-format on
 
@@ -283,7 +301,10 @@ int answerRequest(CgiVariable variable) {
     // The request's raw texts point into this copy of the query string.
     std::string query;
     if (const char* qs = variable("QUERY_STRING"); hasText(qs)) query = qs;
-    const Request request = query.empty() ? Request() : parseRequest(query.data());
+    Request parsed = query.empty() ? Request() : parseRequest(query.data());
+    parsed.program_address = programAddress(variable("HTTPS"), variable("SERVER_NAME"),
+                                            variable("SERVER_PORT"), variable("SCRIPT_NAME"));
+    const Request& request = parsed;
 
     beginReply(request);
 
@@ -294,7 +315,8 @@ int answerRequest(CgiVariable variable) {
 
     if (request.format == ReplyFormat::Unknown)
         reply::fail(reply::Failure::BadRequest,
-                    "Unknown value of \"format\": the formats are atom, json and suggest.");
+                    "Unknown value of \"format\": the formats are atom, html, json, sitemap and "
+                    "suggest.");
     else
         dispatch(request);
 

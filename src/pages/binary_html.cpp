@@ -34,8 +34,8 @@ void printDevelopersDetails(const BinaryPackageDetails& package) {
     emit("<hr><br><b>%s:</b>", tr("Developers details"));
     emit("<br>%s:", tr("Source package"));
     if (package.sourceName)
-        emit(" <a href=#reply onclick='ovelyn_request(\"%s\")'>%s</a>",
-             sourcePackageLink(LinkPlace::Script, package.ct->tag, orNull(package.sourceName)),
+        emit(" <a %s>%s</a>",
+             sourcePackageTarget(LinkStyle::OnClick, package.ct->tag, orNull(package.sourceName)),
              html(*package.sourceName));
     else
         emit(" %s", html(shownValue(nullptr)));
@@ -82,9 +82,9 @@ void printRequiredIn(const BinaryPackageDetails& package, const std::vector<Requ
         for (const Dependency& requiring : list.packages) {
             const char* tag = list.repository.c_str();
             const char* name = orNull(requiring.name);
-            emit(" <a href='javascript:ovelyn_request(\"%s\")'>%s</a>",
-                 sources ? sourcePackageLink(LinkPlace::Script, tag, name)
-                         : packageLink(LinkPlace::Script, tag, name, package.arch.c_str()),
+            emit(" <a %s>%s</a>",
+                 sources ? sourcePackageTarget(LinkStyle::ScriptAddress, tag, name)
+                         : packageTarget(LinkStyle::ScriptAddress, tag, name, package.arch.c_str()),
                  html(shownValue(requiring.name)));
             printRequirement(shownValue(package.head.name), requiring);
         }

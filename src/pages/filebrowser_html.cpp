@@ -14,26 +14,27 @@ namespace {
 
 // The breadcrumbs: ROOT, then each component found, linked to the path up to it.
 void printBreadcrumbs(const BrowsePlace& place, const std::vector<std::string>& components) {
-    emit("[<a href='javascript:ovelyn_request(\"%s\")'>%s</a>]",
-         browseLink(LinkPlace::Script, place.repository, place.arch, "/"), tr("ROOT"));
+    emit("[<a %s>%s</a>]",
+         browseTarget(LinkStyle::ScriptAddress, place.repository, place.arch, "/"), tr("ROOT"));
     std::string linkpath;
     for (const std::string& component : components) {
         linkpath += "/" + component;
-        emit("/<a href='javascript:ovelyn_request(\"%s\")'>%s</a>",
-             browseLink(LinkPlace::Script, place.repository, place.arch, linkpath),
+        emit("/<a %s>%s</a>",
+             browseTarget(LinkStyle::ScriptAddress, place.repository, place.arch, linkpath),
              html(component));
     }
 }
 
 // The link to an entry of the directory shown.
 output::Escaped entryLink(const BrowsePlace& place, const DirectoryEntry& entry) {
-    return browseLink(LinkPlace::Script, place.repository, place.arch, entryPath(place, entry));
+    return browseTarget(LinkStyle::ScriptAddress, place.repository, place.arch,
+                        entryPath(place, entry));
 }
 
 void printEntry(const BrowsePlace& place, const DirectoryEntry& entry) {
     if (!entry.owned) {
         emit("<tr><td></td><td></td><td></td><td width=50%% style=\"font-family:courier\"><a "
-             "href='javascript:ovelyn_request(\"%s\")'>%s</a></td><td></td></tr>",
+             "%s>%s</a></td><td></td></tr>",
              entryLink(place, entry), html(orNull(entry.name)));
         return;
     }
@@ -43,7 +44,7 @@ void printEntry(const BrowsePlace& place, const DirectoryEntry& entry) {
         emit(
             "<tr><td style=\"font-family:courier\">%s</td><td style=\"font-family:courier\">%s</td>"
             "<td style=\"font-family:courier\">%s</td><td width=50%% style=\"font-family:courier\">"
-            "<a href='javascript:ovelyn_request(\"%s\")'>%s</a></td>",
+            "<a %s>%s</a></td>",
             html(orNull(entry.user)), html(orNull(entry.group)), html(permissions),
             entryLink(place, entry), html(orNull(entry.name)));
     else

@@ -50,10 +50,8 @@ void printBuildDate(const LatestBuild& build, std::time_t yearStart) {
 }
 
 void printPackageLink(const configTag* ct, const LatestBuild& build) {
-    emit("<b><a href='%s?%s&searchbox=true' style=\"color:black\" target='ovelyn' title=\"%s\">"
-         "%s</a></b> %s-%s",
-         attr(ct->configdefaults->url_search_prefix),
-         sourcePackageLink(LinkPlace::Attribute, ct->tag, orNull(build.name)),
+    emit("<b><a %s title=\"%s\">%s</a></b> %s-%s",
+         sourcePackageTarget(LinkStyle::Window, ct->tag, orNull(build.name)),
          attr(orNull(build.summary)), html(orNull(build.name)), html(orNull(build.version)),
          html(orNull(build.release)));
 }

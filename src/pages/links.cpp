@@ -1,9 +1,12 @@
 // The request texts of the links between pages.
 #include "links.h"
 
+#include <optional>
 #include <string>
 
 #include "escape.h"
+#include "request.h"
+#include "tarnwick.h"
 
 namespace {
 
@@ -18,6 +21,38 @@ void appendPair(std::string& out, LinkPlace place, const char* key, std::string_
         escape::appendJsInAttribute(out, value);
     else
         escape::appendAttribute(out, value);
+}
+
+// The keys a plain address carries while a DocumentLinks lives.
+std::optional<std::string> documentLinkKeys;
+
+const char* searchPrefix() {
+    return firstconfigtag ? firstconfigtag->configdefaults->url_search_prefix : nullptr;
+}
+
+// The attributes of a link whose request text `link(place)` builds for its place.
+template <class Link> output::Escaped target(LinkStyle style, Link link) {
+    output::Escaped out;
+    if (documentLinkKeys) {
+        out.text = "href=\"?" + link(LinkPlace::Attribute).text + *documentLinkKeys + "\"";
+        if (style == LinkStyle::Window) out.text += " style=\"color:black\"";
+        return out;
+    }
+    switch (style) {
+    case LinkStyle::OnClick:
+        out.text = "href=#reply onclick='ovelyn_request(\"" + link(LinkPlace::Script).text + "\")'";
+        break;
+    case LinkStyle::ScriptAddress:
+        out.text = "href='javascript:ovelyn_request(\"" + link(LinkPlace::Script).text + "\")'";
+        break;
+    case LinkStyle::Window:
+        out.text = "href='";
+        escape::appendAttribute(out.text, textOf(searchPrefix()));
+        out.text += "?" + link(LinkPlace::Attribute).text +
+                    "&searchbox=true' style=\"color:black\" target='ovelyn'";
+        break;
+    }
+    return out;
 }
 
 } // namespace
@@ -47,4 +82,46 @@ output::Escaped browseLink(LinkPlace place, const char* repository, const char* 
     appendPair(link.text.append("&"), place, "arch", textOf(arch));
     appendPair(link.text.append("&"), place, "path", linkValue(path));
     return link;
+}
+
+output::Escaped packageTarget(LinkStyle style, const char* repository, const char* package,
+                              const char* arch) {
+    return target(style,
+                  [&](LinkPlace place) { return packageLink(place, repository, package, arch); });
+}
+
+output::Escaped sourcePackageTarget(LinkStyle style, const char* repository, const char* package) {
+    return target(style,
+                  [&](LinkPlace place) { return sourcePackageLink(place, repository, package); });
+}
+
+output::Escaped browseTarget(LinkStyle style, const char* repository, const char* arch,
+                             std::string_view path) {
+    return target(style,
+                  [&](LinkPlace place) { return browseLink(place, repository, arch, path); });
+}
+
+output::Escaped searchPageTarget(LinkStyle style, std::string_view queryNext, int limit,
+                                 long long offset) {
+    // The pass-through text is escaped alike for both places: only '&' needs an entity.
+    return target(style, [&](LinkPlace) {
+        output::Escaped link;
+        escape::appendLinkText(link.text, queryNext);
+        link.text += "&limit=" + std::to_string(limit) + "&offset=" + std::to_string(offset);
+        return link;
+    });
+}
+
+DocumentLinks::DocumentLinks(const Request& request) {
+    documentLinkKeys = documentKeys(request);
+}
+
+DocumentLinks::~DocumentLinks() {
+    documentLinkKeys.reset();
+}
+
+std::string documentKeys(const Request& request) {
+    std::string keys = "&format=html";
+    if (request.lang && *request.lang) escape::appendAttribute(keys.append("&lang="), request.lang);
+    return keys;
 }

@@ -9,6 +9,8 @@
 
 #include "output.h"
 
+struct Request;
+
 // Where a link's request text is written: a script string inside an attribute (the argument of
 // ovelyn_request), or an attribute value (the query of an address).
 enum class LinkPlace { Script, Attribute };
@@ -27,3 +29,37 @@ std::string sourcePackageRequest(const char* repository, const char* package);
 // "repository=R&arch=A&path=P": a directory of the file browser.
 output::Escaped browseLink(LinkPlace place, const char* repository, const char* arch,
                            std::string_view path);
+
+// How the page follows a link to another view.
+enum class LinkStyle {
+    OnClick,       // href=#reply onclick='ovelyn_request("...")'
+    ScriptAddress, // href='javascript:ovelyn_request("...")'
+    Window,        // href='<URL_SEARCH_PREFIX>?...&searchbox=true' style="color:black"
+                   // target='ovelyn': the embedding page in a window of its own
+};
+
+// The attributes of an <a> element that opens a view, in `style`; while a DocumentLinks lives,
+// href="?<request>&format=html" (and the document's lang) in every style, followed for Window
+// by style="color:black".
+output::Escaped packageTarget(LinkStyle style, const char* repository, const char* package,
+                              const char* arch);
+output::Escaped sourcePackageTarget(LinkStyle style, const char* repository, const char* package);
+output::Escaped browseTarget(LinkStyle style, const char* repository, const char* arch,
+                             std::string_view path);
+// A page of the search: the pass-through text `queryNext` with limit and offset.
+output::Escaped searchPageTarget(LinkStyle style, std::string_view queryNext, int limit,
+                                 long long offset);
+
+// While it lives, the *Target functions write plain addresses that keep the document format and
+// the language of `request`. One at a time.
+class DocumentLinks {
+  public:
+    explicit DocumentLinks(const Request& request);
+    ~DocumentLinks();
+    DocumentLinks(const DocumentLinks&) = delete;
+    DocumentLinks& operator=(const DocumentLinks&) = delete;
+};
+
+// "&format=html", and "&lang=<lang>" when `request` names a language, escaped for an attribute:
+// what keeps a plain address in the document format and its language.
+std::string documentKeys(const Request& request);

@@ -63,8 +63,8 @@ void printBuiltPackages(output::Text<output::Context::Trusted> label, const char
                         const std::vector<BuiltPackage>& packages) {
     emit("<br>%s:", label);
     for (const BuiltPackage& package : packages)
-        emit(" <a href=#reply onclick='ovelyn_request(\"%s\")'>%s(%s)</a>",
-             packageLink(LinkPlace::Script, tag, orNull(package.name), package.arch.c_str()),
+        emit(" <a %s>%s(%s)</a>",
+             packageTarget(LinkStyle::OnClick, tag, orNull(package.name), package.arch.c_str()),
              html(shownValue(package.name)), html(package.arch));
 }
 

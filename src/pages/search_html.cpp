@@ -15,10 +15,6 @@ namespace {
 
 constexpr int TEXT_BUFFER_SIZE = 4096; // favicon addresses
 
-const char* searchPrefix(const configTag* ct) {
-    return ct->configdefaults->url_search_prefix;
-}
-
 // The head of a package row taken from its source package: the tag boxes and the project's
 // favicon.
 void printSourceHead(const Request& request, const ArchResults& list, const PackageRow& row) {
@@ -38,11 +34,9 @@ void printPackageRow(const Request& request, const ArchResults& list, const Pack
     const configTag* ct = list.ct;
     const char* name = orNull(row.name);
     if (request.query_compact) {
-        emit("<b><a href='%s?%s&searchbox=true' style=\"color:black\" target='ovelyn'>%s</a></b> "
-             "%s-%s - %s<br>",
-             attr(searchPrefix(ct)), packageLink(LinkPlace::Attribute, ct->tag, name, list.arch),
-             html(name), html(orNull(row.version)), html(orNull(row.release)),
-             html(orNull(row.summary)));
+        emit("<b><a %s>%s</a></b> %s-%s - %s<br>",
+             packageTarget(LinkStyle::Window, ct->tag, name, list.arch), html(name),
+             html(orNull(row.version)), html(orNull(row.release)), html(orNull(row.summary)));
         return;
     }
     emit("<b>%s</b> %s-%s<br>%s", html(name), html(orNull(row.version)), html(orNull(row.release)),
@@ -53,9 +47,8 @@ void printPackageRow(const Request& request, const ArchResults& list, const Pack
     printBinaryDownload(ct, list.arch, orNull(row.fileName), name, orNull(row.version),
                         orNull(row.release));
     emit("&nbsp;<div style='display:inline;background-color:lightblue;font-weight:strong'>"
-         "&nbsp;<a href=#reply onclick='ovelyn_request(\"%s\")' style=\"color:black\">%s</a>"
-         "&nbsp;</div>",
-         packageLink(LinkPlace::Script, ct->tag, name, list.arch), tr("Details"));
+         "&nbsp;<a %s style=\"color:black\">%s</a>&nbsp;</div>",
+         packageTarget(LinkStyle::OnClick, ct->tag, name, list.arch), tr("Details"));
     emit("</div><br>");
 }
 
@@ -63,15 +56,13 @@ void printCapabilityRow(const Request& request, const ArchResults& list, const C
     const configTag* ct = list.ct;
     const char* name = orNull(row.name);
     if (request.query_compact)
-        emit("<a href='%s?%s&searchbox=true' style=\"color:black\" target='ovelyn'>%s</a> "
-             "(%s-%s) %s %s<br>",
-             attr(searchPrefix(ct)), packageLink(LinkPlace::Attribute, ct->tag, name, list.arch),
-             html(name), html(orNull(row.version)), html(orNull(row.release)), tr("provides"),
+        emit("<a %s>%s</a> (%s-%s) %s %s<br>",
+             packageTarget(LinkStyle::Window, ct->tag, name, list.arch), html(name),
+             html(orNull(row.version)), html(orNull(row.release)), tr("provides"),
              html(orNull(row.capability)));
     else
-        emit("<a href=#reply onclick='ovelyn_request(\"%s\")' "
-             "style=\"color:black;background-color:lightblue\">%s</a> (%s-%s) %s %s<br>",
-             packageLink(LinkPlace::Script, ct->tag, name, list.arch), html(name),
+        emit("<a %s style=\"color:black;background-color:lightblue\">%s</a> (%s-%s) %s %s<br>",
+             packageTarget(LinkStyle::OnClick, ct->tag, name, list.arch), html(name),
              html(orNull(row.version)), html(orNull(row.release)), tr("provides"),
              html(orNull(row.capability)));
 }
@@ -93,9 +84,8 @@ void printFileKind(FileKind kind) {
 
 void printFileRow(const ArchResults& list, const FileRow& row) {
     const char* name = orNull(row.name);
-    emit("<a href=#reply onclick='ovelyn_request(\"%s\")' "
-         "style=\"color:black;background-color:lightblue\">%s</a> (%s-%s)",
-         packageLink(LinkPlace::Script, list.ct->tag, name, list.arch), html(name),
+    emit("<a %s style=\"color:black;background-color:lightblue\">%s</a> (%s-%s)",
+         packageTarget(LinkStyle::OnClick, list.ct->tag, name, list.arch), html(name),
          html(orNull(row.version)), html(orNull(row.release)));
     printFileKind(row.kind);
     if (row.path)
@@ -131,11 +121,9 @@ void printSourceRow(const Request& request, const configTag* ct, const SourcePac
          attr(favicon));
     const char* name = orNull(row.name);
     if (request.query_compact) {
-        emit("<b><a href='%s?%s&searchbox=true' style=\"color:black\" target='ovelyn'>%s</a></b> "
-             "%s-%s - %s<br>",
-             attr(searchPrefix(ct)), sourcePackageLink(LinkPlace::Attribute, ct->tag, name),
-             html(name), html(orNull(row.version)), html(orNull(row.release)),
-             html(orNull(row.summary)));
+        emit("<b><a %s>%s</a></b> %s-%s - %s<br>",
+             sourcePackageTarget(LinkStyle::Window, ct->tag, name), html(name),
+             html(orNull(row.version)), html(orNull(row.release)), html(orNull(row.summary)));
         return;
     }
     emit("<b>%s</b> %s-%s<br>%s<br><br>", html(name), html(orNull(row.version)),
@@ -143,9 +131,8 @@ void printSourceRow(const Request& request, const configTag* ct, const SourcePac
     emit("<div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s</div>",
          html(orNull(row.description)));
     emit("<div style='display:inline;background-color:lightblue;font-weight:strong'>&nbsp;<a "
-         "href=#reply onclick='ovelyn_request(\"%s\")' style=\"color:black\">Details</a>"
-         "&nbsp;</div>",
-         sourcePackageLink(LinkPlace::Script, ct->tag, name));
+         "%s style=\"color:black\">Details</a>&nbsp;</div>",
+         sourcePackageTarget(LinkStyle::OnClick, ct->tag, name));
 }
 
 // The label of a missing list on the page.
@@ -188,8 +175,8 @@ void printPageLinks(const Request& request, const PageRange& pages) {
             emit("%d&nbsp", j);
             continue;
         }
-        emit("<a href=#reply onclick='ovelyn_request(\"%s&limit=%d&offset=%d\")'>",
-             url(request.query_next), limit, (j - 1) * limit);
+        emit("<a %s>",
+             searchPageTarget(LinkStyle::OnClick, request.query_next, limit, (j - 1) * limit));
         emit("%d</a>&nbsp", j);
     }
     emit("]");

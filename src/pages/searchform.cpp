@@ -4,6 +4,7 @@
 #include "output.h"
 #include "pages.h"
 #include "request.h"
+#include "search_boxes.h"
 #include "tarnwick.h"
 
 namespace {
@@ -22,14 +23,7 @@ constexpr const char* SEARCH_CALL = "ovelyn_request('query='+encodeURIComponent(
                                     "+'&search_sources='+getElementById('search_sources').checked"
                                     "+'&search_files='+getElementById('search_files').checked)";
 
-struct CheckBox {
-    const char* lead; // written before the box
-    const char* id;
-    int ticked;
-    output::Text<output::Context::Trusted> label;
-};
-
-void printCheckBox(const CheckBox& box) {
+void printCheckBox(const SearchBox& box) {
     emit("%s<input type=checkbox id=\"%s\" ", trusted(box.lead), trusted(box.id));
     if (box.ticked) emit("checked=checked ");
     emit("onclick=%s>%s&nbsp;", trusted(SEARCH_CALL), box.label);
@@ -37,13 +31,8 @@ void printCheckBox(const CheckBox& box) {
 
 } // namespace
 
-void printInputForm(const Request& request) {
-    if (!request.reply_plain) emit("<queryform><![CDATA[");
-    emit("<input id=query onkeyup=if(checkMinLength(this.value,3))%s value=\"%s\">",
-         trusted(SEARCH_CALL), html(request.query));
-    emit("<button onclick=%s>%s</button>", trusted(SEARCH_CALL), tr("Search"));
-
-    const CheckBox boxes[] = {
+std::array<SearchBox, 9> searchBoxes(const Request& request) {
+    return {{
         {"", "search_devel", request.search_devel, trusted("devel")},
         {"", "search_orvale3", request.search_orvale3, trusted("orvale3")},
         {"", "search_orvale2", request.search_orvale2, trusted("orvale2")},
@@ -53,8 +42,16 @@ void printInputForm(const Request& request) {
         {"", "search_arm", request.query_archs[2], trusted("arm")},
         {"", "search_sources", request.search_sources, tr("sources")},
         {"", "search_files", request.search_files, tr("files")},
-    };
-    for (const CheckBox& box : boxes)
+    }};
+}
+
+void printInputForm(const Request& request) {
+    if (!request.reply_plain) emit("<queryform><![CDATA[");
+    emit("<input id=query onkeyup=if(checkMinLength(this.value,3))%s value=\"%s\">",
+         trusted(SEARCH_CALL), html(request.query));
+    emit("<button onclick=%s>%s</button>", trusted(SEARCH_CALL), tr("Search"));
+
+    for (const SearchBox& box : searchBoxes(request))
         printCheckBox(box);
     emit("<br>");
 

@@ -62,6 +62,7 @@ const KeyRule KEY_RULES[] = {
     {"path", Handling::Name, text<&Request::query_path>, nullptr, false},
     {"query", Handling::Query, text<&Request::query>, nullptr, true},
     {"format", Handling::Format, nullptr, nullptr, false},
+    {"part", Handling::Offset, nullptr, number<&Request::sitemap_part>, false},
     {"search_orvale3", Handling::OnUnlessFalse, nullptr, number<&Request::search_orvale3>, true},
     {"search_orvale2", Handling::OnUnlessFalse, nullptr, number<&Request::search_orvale2>, true},
     {"search_orvale1", Handling::OnUnlessFalse, nullptr, number<&Request::search_orvale1>, true},

@@ -43,7 +43,9 @@ struct Request {
     int search_sources = 0;
     int search_files = 0;
     int query_archs[ARCHS_COUNT] = {1, 0, 0, 0, 0}; // search flags of the ARCHS entries
-    std::vector<configTag*> query_repositories;     // at most MAX_QUERY_REPOSITORIES
+    int sitemap_part = 0; // "part" of a sitemap split in parts, from 1; 0: the whole or its index
+    std::string program_address; // this program's absolute address (programAddress); "": none
+    std::vector<configTag*> query_repositories; // at most MAX_QUERY_REPOSITORIES
 
     Request() = default;
     Request(Request&&) = default;

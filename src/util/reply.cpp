@@ -22,6 +22,8 @@ const FormatName FORMATS[] = {
     {"atom", ReplyFormat::Atom, "application/atom+xml;charset=utf-8"},
     {"json", ReplyFormat::Json, "application/json;charset=utf-8"},
     {"suggest", ReplyFormat::Suggest, "application/json;charset=utf-8"},
+    {"html", ReplyFormat::Html, "text/html;charset=utf-8"},
+    {"sitemap", ReplyFormat::Sitemap, "application/xml;charset=utf-8"},
 };
 
 struct FailureStatus {

@@ -9,8 +9,9 @@
 #include <string_view>
 
 // What a request asks for with the key "format": the page (the key absent), an Atom feed, JSON,
-// or OpenSearch suggestions; Unknown for any other value.
-enum class ReplyFormat { Page, Atom, Json, Suggest, Unknown };
+// OpenSearch suggestions, the page as a whole HTML document that needs no script, or a sitemap;
+// Unknown for any other value.
+enum class ReplyFormat { Page, Atom, Json, Suggest, Html, Sitemap, Unknown };
 
 namespace reply {
 
