@@ -55,12 +55,12 @@ class Fixture:
         self.process.stdin.close()
         self.process.wait(timeout=30)
 
-    def get(self, query, test, if_modified_since=None):
-        """Runs the CGI for `query` (with HTTP_IF_MODIFIED_SINCE when given); returns the header
-        lines and the body (bytes)."""
+    def get(self, query, test, if_modified_since=None, variables=None):
+        """Runs the CGI for `query` (with HTTP_IF_MODIFIED_SINCE when given, and the further CGI
+        `variables`, a dict); returns the header lines and the body (bytes)."""
         env = {"TZ": "UTC", "PATH": "/usr/bin:/bin", "QUERY_STRING": query,
                "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=0",
-               "UBSAN_OPTIONS": "print_stacktrace=1"}
+               "UBSAN_OPTIONS": "print_stacktrace=1", **(variables or {})}
         if if_modified_since is not None:
             env["HTTP_IF_MODIFIED_SINCE"] = if_modified_since
         run = subprocess.run([CGI], cwd=self.dir, env=env, capture_output=True, timeout=60)
@@ -107,9 +107,10 @@ class Fixture:
         test.assertTrue(page and status, text[:300])
         return page.group(1), status.group(1)
 
-    def refused(self, query, status, test):
-        """Checks that `query` is answered by `status` and a one-line plain-text reason."""
-        header, body = self.get(query, test)
+    def refused(self, query, status, test, variables=None):
+        """Checks that `query` (with the further CGI `variables`) is answered by `status` and a
+        one-line plain-text reason."""
+        header, body = self.get(query, test, variables=variables)
         test.assertEqual(header, ["Status: " + status, "Content-Type: text/plain;charset=utf-8"])
         text = body.decode("utf-8")
         test.assertEqual(text.count("\n"), 1, text)
