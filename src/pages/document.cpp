@@ -159,7 +159,7 @@ void printDocument(const Request& request, const output::Escaped& view,
     const std::string reply = output::takeHeldOutput();
     const DocumentParts parts = documentParts(reply, request.reply_plain);
     printHead(request, view, parts);
-    emit("<body>\n");
+    emit("<body class=\"ovelyn-document\">\n");
     printSiteHeader(request);
     printMain(request, parts);
     emit("</body>\n</html>\n");
