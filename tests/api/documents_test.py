@@ -200,6 +200,20 @@ class Documents(unittest.TestCase):
                              "&arch=i586&format=html")
         self.assertIn("ev\"il'<script>]]>", page.headings[0])
 
+    def test_hostile_requests_stay_text(self):
+        hostile = "\"'><script>]]>&x=%"
+        cases = [("packages", {"query": hostile}, "query", hostile),
+                 ("packages", {"query": "$" + hostile}, "query", "$" + hostile),
+                 ("filebrowser", {"repository": "devel", "arch": "i586", "path": "/" + hostile},
+                  None, None),
+                 ("packages", {"repository": "devel", "package": hostile}, None, None)]
+        for name, keys, field, value in cases:
+            with self.subTest(keys=keys):
+                document = self.document(FIXTURES[name], urlencode({**keys, "format": "html"}))
+                if field:
+                    self.assertIn(("search", field, value, False), document.fields)
+                    self.assertIn(value, document.titles[0])
+
     def test_canonical_address_is_the_view_in_the_document_format(self):
         fixture = FIXTURES["packages"]
         cases = [
