@@ -2,7 +2,8 @@
 // JavaScript turned off, at a phone's width (390 px), behind the real web server: every view
 // shows its content with the site's style sheet and no sideways scrolling; its links between
 // views are plain addresses of the site that open documents again; the embedding page's
-// <noscript> leads to the form, which searches when sent. Screenshots go to OVELYN_SCREENSHOTS.
+// <noscript> leads to the form, which searches when sent; with scripts, the embedding page names
+// a package page's document as its canonical address. Screenshots go to OVELYN_SCREENSHOTS.
 "use strict";
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
@@ -43,13 +44,18 @@ before(async () => {
   browser = await launchBrowser();
   phone = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true,
                                      hasTouch: true, locale: "en-US", javaScriptEnabled: false });
-  await phone.route("**/*", (route) => {
+  await watch(phone);
+});
+
+// Only the demo server is ever asked; anything else is refused and reported.
+function watch(browserContext) {
+  return browserContext.route("**/*", (route) => {
     const url = new URL(route.request().url());
     if (url.hostname === "127.0.0.1") return route.continue();
     offSiteRequests.push(url.href);
     return route.abort();
   });
-});
+}
 
 after(async () => {
   await phone?.close();
@@ -134,6 +140,25 @@ test("the embedding page without scripts leads to the form, which searches", asy
   assert.ok(shown.links.some((link) => /package=readline/.test(link)), shown.links.join(" "));
   await tab.screenshot({ path: path.join(screenshotDir, "41-document-form-sent.png"), fullPage: true });
   await tab.close();
+});
+
+test("the embedding page names a package page's document as its canonical address", async () => {
+  const scripted = await browser.newContext({ locale: "en-US" });
+  await watch(scripted);
+  const tab = await scripted.newPage();
+  const canonical = () => tab.evaluate(() => document.querySelector("link[rel=canonical]")?.href ?? null);
+  await tab.goto(`${server.url}/?repository=devel&package=readline`);
+  await tab.waitForFunction(() => document.querySelector("link[rel=canonical]"));
+  const address = await canonical();
+  assert.equal(address, `${server.url}/cgi-bin/ovelyn?repository=devel&package=readline&format=html`);
+  // The document names itself alike.
+  const document = await (await tab.request.get(address)).text();
+  assert.match(document, /<link rel="canonical" href="[^"]*\?repository=devel&package=readline&format=html">/);
+  // A view of no package names none.
+  await tab.goto(`${server.url}/?query=lib`);
+  await tab.locator("#queryreply a").first().waitFor();
+  assert.equal(await canonical(), null);
+  await scripted.close();
 });
 
 test("nothing but the demo server was asked", () => {
