@@ -73,6 +73,12 @@ DocumentParts documentParts(std::string_view reply, bool plain) {
     return parts;
 }
 
+// A fragment of the page's reply: escaped by the writers when the page wrote it, so it prints
+// as it stands.
+output::Escaped fragment(std::string_view written) {
+    return output::Escaped{std::string(written)};
+}
+
 const char* distributionName() {
     return firstconfigtag ? firstconfigtag->configdefaults->distribution_name : nullptr;
 }
@@ -101,12 +107,12 @@ std::string styleSheetAddress() {
 }
 
 void printHead(const Request& request, const output::Escaped& view, const DocumentParts& parts) {
-    const output::Escaped keys{documentKeys(request)};
+    const output::Escaped keys = documentKeys(request);
     emit("<!DOCTYPE html>\n<html lang=\"%s\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n",
          attr(documentLanguage(request.lang)));
     if (parts.title)
-        emit("<title>%s</title>\n", output::Escaped{std::string(*parts.title)});
+        emit("<title>%s</title>\n", fragment(*parts.title));
     else
         emit("<title>%s</title>\n", html(distributionName()));
     const output::Escaped query{view.text.empty() ? keys.text.substr(1) : view.text + keys.text};
@@ -117,14 +123,13 @@ void printHead(const Request& request, const output::Escaped& view, const Docume
 // The site's name and the views the embedding page's header links to, for the first
 // repository of the configuration.
 void printSiteHeader(const Request& request) {
-    const std::string keys = documentKeys(request);
+    const output::Escaped keys = documentKeys(request);
     emit("<header class=\"site-header\"><a class=\"site-name\" href=\"?%s\">%s</a>",
-         output::Escaped{keys.substr(1)}, html(distributionName()));
+         output::Escaped{keys.text.substr(1)}, html(distributionName()));
     const configTag* ct = firstconfigtag;
     if (ct) {
         emit("<nav class=\"site-nav\" aria-label=\"%s\"><a href=\"?%s%s\">%s</a>", tr("Site"),
-             url(std::string("query=$latest$") + ct->tag), output::Escaped{keys},
-             tr("Latest builds"));
+             url(std::string("query=$latest$") + ct->tag), keys, tr("Latest builds"));
         if (ct->arch[0])
             emit(" <a %s>%s</a>", browseTarget(LinkStyle::ScriptAddress, ct->tag, ct->arch[0], "/"),
                  tr("Browse files"));
@@ -138,11 +143,10 @@ void printMain(const Request& request, const DocumentParts& parts) {
     printDocumentForm(request);
     // The title is the heading, unless the page has its own (the package pages): one top heading.
     if (parts.page.find("<h1") == std::string_view::npos)
-        emit("<h1 class=\"ovelyn-title\">%s</h1>\n",
-             output::Escaped{std::string(parts.title.value_or(""))});
-    const output::Escaped status{std::string(parts.status)};
+        emit("<h1 class=\"ovelyn-title\">%s</h1>\n", fragment(parts.title.value_or("")));
+    const output::Escaped status = fragment(parts.status);
     emit("<div class=\"ovelyn-status\">%s</div>\n", status);
-    emit("<div class=\"ovelyn-reply\">%s</div>\n", output::Escaped{std::string(parts.page)});
+    emit("<div class=\"ovelyn-reply\">%s</div>\n", fragment(parts.page));
     // The page links once more below a long list, as the embedding page shows them.
     if (parts.status.find("<a ") != std::string_view::npos)
         emit("<div class=\"ovelyn-status ovelyn-status-end\">%s</div>\n", status);

@@ -113,15 +113,16 @@ output::Escaped searchPageTarget(LinkStyle style, std::string_view queryNext, in
 }
 
 DocumentLinks::DocumentLinks(const Request& request) {
-    documentLinkKeys = documentKeys(request);
+    documentLinkKeys = documentKeys(request).text;
 }
 
 DocumentLinks::~DocumentLinks() {
     documentLinkKeys.reset();
 }
 
-std::string documentKeys(const Request& request) {
-    std::string keys = "&format=html";
-    if (request.lang && *request.lang) escape::appendAttribute(keys.append("&lang="), request.lang);
+output::Escaped documentKeys(const Request& request) {
+    output::Escaped keys{"&format=html"};
+    if (request.lang && *request.lang)
+        escape::appendAttribute(keys.text.append("&lang="), request.lang);
     return keys;
 }

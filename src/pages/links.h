@@ -62,4 +62,4 @@ class DocumentLinks {
 
 // "&format=html", and "&lang=<lang>" when `request` names a language, escaped for an attribute:
 // what keeps a plain address in the document format and its language.
-std::string documentKeys(const Request& request);
+output::Escaped documentKeys(const Request& request);
