@@ -168,8 +168,10 @@ const Route ROUTES[] = {
         {{ReplyFormat::Page, answer<gatherFileBrowser, printFileBrowserHtml>},
          {ReplyFormat::Json, answer<gatherFileBrowser, printFileBrowserJson>}},
         StatusRule::Blank, FormRule::Always},
-    {nothingElseAsked, {{ReplyFormat::Page, noPage}}, StatusRule::None,
-        FormRule::Always},
+    {nothingElseAsked,
+        {{ReplyFormat::Page, noPage},
+         {ReplyFormat::Json, answer<gatherRepositories, printRepositoriesJson>}},
+        StatusRule::None, FormRule::Always},
 };
 // clang-format on
 

@@ -25,6 +25,18 @@ PageFrame::~PageFrame() {
          html(defaults ? defaults->distribution_name : nullptr));
 }
 
+void printNotFound(output::Text<output::Context::Trusted> what, const char* name,
+                   const output::Escaped& wayBack,
+                   output::Text<output::Context::Trusted> wayBackLabel) {
+    emit("<p class=\"ovelyn-not-found\">%s: %s. <a href=#reply onclick='ovelyn_request(\"%s\")'>"
+         "%s</a></p>",
+         what, html(name), wayBack, wayBackLabel);
+}
+
+output::Escaped searchFormWayBack() {
+    return output::Escaped{""};
+}
+
 void printUnknownRepository(const Request& request) {
     emit("<p>%s: %s</p>", tr("Unknown repository"), html(request.query_repository));
 }

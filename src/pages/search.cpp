@@ -8,7 +8,9 @@
 // search_sources, search_files, search_devel, search_orvale3, search_orvale2, search_orvale1,
 // search_i586, search_x86_64, search_arm, replyplain, replytag, format, and every pass-through
 // pair of query_next, which the page links repeat.
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "database.h"
@@ -73,6 +75,30 @@ class SourceFacts {
     int url_ = -1;
     int license_ = -1;
 };
+
+// The pages the links may lead to beyond the one shown: nine while the page is before the
+// seventh, else four (see PageRange).
+long long pagesLinkedAhead(long long page) {
+    return page >= 7 ? 4 : 10 - page;
+}
+
+// A list that filled the page shown may have rows on the pages after it: they are counted, as
+// far as the page links reach, so that no link leads to a page where every list is empty. The
+// largest count of the search decides (results.rowsAhead).
+void countRowsAhead(sqlite3* db, const search_sql::SearchList& list, std::size_t rowsShown,
+                    const SearchText& text, SearchResults& results) {
+    if (text.limit <= 0 || rowsShown < static_cast<std::size_t>(text.limit)) return;
+    const long long page = static_cast<long long>(text.offset) / text.limit + 1;
+    const long long from = static_cast<long long>(text.offset) + text.limit;
+    const long long wanted = pagesLinkedAhead(page) * text.limit;
+    if (from + wanted > std::numeric_limits<int>::max()) return; // beyond any page's offset
+    if (results.rowsAhead >= wanted) return;
+    SearchRows rows(db, list, {text.patterns, static_cast<int>(wanted), static_cast<int>(from)});
+    long long ahead = 0;
+    while (rows.step())
+        ++ahead;
+    results.rowsAhead = std::max(results.rowsAhead, ahead);
+}
 
 // The ranked binary packages of one architecture.
 void gatherBinaryPackages(sqlite3* packages, sqlite3* sources, const SearchText& text,
@@ -163,11 +189,16 @@ void gatherArchitecture(const Request& request, const configTag* ct, const char*
             results.missing.push_back({"files", ct, arch});
         else
             list.files = gatherFiles(files, text);
-        if (list.files) otherRows += list.files->size();
+        if (list.files) {
+            otherRows += list.files->size();
+            countRowsAhead(files, search_sql::FILES, list.files->size(), text, results);
+        }
     }
     const std::size_t limit = static_cast<std::size_t>(text.limit);
     results.shown += static_cast<int>(list.packages.size() + otherRows);
     if (list.packages.size() >= limit || otherRows >= limit) results.more = true;
+    countRowsAhead(packages, search_sql::PACKAGES, list.packages.size(), text, results);
+    countRowsAhead(packages, search_sql::PROVIDES, list.provides.size(), text, results);
 }
 
 // The matching source packages of one repository.
@@ -215,16 +246,19 @@ void gatherLists(const Request& request, const SearchText& text, RequestDatabase
         SourceResults& list = results.sources.emplace_back(gatherSourcePackages(ct, sources, text));
         results.shown += static_cast<int>(list.rows.size());
         if (list.rows.size() >= static_cast<std::size_t>(text.limit)) results.more = true;
+        countRowsAhead(sources, search_sql::SOURCES, list.rows.size(), text, results);
     }
 }
 
-PageRange pageRange(const Request& request, bool more) {
+// The page links: while more rows may follow, up to the last page that holds rows of the largest
+// list (`rowsAhead` of them after the page shown).
+PageRange pageRange(const Request& request, bool more, long long rowsAhead) {
     if (request.query_limit <= 0) return {};
     const long long page = static_cast<long long>(request.query_offset) / request.query_limit + 1;
     long long first, last;
     if (more) {
         first = page >= 7 ? page - 5 : 1;
-        last = first + 9;
+        last = page + (rowsAhead + request.query_limit - 1) / request.query_limit;
     } else {
         first = page - 10 < 1 ? 1 : page - 10;
         last = page;
@@ -244,6 +278,6 @@ SearchResults gatherSearch(const Request& request) {
     SearchResults results;
     gatherLists(request, text, databases, results);
     results.cutShort = budget.spent();
-    results.pages = pageRange(request, results.more);
+    results.pages = pageRange(request, results.more, results.rowsAhead);
     return results;
 }

@@ -143,9 +143,9 @@ void printSourceRow(const Request& request, const configTag* ct, const SourcePac
     emit("<div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s</div>",
          html(orNull(row.description)));
     emit("<div style='display:inline;background-color:lightblue;font-weight:strong'>&nbsp;<a "
-         "href=#reply onclick='ovelyn_request(\"%s\")' style=\"color:black\">Details</a>"
+         "href=#reply onclick='ovelyn_request(\"%s\")' style=\"color:black\">%s</a>"
          "&nbsp;</div>",
-         sourcePackageLink(LinkPlace::Script, ct->tag, name));
+         sourcePackageLink(LinkPlace::Script, ct->tag, name), tr("Details"));
 }
 
 // The label of a missing list on the page.
