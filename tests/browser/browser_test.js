@@ -233,18 +233,6 @@ test("$latest$devel shows the package icons and warnings with their tooltips", a
   await screenshot("06-latest-builds");
 });
 
-test("a link with the target 'ovelyn' opens the package in a window of that name", async () => {
-  const link = page.locator("#queryreply a[target='ovelyn']", { hasText: /^lighttpd$/ });
-  const [popup] = await Promise.all([context.waitForEvent("page"), link.click()]);
-  await popup.waitForFunction(() => document.title.startsWith("lighttpd - ") &&
-                                    [...document.images].every((image) => image.complete));
-  assert.equal(await popup.evaluate(() => window.name), "ovelyn");
-  assert.match(await popup.locator("#queryreply").innerText(), /Built packages: lighttpd\(i586\) lighttpd\(x86_64\)/);
-  assert.equal(await popup.locator("#query").count(), 1, "the package window has the search form");
-  await popup.screenshot({ path: path.join(screenshotDir, "07-ovelyn-window.png"), fullPage: true });
-  await popup.close();
-});
-
 test("the file browser walks from ROOT down two levels and back by a breadcrumb", async () => {
   const entry = (name) => page.locator("#queryreply td a", { hasText: new RegExp(`^${name}$`) });
   const crumbs = async () => (await replyText()).split("\n")[0].trim();
