@@ -4,7 +4,6 @@
 
 const OVELYN_WORDS = {
   de: {
-    "Skip links": "Sprungmarken",
     "Skip to the search field": "Zum Suchfeld springen",
     "Skip to the results": "Zu den Ergebnissen springen",
     "Colours": "Farben",
@@ -45,7 +44,6 @@ const OVELYN_WORDS = {
     "The reply could not be shown (%s).": "Die Antwort konnte nicht angezeigt werden (%s).",
   },
   fr: {
-    "Skip links": "Liens d’évitement",
     "Skip to the search field": "Aller au champ de recherche",
     "Skip to the results": "Aller aux résultats",
     "Colours": "Couleurs",

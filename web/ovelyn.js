@@ -546,24 +546,25 @@ ovelynApplyTheme(ovelynStoredTheme());
 // Enter or leaving the box after the arrow keys went through the options.
 
 function ovelynWatchLanguageChoice(select) {
-  let keyed = false;
-  const commit = () => {
+  let keyed = false; // the arrow keys moved through the options since the last commit
+  // A choice made by click is sent as it is; Enter and leaving the box send a changed one.
+  const commit = ({ changedOnly }) => {
     keyed = false;
-    if (select.value === ovelynLanguage) return;
+    if (changedOnly && select.value === ovelynLanguage) return;
     ovelynApplyLanguage(select.value);
     ovelynShow(history.state?.request ?? ovelynRequestOfAddress(), "replace", { withForm: true });
   };
   select.addEventListener("keydown", (event) => {
     if (event.key === "Enter") {
       event.preventDefault();
-      commit();
+      commit({ changedOnly: true });
     } else if (event.key !== "Tab") {
       keyed = true;
     }
   });
   select.addEventListener("pointerdown", () => { keyed = false; });
-  select.addEventListener("change", () => { if (!keyed) commit(); });
-  select.addEventListener("blur", commit);
+  select.addEventListener("change", () => { if (!keyed) commit({ changedOnly: false }); });
+  select.addEventListener("blur", () => { if (keyed) commit({ changedOnly: true }); });
 }
 
 // A plain click on a link with a view's address shows the view in place; the details of an
