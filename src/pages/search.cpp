@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "database.h"
 #include "pages.h"
@@ -82,23 +83,49 @@ long long pagesLinkedAhead(long long page) {
     return page >= 7 ? 4 : 10 - page;
 }
 
-// A list that filled the page shown may have rows on the pages after it: they are counted, as
-// far as the page links reach, so that no link leads to a page where every list is empty. The
-// largest count of the search decides (results.rowsAhead).
-void countRowsAhead(sqlite3* db, const search_sql::SearchList& list, std::size_t rowsShown,
-                    const SearchText& text, SearchResults& results) {
-    if (text.limit <= 0 || rowsShown < static_cast<std::size_t>(text.limit)) return;
-    const long long page = static_cast<long long>(text.offset) / text.limit + 1;
-    const long long from = static_cast<long long>(text.offset) + text.limit;
-    const long long wanted = pagesLinkedAhead(page) * text.limit;
-    if (from + wanted > std::numeric_limits<int>::max()) return; // beyond any page's offset
-    if (results.rowsAhead >= wanted) return;
-    SearchRows rows(db, list, {text.patterns, static_cast<int>(wanted), static_cast<int>(from)});
-    long long ahead = 0;
-    while (rows.step())
-        ++ahead;
-    results.rowsAhead = std::max(results.rowsAhead, ahead);
-}
+// The lists that filled the page shown, which may have rows on the pages after it. Once every
+// list is read, those rows are counted as far as the page links reach, so that no link leads to
+// a page where every list is empty; the largest count decides. The count comes after the lists
+// so that it never takes from their budget; where the budget runs out during the count, the
+// rows counted so far decide.
+class RowsAhead {
+  public:
+    explicit RowsAhead(const SearchText& text) : text_(text) {}
+
+    // Notes `list` of `db` when its `rowsShown` fill the page.
+    void note(sqlite3* db, const search_sql::SearchList& list, std::size_t rowsShown) {
+        if (text_.limit > 0 && rowsShown >= static_cast<std::size_t>(text_.limit))
+            filled_.push_back({db, &list});
+    }
+
+    // The rows of the largest list after the page shown, up to the last page linked.
+    long long count(const SearchBudget& budget) const {
+        if (filled_.empty()) return 0;
+        const long long page = static_cast<long long>(text_.offset) / text_.limit + 1;
+        const long long from = static_cast<long long>(text_.offset) + text_.limit;
+        const long long wanted = pagesLinkedAhead(page) * text_.limit;
+        if (from + wanted > std::numeric_limits<int>::max()) return 0; // beyond any page's offset
+        const SearchText ahead{text_.patterns, static_cast<int>(wanted), static_cast<int>(from)};
+        long long most = 0;
+        for (const Filled& list : filled_) {
+            if (most >= wanted || budget.spent()) break;
+            SearchRows rows(list.db, *list.list, ahead);
+            long long counted = 0;
+            while (rows.step())
+                ++counted;
+            most = std::max(most, counted);
+        }
+        return most;
+    }
+
+  private:
+    struct Filled {
+        sqlite3* db;
+        const search_sql::SearchList* list;
+    };
+    const SearchText& text_;
+    std::vector<Filled> filled_;
+};
 
 // The ranked binary packages of one architecture.
 void gatherBinaryPackages(sqlite3* packages, sqlite3* sources, const SearchText& text,
@@ -164,8 +191,8 @@ std::vector<FileRow> gatherFiles(sqlite3* files, const SearchText& text) {
 // The lists of one repository and architecture: the package list, the capability list and,
 // when asked for, the file list; or the lists missing when its databases cannot be read.
 void gatherArchitecture(const Request& request, const configTag* ct, const char* arch,
-                        const SearchText& text, RequestDatabases& databases,
-                        SearchResults& results) {
+                        const SearchText& text, RequestDatabases& databases, SearchResults& results,
+                        RowsAhead& ahead) {
     sqlite3* packages = connection(databases, binaryDatabaseName(ct, arch));
     sqlite3* sources = connection(databases, sourceDatabaseName(ct));
     if (!packages) {
@@ -191,14 +218,14 @@ void gatherArchitecture(const Request& request, const configTag* ct, const char*
             list.files = gatherFiles(files, text);
         if (list.files) {
             otherRows += list.files->size();
-            countRowsAhead(files, search_sql::FILES, list.files->size(), text, results);
+            ahead.note(files, search_sql::FILES, list.files->size());
         }
     }
     const std::size_t limit = static_cast<std::size_t>(text.limit);
     results.shown += static_cast<int>(list.packages.size() + otherRows);
     if (list.packages.size() >= limit || otherRows >= limit) results.more = true;
-    countRowsAhead(packages, search_sql::PACKAGES, list.packages.size(), text, results);
-    countRowsAhead(packages, search_sql::PROVIDES, list.provides.size(), text, results);
+    ahead.note(packages, search_sql::PACKAGES, list.packages.size());
+    ahead.note(packages, search_sql::PROVIDES, list.provides.size());
 }
 
 // The matching source packages of one repository.
@@ -225,14 +252,14 @@ SourceResults gatherSourcePackages(const configTag* ct, sqlite3* sources, const 
 
 // Every list: per repository and architecture searched, then the source packages.
 void gatherLists(const Request& request, const SearchText& text, RequestDatabases& databases,
-                 SearchResults& results) {
+                 SearchResults& results, RowsAhead& ahead) {
     const SearchBudget& budget = *databases.budget();
     for (configTag* ct : request.query_repositories) {
         if (budget.spent()) break;
         for (int slot = 0; slot < ARCHS_PER_REPOSITORY && ct->arch[slot] && !budget.spent();
              ++slot) {
             if (find_query_arch(request, ct->arch[slot]) < 0) continue;
-            gatherArchitecture(request, ct, ct->arch[slot], text, databases, results);
+            gatherArchitecture(request, ct, ct->arch[slot], text, databases, results, ahead);
         }
     }
     if (!request.search_sources) return;
@@ -246,7 +273,7 @@ void gatherLists(const Request& request, const SearchText& text, RequestDatabase
         SourceResults& list = results.sources.emplace_back(gatherSourcePackages(ct, sources, text));
         results.shown += static_cast<int>(list.rows.size());
         if (list.rows.size() >= static_cast<std::size_t>(text.limit)) results.more = true;
-        countRowsAhead(sources, search_sql::SOURCES, list.rows.size(), text, results);
+        ahead.note(sources, search_sql::SOURCES, list.rows.size());
     }
 }
 
@@ -276,8 +303,9 @@ SearchResults gatherSearch(const Request& request) {
     listUnreadableFilesInReply();
     if (!isSearchWithinBounds(request.query)) budget.spendAll();
     SearchResults results;
-    gatherLists(request, text, databases, results);
+    RowsAhead ahead(text);
+    gatherLists(request, text, databases, results, ahead);
     results.cutShort = budget.spent();
-    results.pages = pageRange(request, results.more, results.rowsAhead);
+    results.pages = pageRange(request, results.more, ahead.count(budget));
     return results;
 }

@@ -96,10 +96,9 @@ struct SearchResults {
     std::vector<ArchResults> archs;
     std::vector<SourceResults> sources;
     std::vector<MissingList> missing;
-    int shown = 0;           // rows of all lists together
-    bool more = false;       // some list filled a whole page
-    long long rowsAhead = 0; // rows of the largest list after the page shown, up to the last link
-    bool cutShort = false;   // the budget ran out (or the text is beyond the limits)
+    int shown = 0;         // rows of all lists together
+    bool more = false;     // some list filled a whole page
+    bool cutShort = false; // the budget ran out (or the text is beyond the limits)
     PageRange pages;
 };
 
