@@ -4,6 +4,12 @@
 
 const OVELYN_WORDS = {
   de: {
+    "Skip to the search field": "Zum Suchfeld springen",
+    "Skip to the results": "Zu den Ergebnissen springen",
+    "Colours": "Farben",
+    "as the system": "wie das System",
+    "light": "hell",
+    "dark": "dunkel",
     "software packages": "Softwarepakete",
     "Site": "Website",
     "Latest builds": "Neueste Builds",
@@ -38,6 +44,12 @@ const OVELYN_WORDS = {
     "The reply could not be shown (%s).": "Die Antwort konnte nicht angezeigt werden (%s).",
   },
   fr: {
+    "Skip to the search field": "Aller au champ de recherche",
+    "Skip to the results": "Aller aux résultats",
+    "Colours": "Couleurs",
+    "as the system": "comme le système",
+    "light": "clair",
+    "dark": "sombre",
     "software packages": "paquets logiciels",
     "Site": "Site",
     "Latest builds": "Dernières constructions",

@@ -2,13 +2,20 @@
 // query string `text` and puts the pieces of its XML reply into the page: the page element
 // into #queryreply, querystatus into #querystatus (and, when it holds page links, once more
 // below the reply), queryform into #queryform and the first title into the heading and the
-// window title. checkMinLength(text, n) lets the search field search only once it holds n
-// characters. The CGI address is the data-cgi attribute of this script's element.
+// window title. checkMinLength(text, n) lets the search field search as you type only once it
+// holds n characters; Enter searches at any length. The CGI address is the data-cgi attribute
+// of this script's element.
 //
 // Every view has an address of its own: the page's query string is the request of the view
 // plus "lang=<language>", kept with the History API, so Back, Forward, reload and a pasted
 // address show the same view. The language choice (#ovelyn-language) names for each language
 // the locale the CGI is asked for; it defaults to the browser's languages.
+//
+// The search form's repository and architecture boxes keep the user's last choice (local
+// storage) for the next visit, and only the repositories the CGI's configuration has are
+// offered. After each move to another view the focus goes to the view's heading and the status
+// line is announced. The colour scheme follows the system's, or the page's own switch
+// (#ovelyn-theme, remembered).
 "use strict";
 
 const ovelynCgi = document.currentScript.dataset.cgi;
@@ -18,6 +25,11 @@ let ovelynTypingTimer = null;
 let ovelynTypedRequest = null; // the typed search last sent or waiting to be sent
 let ovelynLanguage = "en";
 let ovelynDetailCount = 0;
+let ovelynRepositories = null; // the configured repositories' tags, once the CGI told them
+const OVELYN_CHOICE_KEY = "ovelyn.choice"; // local storage: the boxes' last choice
+const OVELYN_THEME_KEY = "ovelyn.theme"; // local storage: "light", "dark" or absent (the system's)
+// The boxes whose choice is remembered: the repositories and the architectures of the form.
+const OVELYN_CHOICE_BOXES = /^search_(?!sources$|files$)/;
 
 class OvelynReplyError extends Error {}
 
@@ -37,9 +49,10 @@ function ovelyn_request(text) {
   return ovelynShow(request, "push");
 }
 
-// Whether the search field's text is long enough to search for.
+// Whether the search field's text is long enough to search for as it is typed; Enter searches
+// whatever it holds.
 function checkMinLength(text, n) {
-  return String(text ?? "").length >= n;
+  return window.event?.key === "Enter" || String(text ?? "").length >= n;
 }
 
 // ---- Query strings: "key=value" pairs joined by "&", values kept percent-encoded.
@@ -118,13 +131,15 @@ function ovelynFirstLanguage() {
 
 // Shows the view of `request` and records it in the history: "push" a new entry, "replace"
 // the current one, "none" (Back and Forward, which have moved already). `withForm` asks for
-// the search form as well, for a view the page has not shown before.
-function ovelynShow(request, history, { withForm = false } = {}) {
+// the search form as well, for a view the page has not shown before; `focus` moves the focus to
+// the new view's heading once it is shown (a move within the page, not its first view).
+function ovelynShow(request, history, { withForm = false, focus = history !== "replace" } = {}) {
   clearTimeout(ovelynTypingTimer);
   ovelynTypingTimer = null;
   ovelynTypedRequest = null;
   ovelynRemember(request, history, false);
-  return ovelynSend(withForm ? ovelynJoin(request, "searchbox=true") : request, history === "push");
+  return ovelynSend(withForm ? ovelynJoin(request, "searchbox=true") : request,
+                    { scrollToReply: history === "push", focus });
 }
 
 // A search typed into the field: sent after the pause, or at once on Enter. A key that left
@@ -136,7 +151,7 @@ function ovelynTyped(request, now) {
   const send = () => {
     ovelynTypingTimer = null;
     ovelynRemember(request, "push", true);
-    ovelynSend(request, false);
+    ovelynSend(request);
   };
   if (now) send();
   else ovelynTypingTimer = setTimeout(send, OVELYN_TYPING_PAUSE_MS);
@@ -155,7 +170,7 @@ function ovelynRemember(request, how, typed) {
 
 // ---- Requests and replies
 
-function ovelynSend(request, scrollToReply) {
+function ovelynSend(request, { scrollToReply = false, focus = false } = {}) {
   const ticket = ++ovelynLatestTicket;
   const locale = ovelynLocale();
   // '#' would end the address; every other character is sent as written (the CGI decodes).
@@ -177,6 +192,7 @@ function ovelynSend(request, scrollToReply) {
       if (ticket !== ovelynLatestTicket) return;
       ovelynShowReply(reply, request);
       if (scrollToReply) ovelynScrollToReply();
+      if (focus) ovelynFocusHeading();
     })
     .catch((fault) => { if (ticket === ovelynLatestTicket) ovelynShowError(fault); })
     .finally(() => { if (ticket === ovelynLatestTicket) document.body.removeAttribute("aria-busy"); });
@@ -213,7 +229,7 @@ function ovelynShowReply(reply, request) {
   const form = document.getElementById("queryform");
   if (reply.form !== null) {
     form.innerHTML = reply.form;
-    ovelynDressForm(form);
+    ovelynDressForm(form, request);
   }
   const page = document.getElementById("queryreply");
   if (reply.page === null && reply.form === null && reply.status === null)
@@ -228,6 +244,7 @@ function ovelynShowReply(reply, request) {
   document.getElementById("replytitle").textContent = title;
   if (title) document.title = title;
   ovelynShowCanonical(request);
+  ovelynAnnounce(ovelynTextOf(reply.status ?? "").replace(/\[.*$/s, "").trim() || title);
 }
 
 // A package page's canonical address is its document without scripts (format=html) under the
@@ -245,6 +262,21 @@ function ovelynShowCanonical(request) {
   }
   const view = ovelynWithout(ovelynWithout(request, "searchbox"), "format");
   link.href = `${ovelynCgi}?${ovelynJoin(view, "format=html")}`;
+}
+
+// The polite live region says what the new view holds: its status line, else its title.
+function ovelynAnnounce(text) {
+  const region = document.getElementById("ovelyn-announce");
+  // The same words again are announced again only when the region changes.
+  region.textContent = region.textContent === text ? `${text}\u00a0` : text;
+}
+
+// The heading of the view takes the focus (it is not in the tab order itself).
+function ovelynFocusHeading() {
+  const heading = document.getElementById("replytitle");
+  const target = heading.textContent ? heading : document.getElementById("queryreply");
+  target.tabIndex = -1;
+  target.focus({ preventScroll: true });
 }
 
 // The status above the reply, and once more below it when it holds page links.
@@ -287,8 +319,9 @@ function ovelynScrollToReply() {
 
 // Every box of the form gets its word as a label (which also makes the word a tap target),
 // and the search field a label of its own.
-function ovelynDressForm(form) {
+function ovelynDressForm(form, request) {
   form.querySelector("#query")?.setAttribute("aria-label", ovelynWord("Search for packages"));
+  ovelynRestoreChoice(form, request);
   for (const box of form.querySelectorAll("input[type=checkbox][id]")) {
     const text = box.nextSibling;
     if (text?.nodeType !== Node.TEXT_NODE) continue;
@@ -298,6 +331,57 @@ function ovelynDressForm(form) {
     box.replaceWith(label);
     label.append(box, word);
     text.data = "\u00a0";
+  }
+  ovelynHideUnknownRepositories(form);
+}
+
+// ---- The boxes' remembered choice and the configured repositories
+
+function ovelynStoredChoice() {
+  try {
+    const choice = JSON.parse(localStorage.getItem(OVELYN_CHOICE_KEY) ?? "null");
+    return choice && typeof choice === "object" ? choice : null;
+  } catch { return null; }
+}
+
+// The boxes take the remembered choice, each whose key the request does not name itself (an
+// address with its own switches shows them as they are).
+function ovelynRestoreChoice(form, request) {
+  const choice = ovelynStoredChoice();
+  if (!choice) return;
+  for (const box of form.querySelectorAll("input[type=checkbox][id]")) {
+    if (!OVELYN_CHOICE_BOXES.test(box.id) || typeof choice[box.id] !== "boolean") continue;
+    if (ovelynValueOf(request, box.id) === null) box.checked = choice[box.id];
+  }
+}
+
+// Remembers the state of every repository and architecture box after one of them changed.
+function ovelynStoreChoice(form) {
+  const choice = {};
+  for (const box of form.querySelectorAll("input[type=checkbox][id]"))
+    if (OVELYN_CHOICE_BOXES.test(box.id)) choice[box.id] = box.checked;
+  try { localStorage.setItem(OVELYN_CHOICE_KEY, JSON.stringify(choice)); } catch { /* storage off */ }
+}
+
+// Asks the CGI once which repositories its configuration has; the form offers only those.
+function ovelynLoadRepositories() {
+  return fetch(`${ovelynCgi}?format=json`)
+    .then((response) => (response.ok ? response.json() : null))
+    .then((reply) => {
+      if (!Array.isArray(reply?.repositories)) return;
+      ovelynRepositories = new Set(reply.repositories.map((repository) => repository.tag));
+      ovelynHideUnknownRepositories(document.getElementById("queryform"));
+    })
+    .catch(() => { /* every box stays offered */ });
+}
+
+// A repository box of the form is hidden when the configuration has no such repository.
+function ovelynHideUnknownRepositories(form) {
+  if (!ovelynRepositories) return;
+  for (const box of form.querySelectorAll("input[type=checkbox][id^='search_']")) {
+    const tag = box.id.slice("search_".length);
+    if (!/^(devel|orvale\d+)$/.test(tag)) continue; // the form's repository boxes
+    (box.closest("label") ?? box).hidden = !ovelynRepositories.has(tag);
   }
 }
 
@@ -313,6 +397,14 @@ function ovelynIconOf(image) {
 }
 
 function ovelynDressReply(container) {
+  // The view's heading (#replytitle) is the page's one top heading: a package page's own
+  // heading, which says the same, stays a line in bold.
+  for (const heading of container.querySelectorAll("h1")) {
+    const head = document.createElement("p");
+    head.className = "ovelyn-package-head";
+    head.append(...heading.childNodes);
+    heading.replaceWith(head);
+  }
   for (const image of container.querySelectorAll("img:not([alt])")) {
     const icon = ovelynIconOf(image);
     image.alt = icon ? ovelynWord(icon.alt) : ""; // favicons stand beside the package's name
@@ -385,8 +477,9 @@ function ovelynToggleDetail(button) {
 }
 
 // A link whose only target is a script call gets the address of its view, so that it can be
-// opened in a new tab, copied or bookmarked; a plain click still shows it in place. A link to
-// a window of its own carries the language.
+// opened in a new tab, copied or bookmarked; a plain click still shows it in place. So does a
+// link that the CGI writes for a window of its own (the latest builds' package names, the
+// compact rows): a plain click shows its view here, a modified click opens it elsewhere.
 const OVELYN_CALL = /^\s*(?:javascript:)?\s*ovelyn_request\(\s*(["'])((?:\\.|(?!\1)[^\\])*)\1\s*\)\s*;?\s*$/;
 
 // The text of a script string literal's inside: \xHH, \uHHHH and \<character> escapes.
@@ -397,15 +490,14 @@ function ovelynStringValue(literal) {
 
 function ovelynGiveAddress(link) {
   if (link.dataset.request !== undefined) return;
-  if (link.target === "ovelyn") {
-    const href = link.getAttribute("href") ?? "";
-    const [address, query = ""] = href.split("?");
-    link.setAttribute("href", `${address}?${ovelynJoin(ovelynWithout(query, "lang"), `lang=${ovelynLanguage}`)}`);
-    return;
-  }
   let request = null;
   const href = link.getAttribute("href") ?? "";
+  if (link.target === "ovelyn") {
+    link.removeAttribute("target");
+    request = ovelynWithout(ovelynWithout(href.split("?")[1] ?? "", "lang"), "searchbox");
+  }
   for (const call of [link.getAttribute("onclick"), href.startsWith("javascript:") ? ovelynDecoded(href) : null]) {
+    if (request !== null) break;
     const match = OVELYN_CALL.exec(call ?? "");
     if (match) { request = ovelynStringValue(match[2]); break; }
   }
@@ -440,11 +532,74 @@ function ovelynShowError(fault) {
 
 // ---- Start
 
+// ---- Colour scheme: the system's, unless the switch chose light or dark.
+
+function ovelynStoredTheme() {
+  try {
+    const theme = localStorage.getItem(OVELYN_THEME_KEY);
+    return theme === "light" || theme === "dark" ? theme : "";
+  } catch { return ""; }
+}
+
+function ovelynApplyTheme(theme) {
+  if (theme) document.documentElement.dataset.theme = theme;
+  else delete document.documentElement.dataset.theme;
+  const choice = document.getElementById("ovelyn-theme");
+  if (choice) choice.value = theme;
+}
+
+function ovelynChooseTheme(theme) {
+  ovelynApplyTheme(theme);
+  try {
+    if (theme) localStorage.setItem(OVELYN_THEME_KEY, theme);
+    else localStorage.removeItem(OVELYN_THEME_KEY);
+  } catch { /* storage off: the choice lasts for this page */ }
+}
+
+// The scheme is set before the page is first drawn (this script runs deferred, but the style
+// sheet's rules for the system's scheme hold until then).
+ovelynApplyTheme(ovelynStoredTheme());
+
+// ---- The language choice sends its request when the choice is made: a click on an option, or
+// Enter or leaving the box after the arrow keys went through the options.
+
+function ovelynWatchLanguageChoice(select) {
+  let keyed = false; // the arrow keys moved through the options since the last commit
+  // A choice made by click is sent as it is; Enter and leaving the box send a changed one.
+  const commit = ({ changedOnly }) => {
+    keyed = false;
+    if (changedOnly && select.value === ovelynLanguage) return;
+    ovelynApplyLanguage(select.value);
+    ovelynShow(history.state?.request ?? ovelynRequestOfAddress(), "replace", { withForm: true });
+  };
+  select.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      commit({ changedOnly: true });
+    } else if (event.key !== "Tab") {
+      keyed = true;
+    }
+  });
+  select.addEventListener("pointerdown", () => { keyed = false; });
+  select.addEventListener("change", () => { if (!keyed) commit({ changedOnly: false }); });
+  select.addEventListener("blur", () => { if (keyed) commit({ changedOnly: true }); });
+}
+
 // A plain click on a link with a view's address shows the view in place; the details of an
-// icon open and close.
+// icon open and close; a skip link moves the focus; a repository or architecture box
+// remembers the choice.
 document.addEventListener("click", (event) => {
   const button = event.target.closest?.("button.ovelyn-icon");
   if (button) return ovelynToggleDetail(button);
+  const box = event.target.closest?.("#queryform input[type=checkbox]");
+  if (box && OVELYN_CHOICE_BOXES.test(box.id)) ovelynStoreChoice(document.getElementById("queryform"));
+  const skip = event.target.closest?.("a.skip-link");
+  if (skip) {
+    event.preventDefault();
+    if (skip.hash === "#replytitle") ovelynFocusHeading();
+    else document.getElementById(skip.hash.slice(1))?.focus();
+    return;
+  }
   if (event.defaultPrevented || event.button !== 0 ||
       event.ctrlKey || event.metaKey || event.shiftKey || event.altKey) return;
   const link = event.target.closest?.("a[data-request]");
@@ -464,9 +619,9 @@ window.addEventListener("popstate", (event) => {
 // open a package in the window 'ovelyn' name this page with the request of the view.
 document.addEventListener("DOMContentLoaded", () => {
   ovelynApplyLanguage(ovelynFirstLanguage());
-  document.getElementById("ovelyn-language").addEventListener("change", (event) => {
-    ovelynApplyLanguage(event.target.value);
-    ovelynShow(history.state?.request ?? ovelynRequestOfAddress(), "replace", { withForm: true });
-  });
+  ovelynWatchLanguageChoice(document.getElementById("ovelyn-language"));
+  ovelynApplyTheme(ovelynStoredTheme());
+  document.getElementById("ovelyn-theme").addEventListener("change", (event) => ovelynChooseTheme(event.target.value));
   ovelynShow(ovelynRequestOfAddress(), "replace", { withForm: true });
+  ovelynLoadRepositories();
 });

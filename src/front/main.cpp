@@ -186,7 +186,8 @@ const Route ROUTES[] = {
         StatusRule::Blank, FormRule::Always},
     {nothingElseAsked,
         {{ReplyFormat::Page, noPage},
-         {ReplyFormat::Html, printFormDocument}},
+         {ReplyFormat::Html, printFormDocument},
+         {ReplyFormat::Json, answer<gatherRepositories, printRepositoriesJson>}},
         StatusRule::None, FormRule::Always},
 };
 // clang-format on

@@ -25,12 +25,13 @@ constexpr std::size_t COMPONENT_MAX = 4095; // bytes of one path component
 struct Directory {
     std::vector<std::string> components; // the components found, from the root down
     sqlite3_int64 id = -1;               // -1 for the root
+    bool allFound = true;
 };
 
 // Walks `path` down from the root, one component after each "/" (the first character is
-// skipped unlooked). A component that is not found is dropped and the next one is looked up in
-// the same directory; an empty one (between two "/") is dropped without a lookup. Sets the
-// place's path to the path rebuilt from the components found.
+// skipped unlooked). A component that is not found is dropped (and noted: `allFound`) and the
+// next one is looked up in the same directory; an empty one (between two "/") is dropped
+// without a lookup. Sets the place's path to the path rebuilt from the components found.
 Directory findFileIdFromPath(sqlite3* db, const char* path, BrowsePlace& place) {
     const std::string_view requested = path ? path : "";
     Directory found;
@@ -51,6 +52,8 @@ Directory findFileIdFromPath(sqlite3* db, const char* path, BrowsePlace& place) 
             found.id = lookup.integer(0);
             found.components.push_back(component);
             place.path += "/" + component;
+        } else {
+            found.allFound = false;
         }
         frompos = topos + 1;
     }
@@ -104,6 +107,7 @@ DirectoryListing gatherFileBrowser(const Request& request, configTag& ct) {
     listing.found = true;
     const Directory directory = findFileIdFromPath(db->get(), request.query_path, listing.place);
     listing.components = directory.components;
+    listing.pathFound = directory.allFound;
     listing.entries = readEntries(db->get(), directory.id);
     return listing;
 }

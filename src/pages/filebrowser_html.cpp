@@ -1,4 +1,5 @@
-// The file browser as the page: the breadcrumbs and the table of the directory.
+// The file browser as the page: the breadcrumbs and the table of the directory, or the
+// sentence that the file list or the directory asked for is not there.
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "links.h"
 #include "output.h"
 #include "page_frame.h"
+#include "request.h"
 #include "tarnwick.h"
 
 namespace {
@@ -74,5 +76,14 @@ void printDirectory(const BrowsePlace& place, const std::vector<std::string>& co
 
 void printFileBrowserHtml(const Request& request, const DirectoryListing& listing) {
     const PageFrame frame(request);
-    if (listing.found) printDirectory(listing.place, listing.components, listing.entries);
+    const BrowsePlace& place = listing.place;
+    if (!listing.found)
+        printNotFound(tr("No file list for the architecture"), place.arch,
+                      searchFormTarget(LinkStyle::OnClick), tr("Back to the search form"));
+    else if (!listing.pathFound)
+        printNotFound(tr("No such directory in the file list"), request.query_path,
+                      browseTarget(LinkStyle::OnClick, place.repository, place.arch, "/"),
+                      tr("Back to the root directory"));
+    else
+        printDirectory(place, listing.components, listing.entries);
 }

@@ -33,7 +33,8 @@ struct DirectoryEntry {
 };
 
 struct DirectoryListing {
-    bool found = false; // false when the repository has no file list for the architecture
+    bool found = false;    // false when the repository has no file list for the architecture
+    bool pathFound = true; // false when a component of the request path names no entry
     BrowsePlace place;
     std::vector<std::string> components; // the components of the path found, from the root down
     std::vector<DirectoryEntry> entries; // in byte order of their names
@@ -46,6 +47,8 @@ inline std::string entryPath(const BrowsePlace& place, const DirectoryEntry& ent
 }
 
 // The replies of the browser: the breadcrumbs and the table in the page frame, or JSON (a
-// directory without a file list fails the reply with 404 and a reason).
+// directory without a file list fails the reply with 404 and a reason). The page answers a
+// missing file list, and a path that names what the file list does not hold, with a sentence
+// saying so instead.
 void printFileBrowserHtml(const Request& request, const DirectoryListing& listing);
 void printFileBrowserJson(const Request& request, const DirectoryListing& listing);

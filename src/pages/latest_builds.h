@@ -54,10 +54,12 @@ struct LatestBuilds {
     const configTag* ct = nullptr;
     std::vector<LatestBuild> rows;
     const char* unanswered = nullptr; // a literal of one line
+    const char* unknownTag = nullptr; // the tag asked for, when it names no repository
 };
 
 // The replies of the list: the HTML lines in the page frame, JSON, the Atom feed. Without a list
-// the page is left empty and the other formats fail with 404 and the reason.
+// the page says that the tag names no repository (and is left empty when the repository's
+// database does not open); the other formats fail with 404 and the reason.
 void printLatestBuildsHtml(const Request& request, const LatestBuilds& list);
 void printLatestBuildsJson(const Request& request, const LatestBuilds& list);
 void printLatestBuildsAtom(const Request& request, const LatestBuilds& list);

@@ -1,6 +1,7 @@
 // The latest builds as HTML lines in the page frame: the package icon with its tooltip, the
 // build date, the site's favicon, the package link and, when there is something to warn about,
-// the warning icon; the title names the summary of the last line.
+// the warning icon; the title names the list. A tag that names no repository gets a sentence
+// saying so, with the way back to the search form.
 #include <ctime>
 
 #include "database.h"
@@ -67,6 +68,13 @@ void printWarningIcon(const configDefaults* defaults, const LatestBuild& build) 
 } // namespace
 
 void printLatestBuildsHtml(const Request& request, const LatestBuilds& list) {
+    if (list.unknownTag) {
+        PageFrame frame(request);
+        frame.setTitle(std::string(tr("Latest builds").text));
+        printNotFound(tr("Unknown repository"), list.unknownTag,
+                      searchFormTarget(LinkStyle::OnClick), tr("Back to the search form"));
+        return;
+    }
     if (list.unanswered) return;
     const std::time_t yearStart = startOfYear();
     const configDefaults* defaults = list.ct->configdefaults;
@@ -78,5 +86,5 @@ void printLatestBuildsHtml(const Request& request, const LatestBuilds& list) {
         printWarningIcon(defaults, build);
         emit("<br>");
     }
-    frame.setTitle(list.rows.empty() ? "" : list.rows.back().summary.value_or(""));
+    frame.setTitle(std::string(tr("Latest builds").text));
 }

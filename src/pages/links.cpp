@@ -34,7 +34,8 @@ const char* searchPrefix() {
 template <class Link> output::Escaped target(LinkStyle style, Link link) {
     output::Escaped out;
     if (documentLinkKeys) {
-        out.text = "href=\"?" + link(LinkPlace::Attribute).text + *documentLinkKeys + "\"";
+        const std::string keys = link(LinkPlace::Attribute).text + *documentLinkKeys;
+        out.text = "href=\"?" + (keys.starts_with('&') ? keys.substr(1) : keys) + "\"";
         if (style == LinkStyle::Window) out.text += " style=\"color:black\"";
         return out;
     }
@@ -99,6 +100,10 @@ output::Escaped browseTarget(LinkStyle style, const char* repository, const char
                              std::string_view path) {
     return target(style,
                   [&](LinkPlace place) { return browseLink(place, repository, arch, path); });
+}
+
+output::Escaped searchFormTarget(LinkStyle style) {
+    return target(style, [](LinkPlace) { return output::Escaped{}; });
 }
 
 output::Escaped searchPageTarget(LinkStyle style, std::string_view queryNext, int limit,

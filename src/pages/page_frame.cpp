@@ -25,6 +25,13 @@ PageFrame::~PageFrame() {
          html(defaults ? defaults->distribution_name : nullptr));
 }
 
+void printNotFound(output::Text<output::Context::Trusted> what, const char* name,
+                   const output::Escaped& wayBack,
+                   output::Text<output::Context::Trusted> wayBackLabel) {
+    emit("<p class=\"ovelyn-not-found\">%s: %s. <a %s>%s</a></p>", what, html(name), wayBack,
+         wayBackLabel);
+}
+
 void printUnknownRepository(const Request& request) {
     emit("<p>%s: %s</p>", tr("Unknown repository"), html(request.query_repository));
 }

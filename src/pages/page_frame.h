@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "output.h"
+
 struct Request;
 
 // The page element of one reply: "<reply_xmltag><![CDATA[" when made, "]]></reply_xmltag>" when
@@ -30,6 +32,13 @@ class PageFrame {
     const Request& request_;
     std::optional<std::string> title_;
 };
+
+// The sentence of a page that found nothing: what was not found and the name asked for, then the
+// way back, a link with the attributes `wayBack` (a *Target of links.h) and the label
+// `wayBackLabel`.
+void printNotFound(output::Text<output::Context::Trusted> what, const char* name,
+                   const output::Escaped& wayBack,
+                   output::Text<output::Context::Trusted> wayBackLabel);
 
 // The body of a page whose request names no configured repository: a short translated message
 // naming the requested tag.

@@ -7,6 +7,7 @@
 #include "filebrowser_records.h"
 #include "latest_builds.h"
 #include "package_records.h"
+#include "repositories.h"
 #include "search_records.h"
 #include "suggestions.h"
 
@@ -19,6 +20,7 @@ BinaryPackagePage gatherBinaryPackage(const Request& request, configTag& ct); //
 SourcePackagePage gatherSourcePackage(const Request& request, configTag& ct); // source package
 DirectoryListing gatherFileBrowser(const Request& request, configTag& ct);    // file browser
 SuggestedNames gatherSuggestions(const Request& request);                     // suggestions
+ConfiguredRepositories gatherRepositories(const Request& request); // the search form alone
 
 // Whether a query is a "$latest$<tag>" one.
 bool isLatestQuery(const char* query);

@@ -8,8 +8,11 @@
 // search_sources, search_files, search_devel, search_orvale3, search_orvale2, search_orvale1,
 // search_i586, search_x86_64, search_arm, replyplain, replytag, format, and every pass-through
 // pair of query_next, which the page links repeat.
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "database.h"
 #include "pages.h"
@@ -72,6 +75,56 @@ class SourceFacts {
     Statement lookup_;
     int url_ = -1;
     int license_ = -1;
+};
+
+// The pages the links may lead to beyond the one shown: nine while the page is before the
+// seventh, else four (see PageRange).
+long long pagesLinkedAhead(long long page) {
+    return page >= 7 ? 4 : 10 - page;
+}
+
+// The lists that filled the page shown, which may have rows on the pages after it. Once every
+// list is read, those rows are counted as far as the page links reach, so that no link leads to
+// a page where every list is empty; the largest count decides. The count comes after the lists
+// so that it never takes from their budget; where the budget runs out during the count, the
+// rows counted so far decide.
+class RowsAhead {
+  public:
+    explicit RowsAhead(const SearchText& text) : text_(text) {}
+
+    // Notes `list` of `db` when its `rowsShown` fill the page.
+    void note(sqlite3* db, const search_sql::SearchList& list, std::size_t rowsShown) {
+        if (text_.limit > 0 && rowsShown >= static_cast<std::size_t>(text_.limit))
+            filled_.push_back({db, &list});
+    }
+
+    // The rows of the largest list after the page shown, up to the last page linked.
+    long long count(const SearchBudget& budget) const {
+        if (filled_.empty()) return 0;
+        const long long page = static_cast<long long>(text_.offset) / text_.limit + 1;
+        const long long from = static_cast<long long>(text_.offset) + text_.limit;
+        const long long wanted = pagesLinkedAhead(page) * text_.limit;
+        if (from + wanted > std::numeric_limits<int>::max()) return 0; // beyond any page's offset
+        const SearchText ahead{text_.patterns, static_cast<int>(wanted), static_cast<int>(from)};
+        long long most = 0;
+        for (const Filled& list : filled_) {
+            if (most >= wanted || budget.spent()) break;
+            SearchRows rows(list.db, *list.list, ahead);
+            long long counted = 0;
+            while (rows.step())
+                ++counted;
+            most = std::max(most, counted);
+        }
+        return most;
+    }
+
+  private:
+    struct Filled {
+        sqlite3* db;
+        const search_sql::SearchList* list;
+    };
+    const SearchText& text_;
+    std::vector<Filled> filled_;
 };
 
 // The ranked binary packages of one architecture.
@@ -138,8 +191,8 @@ std::vector<FileRow> gatherFiles(sqlite3* files, const SearchText& text) {
 // The lists of one repository and architecture: the package list, the capability list and,
 // when asked for, the file list; or the lists missing when its databases cannot be read.
 void gatherArchitecture(const Request& request, const configTag* ct, const char* arch,
-                        const SearchText& text, RequestDatabases& databases,
-                        SearchResults& results) {
+                        const SearchText& text, RequestDatabases& databases, SearchResults& results,
+                        RowsAhead& ahead) {
     sqlite3* packages = connection(databases, binaryDatabaseName(ct, arch));
     sqlite3* sources = connection(databases, sourceDatabaseName(ct));
     if (!packages) {
@@ -163,11 +216,16 @@ void gatherArchitecture(const Request& request, const configTag* ct, const char*
             results.missing.push_back({"files", ct, arch});
         else
             list.files = gatherFiles(files, text);
-        if (list.files) otherRows += list.files->size();
+        if (list.files) {
+            otherRows += list.files->size();
+            ahead.note(files, search_sql::FILES, list.files->size());
+        }
     }
     const std::size_t limit = static_cast<std::size_t>(text.limit);
     results.shown += static_cast<int>(list.packages.size() + otherRows);
     if (list.packages.size() >= limit || otherRows >= limit) results.more = true;
+    ahead.note(packages, search_sql::PACKAGES, list.packages.size());
+    ahead.note(packages, search_sql::PROVIDES, list.provides.size());
 }
 
 // The matching source packages of one repository.
@@ -194,14 +252,14 @@ SourceResults gatherSourcePackages(const configTag* ct, sqlite3* sources, const 
 
 // Every list: per repository and architecture searched, then the source packages.
 void gatherLists(const Request& request, const SearchText& text, RequestDatabases& databases,
-                 SearchResults& results) {
+                 SearchResults& results, RowsAhead& ahead) {
     const SearchBudget& budget = *databases.budget();
     for (configTag* ct : request.query_repositories) {
         if (budget.spent()) break;
         for (int slot = 0; slot < ARCHS_PER_REPOSITORY && ct->arch[slot] && !budget.spent();
              ++slot) {
             if (find_query_arch(request, ct->arch[slot]) < 0) continue;
-            gatherArchitecture(request, ct, ct->arch[slot], text, databases, results);
+            gatherArchitecture(request, ct, ct->arch[slot], text, databases, results, ahead);
         }
     }
     if (!request.search_sources) return;
@@ -215,16 +273,19 @@ void gatherLists(const Request& request, const SearchText& text, RequestDatabase
         SourceResults& list = results.sources.emplace_back(gatherSourcePackages(ct, sources, text));
         results.shown += static_cast<int>(list.rows.size());
         if (list.rows.size() >= static_cast<std::size_t>(text.limit)) results.more = true;
+        ahead.note(sources, search_sql::SOURCES, list.rows.size());
     }
 }
 
-PageRange pageRange(const Request& request, bool more) {
+// The page links: while more rows may follow, up to the last page that holds rows of the largest
+// list (`rowsAhead` of them after the page shown).
+PageRange pageRange(const Request& request, bool more, long long rowsAhead) {
     if (request.query_limit <= 0) return {};
     const long long page = static_cast<long long>(request.query_offset) / request.query_limit + 1;
     long long first, last;
     if (more) {
         first = page >= 7 ? page - 5 : 1;
-        last = first + 9;
+        last = page + (rowsAhead + request.query_limit - 1) / request.query_limit;
     } else {
         first = page - 10 < 1 ? 1 : page - 10;
         last = page;
@@ -242,8 +303,9 @@ SearchResults gatherSearch(const Request& request) {
     listUnreadableFilesInReply();
     if (!isSearchWithinBounds(request.query)) budget.spendAll();
     SearchResults results;
-    gatherLists(request, text, databases, results);
+    RowsAhead ahead(text);
+    gatherLists(request, text, databases, results, ahead);
     results.cutShort = budget.spent();
-    results.pages = pageRange(request, results.more);
+    results.pages = pageRange(request, results.more, ahead.count(budget));
     return results;
 }

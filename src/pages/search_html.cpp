@@ -131,8 +131,8 @@ void printSourceRow(const Request& request, const configTag* ct, const SourcePac
     emit("<div style='text-align:justify;text-justify:inter-word;font-style:italic'>%s</div>",
          html(orNull(row.description)));
     emit("<div style='display:inline;background-color:lightblue;font-weight:strong'>&nbsp;<a "
-         "%s style=\"color:black\">Details</a>&nbsp;</div>",
-         sourcePackageTarget(LinkStyle::OnClick, ct->tag, name));
+         "%s style=\"color:black\">%s</a>&nbsp;</div>",
+         sourcePackageTarget(LinkStyle::OnClick, ct->tag, name), tr("Details"));
 }
 
 // The label of a missing list on the page.

@@ -79,10 +79,11 @@ struct MissingList {
     const char* arch;
 };
 
-// The pages around the one shown that the page links lead to: ten pages from the first (the
-// current one sixth once it reaches 7) while more rows may follow, else up to ten pages before
-// the current one. Empty (first > last) for a limit of 0, which has no pages to link to, and
-// when the one page shown is all there is.
+// The pages around the one shown that the page links lead to: while more rows may follow, from
+// the first (or from five before the current one once it reaches 7) to the last page holding
+// rows of some list, at most ten pages in all; else up to ten pages before the current one. Empty
+// (first > last) for a limit of 0, which has no pages to link to, and when the one page shown is
+// all there is.
 struct PageRange {
     long long page = 1;  // the page shown, from 1 (a limit of 0 shows no rows and counts as 1)
     long long first = 1; // the first page linked

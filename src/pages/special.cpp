@@ -242,8 +242,9 @@ LatestBuilds gatherLatestBuilds(const configTag* ct, sqlite3* db, PageFiles& fil
 // has architectures (whose counts the source package database carries) and its source package
 // database does not open.
 LatestBuilds gatherLatestQuery(const Request& request) {
-    configTag* ct = findRepositoryByTag(request.query + sizeof LATEST_PREFIX - 1);
-    if (!ct) return {nullptr, {}, "The query names no configured repository."};
+    const char* tag = request.query + sizeof LATEST_PREFIX - 1;
+    configTag* ct = findRepositoryByTag(tag);
+    if (!ct) return {nullptr, {}, "The query names no configured repository.", tag};
     RequestDatabases databases;
     OpenDatabase* db = databases.open(sourceDatabaseName(ct));
     if (!db && archCount(ct) > 0)

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""The JSON replies of the search, the file browser and the suggestions, run through the test
-build of the CGI over the normal and the hostile fixtures (quotes, backslashes, control bytes,
-invalid UTF-8, "</script>", NULL): every reply is strict UTF-8 JSON that validates against its
-schema in docs/schemas/ and holds no "</"; the hostile texts come back as the databases hold
-them, with U+FFFD for what no reply may carry, null for a text the database does not hold and ""
-for an empty one; and for the same request the JSON carries the rows of the HTML page (which
-shows null as nothing).
+"""The JSON replies of the search, the file browser, the suggestions and the repositories, run
+through the test build of the CGI over the normal and the hostile fixtures (quotes, backslashes,
+control bytes, invalid UTF-8, "</script>", NULL): every reply is strict UTF-8 JSON that
+validates against its schema in docs/schemas/ and holds no "</"; the hostile texts come back as
+the databases hold them, with U+FFFD for what no reply may carry, null for a text the database
+does not hold and "" for an empty one; and for the same request the JSON carries the rows of the
+HTML page (which shows null as nothing).
 
 Environment: OVELYN_TEST_CGI (the CGI), OVELYN_HOLD_FIXTURE (tests/api/hold_fixture),
 OVELYN_SOURCE_DIR (the source tree)."""
@@ -187,6 +187,11 @@ class FileBrowserJson(unittest.TestCase):
                     query = "repository=devel&arch=i586&path=" + quote(path, safe="/")
                     reply = fixture.json(query + "&format=json", "filebrowser", self)
                     page, _ = fixture.page(query, self)
+                    if "nosuch" in path:
+                        # JSON shows where the walk ended; the page, that the path is not there.
+                        self.assertEqual(reply["path"], path.replace("/nosuch", ""))
+                        self.assertIn("ovelyn-not-found", page)
+                        continue
                     entries = [(shown(e.get("owner")), shown(e.get("group")),
                                 e.get("permissions", ""), shown(e["name"]),
                                 " ".join(map(shown, e["providers"]))) for e in reply["entries"]]
@@ -245,6 +250,16 @@ class Suggestions(unittest.TestCase):
                                       self)[1], ['lib"q\\</script>'])
         self.assertEqual(hostile.json("format=suggest&query=lib%C3", "suggest", self),
                          ["lib" + FFFD, ["lib" + FFFD + "bad" + FFFD * 2]])
+
+
+class RepositoriesJson(unittest.TestCase):
+    def test_the_configured_repositories_in_their_order_with_their_architectures(self):
+        for query in ("format=json", "format=json&searchbox=true&lang=de_DE.UTF-8"):
+            with self.subTest(query=query):
+                self.assertEqual(FIXTURES["search"].json(query, "repositories", self), {
+                    "repositories": [{"tag": "orvale3", "archs": ["i586"]},
+                                     {"tag": "devel", "archs": ["i586", "x86_64", "sparc"]},
+                                     {"tag": "orvale3extras", "archs": ["i586"]}]})
 
 if __name__ == "__main__":
     unittest.main()

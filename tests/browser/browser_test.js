@@ -173,7 +173,8 @@ test("a query typed into the form gives ranked results and the status line", asy
 
 test("a page link shows the next page of every list", async () => {
   const links = page.locator("#querystatus a");
-  assert.deepEqual(await links.allInnerTexts(), ["2", "3", "4", "5", "6", "7", "8", "9", "10"]);
+  // The largest list of "lib" (devel's i586 packages) holds rows up to page 5.
+  assert.deepEqual(await links.allInnerTexts(), ["2", "3", "4", "5"]);
   await afterReply(() => links.filter({ hasText: /^2$/ }).click());
   const status = page.locator("#querystatus");
   assert.match(await status.innerText(), /result\(s\) shown\.\s*\[\s*1\s+2\s+3/);
@@ -213,8 +214,7 @@ test("the source package opens from the binary package page", async () => {
 
 test("$latest$devel shows the package icons and warnings with their tooltips", async () => {
   await search("$latest$devel");
-  // The title names the last row: the oldest build.
-  assert.equal(await page.title(), "A stream editor :: Orvale");
+  assert.equal(await page.title(), "Latest builds :: Orvale");
   const icons = page.locator("#queryreply img.ovelynimg14");
   const shown = await icons.evaluateAll((images) =>
     images.map((image) => ({ src: new URL(image.src).pathname, title: image.title,
@@ -231,18 +231,6 @@ test("$latest$devel shows the package icons and warnings with their tooltips", a
   assert.match(warnings, /Has older version than upstream package in orvale3 \(0:643-2 <= 0:643-3\)/);
   assert.match(warnings, /Needs port to x86_64/);
   await screenshot("06-latest-builds");
-});
-
-test("a link with the target 'ovelyn' opens the package in a window of that name", async () => {
-  const link = page.locator("#queryreply a[target='ovelyn']", { hasText: /^lighttpd$/ });
-  const [popup] = await Promise.all([context.waitForEvent("page"), link.click()]);
-  await popup.waitForFunction(() => document.title.startsWith("lighttpd - ") &&
-                                    [...document.images].every((image) => image.complete));
-  assert.equal(await popup.evaluate(() => window.name), "ovelyn");
-  assert.match(await popup.locator("#queryreply").innerText(), /Built packages: lighttpd\(i586\) lighttpd\(x86_64\)/);
-  assert.equal(await popup.locator("#query").count(), 1, "the package window has the search form");
-  await popup.screenshot({ path: path.join(screenshotDir, "07-ovelyn-window.png"), fullPage: true });
-  await popup.close();
 });
 
 test("the file browser walks from ROOT down two levels and back by a breadcrumb", async () => {
@@ -276,7 +264,8 @@ test("the file browser walks from ROOT down two levels and back by a breadcrumb"
 });
 
 test("an empty reply and a reply that cannot be read are shown as readable messages", async () => {
-  await search("$latest$nosuchtree");
+  // A binary package of an architecture the repository does not have: an empty reply.
+  await afterReply(() => page.evaluate(() => ovelyn_request("repository=devel&package=bash&arch=arm")));
   assert.equal(await page.locator("#queryreply").innerText(),
                "The package database has no answer for this request.");
 

@@ -94,19 +94,28 @@ struct PathCase {
     const std::string* expected;
 };
 
-TEST_F(FileBrowser, WalksThePathDroppingMissingComponents) {
-    const std::string usrBin = kRoot + crumb("/bin", "bin") + "<table>" +
-                               file("root", "root", "-rwxr-xr-x", "ls", "coreutils") + "</table>";
+// The sentence of a path that the file list does not hold (`shownPath` as the page escapes it),
+// with the way back to the root.
+std::string notFound(const std::string& shownPath) {
+    return "<p class=\"ovelyn-not-found\">No such directory in the file list: " + shownPath +
+           ". <a href=#reply onclick='ovelyn_request(\"repository=devel&arch=i586&path=/\")'>"
+           "Back to the root directory</a></p>";
+}
+
+TEST_F(FileBrowser, WalksThePathOrSaysWhatTheFileListDoesNotHold) {
+    const std::string usrNosuchBin = notFound("/usr/nosuch/bin");
+    const std::string nosuch = notFound("/nosuch");
+    const std::string usrBin = notFound("usr/bin");
     const PathCase cases[] = {
         {"/", &kRootPage},
         {"x", &kRootPage}, // nothing after the skipped first character: as an empty path
         {"/usr", &kUsrPage},
         {"/usr/", &kUsrPage},
         {"/usr/bin", &kUsrBinPage},
-        {"/usr/nosuch/bin", &kUsrBinPage},
+        {"/usr/nosuch/bin", &usrNosuchBin},
         {"/usr//bin", &kUsrBinPage},
-        {"/nosuch", &kRootPage},
-        {"usr/bin", &usrBin}, // the first character is skipped: "sr" is not found, then bin
+        {"/nosuch", &nosuch},
+        {"usr/bin", &usrBin}, // the first character is skipped: "sr" is not found
     };
     for (const PathCase& c : cases)
         EXPECT_EQ(page(std::string("repository=devel&arch=i586&path=") + c.path), *c.expected)
@@ -137,10 +146,17 @@ TEST_F(FileBrowser, DefaultsToI586InEveryLink) {
     EXPECT_EQ(page("repository=devel&path=/usr"), kUsrPage);
 }
 
-TEST_F(FileBrowser, ArchitectureWithoutDatabaseOrNotConfiguredGivesEmptyBody) {
-    EXPECT_EQ(page("repository=devel&arch=x86_64&path=/"), "");
-    EXPECT_EQ(page("repository=devel&arch=arm&path=/"), "");
-    EXPECT_EQ(page("repository=devel&arch=../devel-i586&path=/"), "");
+// The sentence names the architecture and leads back to the search form.
+TEST_F(FileBrowser, ArchitectureWithoutDatabaseOrNotConfiguredSaysSo) {
+    for (const auto& [arch, shown] :
+         {std::pair{"x86_64", "x86_64"}, std::pair{"arm", "arm"},
+          std::pair{"../devel-i586", "../devel-i586"}, std::pair{"<b>\"", "&lt;b&gt;&quot;"}})
+        EXPECT_EQ(page(std::string("repository=devel&arch=") + arch + "&path=/"),
+                  std::string("<p class=\"ovelyn-not-found\">No file list for the architecture: ") +
+                      shown +
+                      ". <a href=#reply onclick='ovelyn_request(\"\")'>Back to the search "
+                      "form</a></p>")
+            << arch;
 }
 
 TEST_F(FileBrowser, UnknownRepositoryGetsTheMessage) {
@@ -164,7 +180,9 @@ TEST_F(FileBrowser, HostileNamesAndPathAreEscaped) {
            "INSERT INTO fileusers (id, name) VALUES (3, 'u<i>]]>');"
            "INSERT INTO packages_files_rel (id_file, id_user, id_group, flags, name) VALUES "
            "(20, 3, 1, 33261, 'p\"<b>''&]]>'), (21, 1, 1, 16877, 'filesystem');");
-    const std::string body = page("repository=devel&arch=i586&path=/usr/<script>\"'/bin");
+    EXPECT_EQ(page("repository=devel&arch=i586&path=/usr/<script>\"'/bin"),
+              notFound("/usr/&lt;script&gt;&quot;'/bin"));
+    const std::string body = page("repository=devel&arch=i586&path=/usr/bin");
     EXPECT_EQ(body, kRoot + crumb("/usr", "usr") + crumb("/usr/bin", "bin") + "<table>" +
                         file("bin", "wheel", "-rw-r--r--", "Zeta", "zeta") +
                         file("root", "root", "-rwxr-xr-x", "bash", "bash") +

@@ -61,7 +61,7 @@ TEST_F(ReplyFormat, UnknownFormatIsABadRequest) {
 
 TEST_F(ReplyFormat, FormatThePageDoesNotAnswerInIsABadRequest) {
     for (const char* query :
-         {"format=atom&repository=devel&path=/", "format=json", "format=atom&query=bash"})
+         {"format=atom&repository=devel&path=/", "format=atom", "format=atom&query=bash"})
         expectRefused(query, "400 Bad Request");
 }
 

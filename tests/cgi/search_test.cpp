@@ -282,20 +282,26 @@ TEST_F(SearchPage, StatusLineAndPageLinkWindows) {
     } cases[] = {
         // First page, no list full: found, no links.
         {"query=nano", "2 result(s) found."},
-        // First page, the package list of devel full.
-        {"query=gtk", "14 result(s) shown." + pageLinks("query=gtk", 10, 1, 10, 1)},
+        // First page, the package list of devel full: links up to the last page with rows
+        // (its 14th row is on page 2).
+        {"query=gtk", "14 result(s) shown." + pageLinks("query=gtk", 10, 1, 2, 1)},
         // Page 3, nothing full: pages before it only.
         {"query=gtk&offset=25",
          "0 result(s) shown.&nbsp;[&nbsp;<a href=#reply "
          "onclick='ovelyn_request(\"query=gtk&limit=10&offset=0\")'>1</a>&nbsp<a href=#reply "
          "onclick='ovelyn_request(\"query=gtk&limit=10&offset=10\")'>2</a>&nbsp3&nbsp]"},
-        // Page 3 and page 7 with a full list: ten pages.
-        {"query=filler&offset=25", "10 result(s) shown." + pageLinks("query=filler", 10, 1, 10, 3)},
-        {"query=filler&offset=60", "10 result(s) shown." + pageLinks("query=filler", 10, 2, 11, 7)},
-        // A full source list counts as well.
-        {"query=filler&search_sources=true&search_i586=false&limit=1",
-         "1 result(s) shown." +
-             pageLinks("query=filler&amp;search_sources=true&amp;search_i586=false", 1, 1, 10, 1)},
+        // Page 3 and page 7 with a full list of 80 rows: up to page 8, the last with rows.
+        {"query=filler&offset=25", "10 result(s) shown." + pageLinks("query=filler", 10, 1, 8, 3)},
+        {"query=filler&offset=60", "10 result(s) shown." + pageLinks("query=filler", 10, 2, 8, 7)},
+        // More pages with rows than links: ten pages still.
+        {"query=filler&limit=5", "5 result(s) shown." + pageLinks("query=filler", 5, 1, 10, 1)},
+        // A source list that its one row fills: shown, with no page after it to link to.
+        {"query=filler&search_sources=true&search_i586=false&limit=1", "1 result(s) shown."},
+        // Four full lists of 12, 3, 7 and 3 rows (packages, capabilities, files, sources): the
+        // largest decides, whichever list comes last.
+        {"query=gtk&search_files=true&search_sources=true&limit=3",
+         "13 result(s) shown." +
+             pageLinks("query=gtk&amp;search_files=true&amp;search_sources=true", 3, 1, 4, 1)},
         // No rows can be shown with a limit of 0: no page to link to.
         {"query=gtk&limit=0", "0 result(s) shown."},
     };

@@ -129,7 +129,7 @@ class LatestBuilds : public ::testing::Test {
 TEST_F(LatestBuilds, ComparesWithBothParentsCountsBuildsAndDatesByYear) {
     const CgiResult reply = get("query=$latest$devel");
     EXPECT_EQ(reply.header, "Content-Type: text/xml;charset=utf-8");
-    EXPECT_EQ(reply.body, xmlPage(develRows(), "Only here"));
+    EXPECT_EQ(reply.body, xmlPage(develRows(), "Latest builds"));
     EXPECT_EQ(reply.err, "");
 }
 
@@ -139,7 +139,7 @@ TEST_F(LatestBuilds, RepositoryWithoutParentsShowsPlainIcons) {
                           link("orvale2", "same", "Same tool", "1.0-1") + "<br>" + kPlainIcon +
                           dated("2021/01/07", "https://both.example") +
                           link("orvale2", "both", "In both parents", "1.0-1") + "<br>",
-                      "In both parents"));
+                      "Latest builds"));
 }
 
 TEST_F(LatestBuilds, PlainReplyHoldsOnlyTheRows) {
@@ -149,10 +149,19 @@ TEST_F(LatestBuilds, PlainReplyHoldsOnlyTheRows) {
     EXPECT_EQ(reply.body, develRows());
 }
 
-TEST_F(LatestBuilds, UnknownTagOrUnopenableDatabaseAnswersNothing) {
-    EXPECT_EQ(get("query=$latest$nosuch").body, kEmptyReply);
-    EXPECT_EQ(get("query=$latest$").body, kEmptyReply);
-    EXPECT_EQ(get("query=$latest$devel2").body, kEmptyReply);
+// A tag that names no repository gets the sentence and the way back to the search form; a
+// repository whose database does not open, nothing.
+TEST_F(LatestBuilds, UnknownTagSaysSoAndUnopenableDatabaseAnswersNothing) {
+    const auto unknown = [](const std::string& tag) {
+        return "<ovelyn><queryreply><![CDATA[<p class=\"ovelyn-not-found\">Unknown repository: " +
+               tag +
+               ". <a href=#reply onclick='ovelyn_request(\"\")'>Back to the search form</a></p>"
+               "]]></queryreply><title><![CDATA[Latest builds :: Orvale]]></title></ovelyn>\n";
+    };
+    EXPECT_EQ(get("query=$latest$nosuch").body, unknown("nosuch"));
+    EXPECT_EQ(get("query=$latest$").body, unknown(""));
+    EXPECT_EQ(get("query=$latest$devel2").body, unknown("devel2"));
+    EXPECT_EQ(get("query=$latest$%3Cb%3E%22").body, unknown("&lt;b&gt;&quot;"));
 
     const CgiResult missing = get("query=$latest$missing");
     EXPECT_EQ(missing.body, kEmptyReply);
@@ -197,7 +206,7 @@ TEST_F(LatestBuilds, MissingParentBinaryDatabaseIsReportedOnce) {
     std::string rows = develRows();
     const std::string port = warningIcon("Needs port to x86_64\n");
     rows.erase(rows.find(port), port.size());
-    EXPECT_EQ(reply.body, xmlPage(rows, "Only here"));
+    EXPECT_EQ(reply.body, xmlPage(rows, "Latest builds"));
 }
 
 // Past the library's limit of ten files attached to one connection, the page reads its files on
@@ -230,7 +239,7 @@ TEST_F(LatestBuilds, FilesBeyondTheAttachLimitAreReadToo) {
         for (auto at = rows.find(line); at != std::string::npos; at = rows.find(line, at + 1))
             rows.insert(at + line.size() - 1, "armv7(1) aarch64(1) ppc64le(1) ");
     }
-    EXPECT_EQ(reply.body, xmlPage(rows, "Only here"));
+    EXPECT_EQ(reply.body, xmlPage(rows, "Latest builds"));
 }
 
 TEST_F(LatestBuilds, OtherDollarQueryIsSearchedUnchanged) {
@@ -286,8 +295,7 @@ TEST_F(LatestBuilds, HostileDatabaseTextIsEscaped) {
         "<br>";
     EXPECT_EQ(reply.body,
               "<ovelyn><queryreply><![CDATA[" + develRows() + hostileRow +
-                  "]]></queryreply><title><![CDATA[]]&gt;&lt;/queryreply&gt;&lt;script&gt;'x'"
-                  "&lt;/script&gt; :: Orvale]]></title></ovelyn>\n");
+                  "]]></queryreply><title><![CDATA[Latest builds :: Orvale]]></title></ovelyn>\n");
     EXPECT_EQ(reply.body.find("<script>"), std::string::npos);
 }
 

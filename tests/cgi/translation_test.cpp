@@ -3,6 +3,7 @@
 // its numeric date where the names are too long.
 #include "cgi_runner.h"
 #include "fixture.h"
+#include "page_reply.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,40 @@ TEST(TranslatedPages, SourcePageAndFileBrowserInGermanAndFrench) {
         EXPECT_NE(root.body.find("path=/\")'>" + c.rootCrumb + "</a>]"), std::string::npos)
             << root.body;
     }
+}
+
+// In French: the label of every search row (binary and source package rows alike), the title of
+// the latest builds, and the sentences of the pages that found nothing, with their way back.
+TEST(TranslatedPages, RowLabelsAndNotFoundSentencesInFrench) {
+    TempDir search;
+    buildFixture("search", search);
+    TempDir files;
+    buildFixture("filebrowser", files);
+    const auto french = [](const TempDir& dir, const std::string& query) {
+        const CgiResult r = runCgi(dir.path(), "lang=fr_FR.UTF-8&" + query,
+                                   {std::string("LOCPATH=") + OVELYN_TEST_LOCPATH});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(isWellFormedXml(r.body)) << r.body;
+        return r.body;
+    };
+    const std::string rows = french(search, "query=filler&limit=1&search_sources=true");
+    EXPECT_EQ(countOf(rows, ">Détails</a>"), 2u) << rows; // the binary and the source package
+    EXPECT_EQ(rows.find(">Details<"), std::string::npos);
+
+    const std::string latest = french(search, "query=$latest$nosuch");
+    EXPECT_NE(latest.find("Dépôt inconnu: nosuch. <a href=#reply onclick='ovelyn_request(\"\")'>"
+                          "Retour au formulaire de recherche</a>"),
+              std::string::npos)
+        << latest;
+    EXPECT_NE(latest.find("<title><![CDATA[Dernières constructions :: Orvale]]></title>"),
+              std::string::npos);
+
+    EXPECT_NE(french(files, "repository=devel&arch=i586&path=/nosuch")
+                  .find("Ce répertoire n'est pas dans la liste de fichiers: /nosuch. "),
+              std::string::npos);
+    EXPECT_NE(french(files, "repository=devel&arch=x86_64&path=/")
+                  .find("Pas de liste de fichiers pour l'architecture: x86_64. "),
+              std::string::npos);
 }
 
 } // namespace
