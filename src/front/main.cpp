@@ -12,10 +12,12 @@
 #include <execinfo.h>
 #include <iterator>
 #include <libintl.h>
+#include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
 
+#include "caching_headers.h"
 #include "database.h"
 #include "fastcgi.h"
 #include "generations.h"
@@ -239,22 +241,28 @@ void dispatch(const Request& request) {
     if (route.form == FormRule::Always || request.searchbox) printInputForm(request);
 }
 
-// The start of the reply: the page's CGI header (and the root element in XML mode), or for the
-// other formats the holding of the body until the header is known.
-void beginReply(const Request& request) {
-    if (request.format != ReplyFormat::Page)
-        reply::begin(request.format);
-    else if (request.reply_plain)
-        emit("Content-Type: text/html;charset=utf-8\n\n");
-    else
-        emit("Content-Type: text/xml;charset=utf-8\n\n<ovelyn>");
+const char* pageContentType(const Request& request) {
+    return request.reply_plain ? "text/html;charset=utf-8" : "text/xml;charset=utf-8";
 }
 
-void endReply(const Request& request, CgiVariable variable) {
+// The start of the reply: the page's CGI header (and the root element in XML mode), or for the
+// other formats, and for the page when caching headers are on, the holding of the body until
+// the header is known.
+void beginReply(const Request& request, std::optional<long> cacheMaxAge) {
     if (request.format != ReplyFormat::Page)
-        reply::finish(variable("HTTP_IF_MODIFIED_SINCE"));
-    else if (!request.reply_plain)
-        emit("</ovelyn>\n");
+        reply::begin(request.format);
+    else if (cacheMaxAge)
+        reply::beginPage(pageContentType(request));
+    else
+        emit("Content-Type: %s\n\n", trusted(pageContentType(request)));
+    if (request.format == ReplyFormat::Page && !request.reply_plain) emit("<ovelyn>");
+}
+
+void endReply(const Request& request, CgiVariable variable, std::optional<long> cacheMaxAge) {
+    if (request.format == ReplyFormat::Page && !request.reply_plain) emit("</ovelyn>\n");
+    if (request.format != ReplyFormat::Page || cacheMaxAge)
+        reply::finish({variable("HTTP_IF_MODIFIED_SINCE"), variable("HTTP_IF_NONE_MATCH")},
+                      cacheMaxAge);
 }
 
 // What an earlier request of the process left behind, forgotten, so that the request starts as
@@ -284,8 +292,10 @@ int answerRequest(CgiVariable variable) {
     std::string query;
     if (const char* qs = variable("QUERY_STRING"); hasText(qs)) query = qs;
     const Request request = query.empty() ? Request() : parseRequest(query.data());
+    const std::optional<long> cacheMaxAge =
+        caching::maxAgeSetting(variable("OVELYN_CACHE_MAX_AGE"));
 
-    beginReply(request);
+    beginReply(request, cacheMaxAge);
 
     if (request.lang) std::setlocale(LC_ALL, request.lang);
     bindtextdomain("tarnwick", OVELYN_LOCALE_DIR);
@@ -298,7 +308,7 @@ int answerRequest(CgiVariable variable) {
     else
         dispatch(request);
 
-    endReply(request, variable);
+    endReply(request, variable, cacheMaxAge);
     return 0;
 }
 
