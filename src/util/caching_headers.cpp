@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace caching {
 namespace {
@@ -77,15 +80,25 @@ std::optional<timespec> FilesRead::newest() const {
 }
 
 std::string FilesRead::entityTag() const {
+    // By the files' own names, not their directories: the copies of a site's files on its web
+    // servers give one tag.
+    std::vector<std::pair<std::string_view, const FileVersion*>> files;
+    for (const auto& [path, version] : files_) {
+        const std::size_t slash = path.rfind('/');
+        files.emplace_back(slash == std::string::npos ? std::string_view(path)
+                                                      : std::string_view(path).substr(slash + 1),
+                           &version);
+    }
+    std::sort(files.begin(), files.end());
     std::uint64_t hash = FNV_OFFSET;
-    for (const auto& [name, version] : files_) {
+    for (const auto& [name, version] : files) {
         hashNumber(hash, static_cast<long long>(name.size()));
         hashBytes(hash, name);
-        hashNumber(hash, version.size);
-        hashNumber(hash, version.modified.tv_sec);
-        hashNumber(hash, version.modified.tv_nsec);
-        hashNumber(hash, static_cast<long long>(version.header.size()));
-        hashBytes(hash, version.header);
+        hashNumber(hash, version->size);
+        hashNumber(hash, version->modified.tv_sec);
+        hashNumber(hash, version->modified.tv_nsec);
+        hashNumber(hash, static_cast<long long>(version->header.size()));
+        hashBytes(hash, version->header);
     }
     char tag[19];
     std::snprintf(tag, sizeof tag, "\"%016llx\"", static_cast<unsigned long long>(hash));

@@ -41,7 +41,8 @@ class FilesRead {
     std::optional<timespec> newest() const;
 
     // A strong entity tag, quotes included, that changes when any file noted is replaced or
-    // changed, and for nothing else.
+    // changed, and for nothing else: a copy of the files in another directory (with rsync -a)
+    // gives the same tag.
     std::string entityTag() const;
 
   private:
