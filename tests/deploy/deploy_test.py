@@ -213,6 +213,7 @@ class Deployment:
         with open(self.writer_config, "w", encoding="utf-8") as f:
             f.write(configuration(self.writer))
         self.serial = 0
+        self.copied = collections.Counter()
         for tag, parts in (("stable", ["base"]), ("devel", ["base", "serial-0"])):
             for part in parts:
                 shutil.copytree(os.path.join(args.packages, part), os.path.join(self.writer, tag),
@@ -224,8 +225,16 @@ class Deployment:
         upload hook runs it, then the copies brought up to it."""
         subprocess.run([self.args.indexer, "--config", self.writer_config, "--quiet", "--update"]
                        + list(tags), check=True, env={"PATH": "/usr/bin:/bin", "TZ": "UTC"})
-        subprocess.run([os.path.join(ROOT, "deploy", "refresh-copies.sh"), self.writer + "/"]
-                       + [c + "/" for c in self.copies], check=True)
+        # As rsync copies to another machine (the delta of each changed file, not the whole of
+        # it), with the figures of what it sent.
+        copied = subprocess.run(
+            [os.path.join(ROOT, "deploy", "refresh-copies.sh"), self.writer + "/"]
+            + [c + "/" for c in self.copies], check=True, stdout=subprocess.PIPE, text=True,
+            env=dict(os.environ, RSYNC_OPTIONS="--no-whole-file --stats"))
+        for line in copied.stdout.splitlines():
+            for figure in ("Literal data", "Total transferred file size"):
+                if line.startswith(figure + ": "):
+                    self.copied[figure] += int(line.split()[-2].replace(",", ""))
 
     def next_serial(self):
         """The repository with the next version of "serial" in place of the one it holds."""
@@ -351,6 +360,8 @@ def main():
             time.sleep(args.seconds / REFRESHES)
             deployment.next_serial()
             began = time.monotonic()
+            if not refresh_seconds:
+                deployment.copied.clear()  # the figures of the refreshes alone
             deployment.refresh(["devel"])
             refresh_seconds.append(time.monotonic() - began)
         refreshed = time.monotonic()
@@ -408,10 +419,14 @@ def main():
               "FastCGI)" % (counts["backend 1 (lighttpd, CGI)"],
                             counts["backend 2 (nginx, FastCGI)"]))
         print("  new data at the cache %.2f s after the last refresh" % new_data_after)
-        for path in [deployment.copies[0] + "/devel"]:
-            sizes = sum(os.path.getsize(os.path.join(path, f)) for f in os.listdir(path)
-                        if f.endswith(".db"))
-            print("  databases of one copy: %d bytes" % sizes)
+        path = os.path.join(deployment.copies[0], "devel")
+        sizes = sum(os.path.getsize(os.path.join(path, f)) for f in os.listdir(path)
+                    if f.endswith(".db"))
+        per_copy = 2 * REFRESHES
+        print("  copies: the databases of the repository rewritten %d bytes; each refresh of a "
+              "copy changed %d bytes of files and sent %d bytes of them (rsync's literal data)"
+              % (sizes, deployment.copied["Total transferred file size"] / per_copy,
+                 deployment.copied["Literal data"] / per_copy))
     finally:
         deployment.stop_all()
         if not args.keep:
