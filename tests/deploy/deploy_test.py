@@ -135,7 +135,8 @@ class Load:
         self.lock = threading.Lock()
         self.counts = collections.Counter()
         self.failures = []
-        self.threads = [threading.Thread(target=self.client, args=(random.Random(seed + i),))
+        self.threads = [threading.Thread(target=self.client, args=(random.Random(seed + i),),
+                                         daemon=True)
                         for i in range(clients)]
 
     def start(self):
@@ -346,9 +347,12 @@ def main():
     parser.add_argument("--clients", type=int, default=8)
     parser.add_argument("--keep", help="work in this directory and leave it")
     args = parser.parse_args()
+    # Stopped from outside (a test driver's timeout), the servers are stopped as well.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     work = args.keep or tempfile.mkdtemp(prefix="ovelyn-deploy-")
     failures = []
     deployment = Deployment(args, work)
+    load = None
     try:
         deployment.start_all()
         cache_port = deployment.ports[2]
@@ -428,6 +432,8 @@ def main():
               % (sizes, deployment.copied["Total transferred file size"] / per_copy,
                  deployment.copied["Literal data"] / per_copy))
     finally:
+        if load:
+            load.stop.set()
         deployment.stop_all()
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
