@@ -92,7 +92,7 @@ def zipf_mix():
                     "repository=devel&package=%s&format=json" % name,
                     "repository=devel&arch=x86_64&path=/usr/share/%s" % name,
                     "repository=stable&package=%s&arch=i586" % name,
-                    "query=%s&search_files=true" % name[:4],
+                    "query=%s&search_files=true" % name,
                     "query=%s&format=suggest" % name[:5]]
     queries += ["query=%24latest%24devel&format=json", "repository=devel&arch=i586&path=/"]
     # The reply that shows the new data is among the most asked, so that the cache holds it.
