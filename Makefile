@@ -24,7 +24,7 @@ FUZZ_CMAKE_ARGS ?=
 DEB_PACKAGES = g++ cmake make pkg-config libsqlite3-dev librpm-dev zlib1g-dev libiberty-dev \
                gettext libgtest-dev googletest rpm libxml2-dev sqlite3 hyperfine locales python3 \
                gpg gpg-agent gpgconf patch cpio time createrepo-c \
-               lighttpd nginx spawn-fcgi chromium nodejs \
+               lighttpd nginx spawn-fcgi rsync chromium nodejs \
                clang libclang-rt-14-dev clang-format git \
                python3-jsonschema python3-feedparser jing libfcgi-dev
 # npm comes with some builds of nodejs, whose package then conflicts with Debian's npm: it is
@@ -32,7 +32,7 @@ DEB_PACKAGES = g++ cmake make pkg-config libsqlite3-dev librpm-dev zlib1g-dev li
 DEB_COMMANDS = npm
 
 .PHONY: deps build build-asan check test test-asan clean demo demo-site test-server \
-        build-fuzz fuzz test-fuzz format format-check
+        build-fuzz fuzz test-fuzz format format-check bench-deploy
 
 deps:
 	@missing=""; \
@@ -121,6 +121,17 @@ test-server: build demo-site
 	for server in lighttpd lighttpd-fastcgi nginx; do \
 	  OVELYN_DEMO_SERVER=$$server OVELYN_DEMO_SITE=$(DEMO_SITE) $(BUILD)/tests/server_load_test \
 	    || exit 1; \
+	done
+
+# The deployment test of tests/deploy for a minute under sixteen clients, once with a max-age
+# of 60 s and once with none, printing the cache's hit ratio, the 304 counts and the backends'
+# request counts (the figures of docs/deployment.md).
+bench-deploy: build
+	bash tests/deploy/build_packages.sh $(BUILD)/tests/deploy-rpms
+	for age in 60 0; do \
+	  python3 tests/deploy/deploy_test.py --cgi $(BUILD)/src/ovelyn_test_cgi \
+	    --indexer $(BUILD)/src/ovelyn-index --packages $(BUILD)/tests/deploy-rpms \
+	    --seconds 60 --clients 16 --max-age $$age || exit 1; \
 	done
 
 clean:

@@ -8,7 +8,9 @@
 #
 #   bench/server_mix.sh BENCH_DIR OVELYN SECONDS CLIENTS PAGE... -- SEARCH...
 #
-# PAGE and SEARCH are query strings. The servers' files live in BENCH_DIR/servers/.
+# PAGE and SEARCH are query strings. The servers' files live in BENCH_DIR/servers/. With
+# SERVER_CPUS (a taskset list, such as "3" or "3,4"), the servers and the program run on those
+# processors only, so that the rates are those of that many cores.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,8 +47,10 @@ stop_servers() {
 }
 trap stop_servers EXIT
 # start SERVER PORT: starts it, and returns once it accepts connections.
+pinned=()
+if [ -n "${SERVER_CPUS:-}" ]; then pinned=(taskset -c "$SERVER_CPUS"); fi
 start() {
-    "$ROOT/demo/serve.sh" --server "$1" --port "$2" "$SITE" >/dev/null &
+    "${pinned[@]}" "$ROOT/demo/serve.sh" --server "$1" --port "$2" "$SITE" >/dev/null &
     servers+=($!)
     for _ in $(seq 100); do
         python3 -c "import socket; socket.create_connection(('127.0.0.1', $2), 1)" 2>/dev/null &&

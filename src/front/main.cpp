@@ -12,10 +12,12 @@
 #include <execinfo.h>
 #include <iterator>
 #include <libintl.h>
+#include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
 
+#include "caching_headers.h"
 #include "database.h"
 #include "document.h"
 #include "fastcgi.h"
@@ -258,22 +260,28 @@ void dispatch(const Request& request) {
     if (route.form == FormRule::Always || request.searchbox) printInputForm(request);
 }
 
-// The start of the reply: the page's CGI header (and the root element in XML mode), or for the
-// other formats the holding of the body until the header is known.
-void beginReply(const Request& request) {
-    if (request.format != ReplyFormat::Page)
-        reply::begin(request.format);
-    else if (request.reply_plain)
-        emit("Content-Type: text/html;charset=utf-8\n\n");
-    else
-        emit("Content-Type: text/xml;charset=utf-8\n\n<ovelyn>");
+const char* pageContentType(const Request& request) {
+    return request.reply_plain ? "text/html;charset=utf-8" : "text/xml;charset=utf-8";
 }
 
-void endReply(const Request& request, CgiVariable variable) {
+// The start of the reply: the page's CGI header (and the root element in XML mode), or for the
+// other formats, and for the page when caching headers are on, the holding of the body until
+// the header is known.
+void beginReply(const Request& request, std::optional<long> cacheMaxAge) {
     if (request.format != ReplyFormat::Page)
-        reply::finish(variable("HTTP_IF_MODIFIED_SINCE"));
-    else if (!request.reply_plain)
-        emit("</ovelyn>\n");
+        reply::begin(request.format);
+    else if (cacheMaxAge)
+        reply::beginPage(pageContentType(request));
+    else
+        emit("Content-Type: %s\n\n", trusted(pageContentType(request)));
+    if (request.format == ReplyFormat::Page && !request.reply_plain) emit("<ovelyn>");
+}
+
+void endReply(const Request& request, CgiVariable variable, std::optional<long> cacheMaxAge) {
+    if (request.format == ReplyFormat::Page && !request.reply_plain) emit("</ovelyn>\n");
+    if (request.format != ReplyFormat::Page || cacheMaxAge)
+        reply::finish({variable("HTTP_IF_MODIFIED_SINCE"), variable("HTTP_IF_NONE_MATCH")},
+                      cacheMaxAge);
 }
 
 // What an earlier request of the process left behind, forgotten, so that the request starts as
@@ -306,8 +314,10 @@ int answerRequest(CgiVariable variable) {
     parsed.program_address = programAddress(variable("HTTPS"), variable("SERVER_NAME"),
                                             variable("SERVER_PORT"), variable("SCRIPT_NAME"));
     const Request& request = parsed;
+    const std::optional<long> cacheMaxAge =
+        caching::maxAgeSetting(variable("OVELYN_CACHE_MAX_AGE"));
 
-    beginReply(request);
+    beginReply(request, cacheMaxAge);
 
     if (request.lang) std::setlocale(LC_ALL, request.lang);
     bindtextdomain("tarnwick", OVELYN_LOCALE_DIR);
@@ -321,7 +331,7 @@ int answerRequest(CgiVariable variable) {
     else
         dispatch(request);
 
-    endReply(request, variable);
+    endReply(request, variable, cacheMaxAge);
     return 0;
 }
 

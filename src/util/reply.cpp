@@ -1,11 +1,11 @@
-// Framing of the replies for programs: held body, Last-Modified, 304 and error statuses.
+// Framing of the replies for programs: held body, Last-Modified, 304 and error statuses; and
+// the caching headers of every reply when a site turns them on.
 #include "reply.h"
-
-#include <sys/stat.h>
 
 #include <ctime>
 #include <optional>
 
+#include "caching_headers.h"
 #include "http_date.h"
 #include "output.h"
 
@@ -42,7 +42,8 @@ constexpr int RETRY_AFTER_SECONDS = 5; // a writer's rename or lock is over long
 // The reply begun and what it has learnt while the page ran.
 struct ReplyState {
     ReplyFormat format = ReplyFormat::Page;
-    std::optional<timespec> newest; // modification time of the newest database file read
+    const char* pageContentType = "";
+    caching::FilesRead files;
     std::optional<Failure> failure;
     const char* reason = "";
 };
@@ -69,10 +70,11 @@ bool isBefore(const timespec& a, const timespec& b) {
 // file changed less than a second before `now` (or after it), when another change may still
 // come within the same second.
 std::optional<std::time_t> replyTime(const timespec& now) {
-    if (!state.newest) return std::nullopt;
-    const timespec secondLater{state.newest->tv_sec + 1, state.newest->tv_nsec};
+    const std::optional<timespec> newest = state.files.newest();
+    if (!newest) return std::nullopt;
+    const timespec secondLater{newest->tv_sec + 1, newest->tv_nsec};
     if (isBefore(now, secondLater)) return std::nullopt;
-    return state.newest->tv_sec;
+    return newest->tv_sec;
 }
 
 // Whether `ifModifiedSince` is a date at or after `time`; an invalid date and one later than
@@ -91,13 +93,17 @@ ReplyFormat formatNamed(std::string_view value) {
 }
 
 void noteDatabaseFile(const std::string& file) {
-    struct stat st;
-    if (::stat(file.c_str(), &st) != 0) return;
-    if (!state.newest || isBefore(*state.newest, st.st_mtim)) state.newest = st.st_mtim;
+    state.files.note(file);
 }
 
 void begin(ReplyFormat format) {
     state.format = format;
+    output::holdOutput();
+}
+
+void beginPage(const char* contentType) {
+    state.format = ReplyFormat::Page;
+    state.pageContentType = contentType;
     output::holdOutput();
 }
 
@@ -110,30 +116,43 @@ void fail(Failure failure, const char* reason) {
 }
 
 void forgetPageRun() {
-    state.newest.reset();
+    state.files.forget();
     state.failure.reset();
     state.reason = "";
 }
 
-void finish(const char* ifModifiedSince) {
+void finish(const Conditions& conditions, std::optional<long> maxAge) {
     const std::string body = output::takeHeldOutput();
-    if (state.failure) {
+    const bool page = state.format == ReplyFormat::Page;
+    if (state.failure && !page) {
         emit("Status: %s\n", trusted(statusOf(*state.failure)));
         if (*state.failure == Failure::Unavailable) emit("Retry-After: %d\n", RETRY_AFTER_SECONDS);
+        if (maxAge) emit("Cache-Control: no-cache\n");
         emit("Content-Type: text/plain;charset=utf-8\n\n%s\n", trusted(state.reason));
         return;
     }
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const std::optional<std::time_t> time = replyTime(now);
-    if (time && notModifiedSince(ifModifiedSince, *time, now.tv_sec)) {
-        emit("Status: 304 Not Modified\nLast-Modified: %s\n\n", trusted(httpdate::format(*time)));
-        return;
-    }
-    emit("Content-Type: %s\n", trusted(contentTypeOf(state.format)));
+    const bool cacheable = maxAge && !state.failure && !state.files.empty();
+    const std::optional<std::time_t> time = state.failure ? std::nullopt : replyTime(now);
+    const std::string tag = maxAge && time ? state.files.entityTag() : "";
+    const bool notModified =
+        time && (maxAge && conditions.ifNoneMatch
+                     ? caching::noneMatch(conditions.ifNoneMatch, tag)
+                     : notModifiedSince(conditions.ifModifiedSince, *time, now.tv_sec));
+    if (notModified)
+        emit("Status: 304 Not Modified\n");
+    else
+        emit("Content-Type: %s\n",
+             trusted(page ? state.pageContentType : contentTypeOf(state.format)));
     if (time) emit("Last-Modified: %s\n", trusted(httpdate::format(*time)));
+    if (!tag.empty()) emit("ETag: %s\n", trusted(tag));
+    if (cacheable)
+        emit("Cache-Control: public, max-age=%ld\n", *maxAge);
+    else if (maxAge)
+        emit("Cache-Control: no-cache\n");
     emit("\n");
-    output::write(body);
+    if (!notModified) output::write(body);
 }
 
 } // namespace reply

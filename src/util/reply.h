@@ -2,9 +2,11 @@
 // framing of such a reply. Its body is held while the page runs (output::holdOutput), so that
 // the header can follow what the page did: `Last-Modified` from the newest database file it
 // read, "304 Not Modified" for a client that has that version, or an error status with a
-// one-line plain-text reason in place of the body.
+// one-line plain-text reason in place of the body. With caching on (OVELYN_CACHE_MAX_AGE), the
+// page is framed the same way, and every reply carries the caching headers of the files it read.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,19 +31,33 @@ void noteDatabaseFile(const std::string& file);
 
 // Starts a reply in `format` (not Page): from now on what is written is held.
 void begin(ReplyFormat format);
+// Starts a page reply of `contentType` (a literal) whose header waits for the page: from now on
+// what is written is held.
+void beginPage(const char* contentType);
 // Makes the reply a failure: its status and `reason` (a literal of one line) instead of what
 // the page writes. The first failure stands, except that Unavailable replaces NotFound: what was
 // not found may be in the file that could not be read.
 void fail(Failure failure, const char* reason);
 // Forgets the failure and the database files noted, for a page run again from the start.
 void forgetPageRun();
-// Writes the header and the body of the reply begun: a failure as its status and reason; else
-// the reply's time is the newest database time, unless that file changed less than a second
-// ago (a time of whole seconds would then also stand for a change later in that second);
-// "304 Not Modified" and no body when `ifModifiedSince` (the HTTP_IF_MODIFIED_SINCE of the
-// request, may be null) is a valid date, not later than the clock, at or after the reply's time;
-// else the content type of the format, Last-Modified when the reply has a time, and the body
-// held.
-void finish(const char* ifModifiedSince);
+// The conditional fields of the request as the web server hands them over
+// (HTTP_IF_MODIFIED_SINCE, HTTP_IF_NONE_MATCH); each may be null.
+struct Conditions {
+    const char* ifModifiedSince = nullptr;
+    const char* ifNoneMatch = nullptr;
+};
+
+// Writes the header and the body of the reply begun. A failure: its status and reason, or for
+// a page its body as written. Else the reply's time is the newest database time, unless that
+// file changed less than a second ago (a time of whole seconds would then also stand for a
+// change later in that second); "304 Not Modified" and no body when the client has that
+// version; else the content type, Last-Modified when the reply has a time, and the body held.
+// Without `maxAge` (caching off) the client has the version when `ifModifiedSince` is a valid
+// date, not later than the clock, at or after the reply's time. With it, a reply that has a time
+// also carries its ETag, and If-None-Match, when given, decides in place of If-Modified-Since;
+// a reply that has read a database and not failed carries "Cache-Control: public,
+// max-age=<maxAge>", any other "Cache-Control: no-cache"; a 304 carries the validators and the
+// Cache-Control of the full reply.
+void finish(const Conditions& conditions, std::optional<long> maxAge);
 
 } // namespace reply

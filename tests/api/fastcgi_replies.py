@@ -15,9 +15,11 @@ ENVIRONMENT = {"TZ": "UTC", "PATH": "/usr/bin:/bin", "LOCPATH": os.environ["OVEL
                "UBSAN_OPTIONS": "print_stacktrace=1"}
 
 
-def cgi_reply(directory, query):
-    """Standard output, standard error (bytes) and exit status of a CGI run for `query`."""
-    run = subprocess.run([CGI], cwd=directory, env=dict(ENVIRONMENT, QUERY_STRING=query),
+def cgi_reply(directory, query, variables=None):
+    """Standard output, standard error (bytes) and exit status of a CGI run for `query`, with the
+    further CGI variables `variables` (a dict) if given."""
+    run = subprocess.run([CGI], cwd=directory,
+                         env=dict(ENVIRONMENT, QUERY_STRING=query, **(variables or {})),
                          capture_output=True, timeout=60)
     return run.stdout, run.stderr, run.returncode
 
