@@ -22,6 +22,7 @@
 #include "spec_files.h"
 #include "stale_specs.h"
 #include "task_pool.h"
+#include "update_in_place.h"
 #include "update_records.h"
 
 namespace {
@@ -64,15 +65,24 @@ struct RepositoryWrite {
 };
 
 // Writes the database `finalPath` of schema section `kind` under its temporary name with
-// `fill`, and queues it for replacement.
+// `fill`, and queues it for replacement. An update changes a copy of the file by what `fill`
+// changes, where the file allows it; a full run, and an update where it does not, write afresh.
 template <class Fill>
 void writeDatabase(RepositoryWrite& w, const std::string& finalPath, const char* kind, Fill fill) {
     const std::string temporary = temporaryName(finalPath);
+    std::string notInPlace;
+    if (w.previous) notInPlace = whyNotChangeableInPlace(finalPath);
+    if (w.previous && !notInPlace.empty())
+        logmsg(LOGMSG_WARNING, "%s: written afresh: %s", w.ct->tag, notInPlace.c_str());
     {
-        DatabaseFile file(temporary, kind, w.generation);
-        fill(file);
-        if (!file.finish()) {
-            w.fail("cannot write " + file.error());
+        std::optional<DatabaseFile> file;
+        if (w.previous && notInPlace.empty())
+            file.emplace(temporary, kind, w.generation, finalPath);
+        else
+            file.emplace(temporary, kind, w.generation);
+        fill(*file);
+        if (!file->finish()) {
+            w.fail("cannot write " + file->error());
             return;
         }
     }
