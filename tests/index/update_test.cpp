@@ -307,6 +307,23 @@ TEST(UpdateReads, NoFileItRecordedUnchanged) {
         std::set<std::string>{"alpha"});
 }
 
+// A file-list database that cannot be changed in place is written afresh by the update, with
+// the rows a full run gives it.
+TEST(UpdateWritesAfresh, AFileListDatabaseItCannotChange) {
+    const IndexSite site(BEFORE);
+    ASSERT_EQ(site.index().status, 0);
+    const fs::path files = site.repository() / "devel-i586-files.db";
+    const auto written = tablesOf(files);
+    std::ofstream(files, std::ios::trunc) << "no database\n";
+
+    const ProgramResult update = site.index({"--update"});
+    ASSERT_EQ(update.status, 0) << update.err;
+    EXPECT_NE(update.err.find("Warning: devel: written afresh: cannot read "), std::string::npos)
+        << update.err;
+    EXPECT_EQ(update.err.find("a full run instead"), std::string::npos) << update.err;
+    EXPECT_EQ(tablesOf(files), written);
+}
+
 // Databases that cannot serve an update: each gives a full run, said in one line.
 TEST(UpdateFallsBack, ToAFullRunSayingWhy) {
     const struct {
