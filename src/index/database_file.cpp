@@ -156,10 +156,14 @@ DatabaseFile::~DatabaseFile() {
 
 bool DatabaseFile::finish() {
     if (failed()) return false;
-    std::string why;
-    if (copy_ && !applyRowDifferences(db_, why)) {
-        fail(why);
-        return false;
+    if (copy_) {
+        std::string why;
+        const InPlaceChange change = applyRowDifferences(db_, why);
+        tooManyChanges_ = change == InPlaceChange::TOO_MANY;
+        if (change != InPlaceChange::DONE) {
+            fail(tooManyChanges_ ? "too many rows changed to change them in place" : why);
+            return false;
+        }
     }
     if ((!copy_ && !execute(schema_->fromRows)) || !execute("COMMIT")) return false;
     std::string verdict;

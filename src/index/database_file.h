@@ -64,6 +64,9 @@ class DatabaseFile {
     bool finish();
 
     bool failed() const { return !error_.empty(); }
+    // Whether finish() of a copy failed only because so many rows changed that the file is
+    // better written afresh.
+    bool tooManyChanges() const { return tooManyChanges_; }
     // What went wrong first: the file name and the database library's message.
     const std::string& error() const { return error_; }
     const std::string& path() const { return path_; }
@@ -82,4 +85,5 @@ class DatabaseFile {
     std::string error_;
     bool finished_ = false;
     bool copy_ = false; // a copy of the previous file, changed by the differences
+    bool tooManyChanges_ = false;
 };

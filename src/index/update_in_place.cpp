@@ -13,10 +13,17 @@
 
 namespace {
 
-// The temporary tables of the comparison, beside the row tables (which carry the main names).
-constexpr char GONE[] = "temp.ovelyn_gone"; // rowids of main rows to delete
-constexpr char CAME[] = "temp.ovelyn_came"; // rowids of temporary rows to insert
+// The temporary tables of the comparison, beside the row tables (which carry the main names),
+// by the prefixes of their names: for each row table the rowids of main's rows to delete and
+// of the temporary rows to insert, for each full-text table the texts of the rows that changed.
+constexpr char GONE_PREFIX[] = "ovelyn_gone_";
+constexpr char CAME_PREFIX[] = "ovelyn_came_";
 constexpr char CHANGED_PREFIX[] = "ovelyn_changed_";
+
+// Changing rows of a full-text table one by one costs more than filling it afresh once they
+// are a large part of it: when more than a quarter of the rows of a table with a full-text
+// table change, and more than this many, the database is written afresh instead.
+constexpr long MANY_CHANGED_ROWS = 10000;
 
 bool execute(sqlite3* db, const std::string& sql, std::string& error) {
     char* message = nullptr;
@@ -146,7 +153,8 @@ std::string differs(const RowTable& table) {
 
 // The statements that tell `index` of the rows of its content table listed in `rowids` and
 // note their texts among those of the changed rows; `command` is "'delete', " or empty.
-std::string tellTextIndex(const TextIndex& index, const char* rowids, const std::string& command) {
+std::string tellTextIndex(const TextIndex& index, const std::string& rowids,
+                          const std::string& command) {
     const std::string columns = listOf(index.columns);
     const std::string from =
         " FROM main." + quoted(index.content) + " WHERE rowid IN (SELECT r FROM " + rowids + ");";
@@ -156,24 +164,54 @@ std::string tellTextIndex(const TextIndex& index, const char* rowids, const std:
            quoted(CHANGED_PREFIX + index.name) + "(" + columns + ") SELECT " + columns + from;
 }
 
-// Changes main's `table` into the temporary one of its name.
-bool applyTable(sqlite3* db, const MainSchema& schema, const RowTable& table, std::string& error) {
+std::string setOf(const char* prefix, const RowTable& table) {
+    return "temp." + quoted(prefix + table.name);
+}
+
+// Lists the rowids of the rows of main's `table` that the temporary one of its name lacks or
+// holds otherwise, and those of the temporary rows that main lacks or holds otherwise.
+bool markDifferences(sqlite3* db, const RowTable& table, std::string& error) {
     const std::string name = quoted(table.name);
     const std::string condition = differs(table);
-    std::string sql = std::string("DELETE FROM ") + GONE + "; DELETE FROM " + CAME + ";" +
-                      "INSERT INTO " + GONE + " SELECT m.rowid FROM main." + name +
-                      " AS m LEFT JOIN temp." + name + " AS t ON t.rowid = m.rowid WHERE " +
-                      "t.rowid IS NULL OR " + condition + ";" + "INSERT INTO " + CAME +
-                      " SELECT t.rowid FROM temp." + name + " AS t LEFT JOIN main." + name +
-                      " AS m ON m.rowid = t.rowid WHERE m.rowid IS NULL OR " + condition + ";";
+    const std::string gone = setOf(GONE_PREFIX, table), came = setOf(CAME_PREFIX, table);
+    return execute(db,
+                   "CREATE TABLE " + gone + " (r INTEGER PRIMARY KEY); CREATE TABLE " + came +
+                       " (r INTEGER PRIMARY KEY); INSERT INTO " + gone +
+                       " SELECT m.rowid FROM main." + name + " AS m LEFT JOIN temp." + name +
+                       " AS t ON t.rowid = m.rowid WHERE t.rowid IS NULL OR " + condition +
+                       "; INSERT INTO " + came + " SELECT t.rowid FROM temp." + name +
+                       " AS t LEFT JOIN main." + name +
+                       " AS m ON m.rowid = t.rowid WHERE m.rowid IS NULL OR " + condition + ";",
+                   error);
+}
+
+// Whether the rows marked of `table` are too many to change its full-text tables row by row.
+bool tooManyChanged(sqlite3* db, const MainSchema& schema, const RowTable& table) {
+    bool indexed = false;
     for (const TextIndex& index : schema.textIndexes)
-        if (index.content == table.name) sql += tellTextIndex(index, GONE, "'delete', ");
+        indexed = indexed || index.content == table.name;
+    if (!indexed) return false;
+    Statement counts(db, "SELECT (SELECT count(*) FROM " + setOf(GONE_PREFIX, table) +
+                             ") + (SELECT count(*) FROM " + setOf(CAME_PREFIX, table) +
+                             "), (SELECT count(*) FROM temp." + quoted(table.name) + ")");
+    if (!counts || sqlite3_step(counts.get()) != SQLITE_ROW) return false;
+    const long changed = static_cast<long>(counts.integer(0));
+    return changed > MANY_CHANGED_ROWS && changed > counts.integer(1) / 4;
+}
+
+// Changes main's `table` into the temporary one of its name by the rows marked.
+bool changeTable(sqlite3* db, const MainSchema& schema, const RowTable& table, std::string& error) {
+    const std::string name = quoted(table.name);
+    const std::string gone = setOf(GONE_PREFIX, table), came = setOf(CAME_PREFIX, table);
+    std::string sql;
+    for (const TextIndex& index : schema.textIndexes)
+        if (index.content == table.name) sql += tellTextIndex(index, gone, "'delete', ");
     const std::string columns = (table.rowidIsColumn ? "" : "rowid, ") + listOf(table.columns);
-    sql += "DELETE FROM main." + name + " WHERE rowid IN (SELECT r FROM " + GONE + ");" +
+    sql += "DELETE FROM main." + name + " WHERE rowid IN (SELECT r FROM " + gone + ");" +
            "INSERT INTO main." + name + "(" + columns + ") SELECT " + columns + " FROM temp." +
-           name + " WHERE rowid IN (SELECT r FROM " + CAME + ");";
+           name + " WHERE rowid IN (SELECT r FROM " + came + ");";
     for (const TextIndex& index : schema.textIndexes)
-        if (index.content == table.name) sql += tellTextIndex(index, CAME, "");
+        if (index.content == table.name) sql += tellTextIndex(index, came, "");
     return execute(db, sql, error);
 }
 
@@ -250,23 +288,25 @@ std::string whyNotChangeableInPlace(const std::string& path) {
 bool createRowTables(sqlite3* db, std::string& error) {
     static const std::regex TABLE_NAME("^CREATE TABLE ");
     const MainSchema schema = mainSchema(db);
-    std::string sql = std::string("CREATE TABLE ") + GONE +
-                      " (r INTEGER PRIMARY KEY); CREATE TABLE " + CAME +
-                      " (r INTEGER PRIMARY KEY);";
+    std::string sql;
     for (const RowTable& table : schema.rowTables)
         sql += std::regex_replace(table.declaration, TABLE_NAME, "CREATE TABLE temp.") + ";";
     return execute(db, sql, error);
 }
 
-bool applyRowDifferences(sqlite3* db, std::string& error) {
+InPlaceChange applyRowDifferences(sqlite3* db, std::string& error) {
     const MainSchema schema = mainSchema(db);
+    for (const RowTable& table : schema.rowTables)
+        if (!markDifferences(db, table, error)) return InPlaceChange::FAILED;
+    for (const RowTable& table : schema.rowTables)
+        if (tooManyChanged(db, schema, table)) return InPlaceChange::TOO_MANY;
     std::string tables;
     for (const TextIndex& index : schema.textIndexes)
         tables += changedTextTable(index);
-    if (!execute(db, tables, error)) return false;
+    if (!execute(db, tables, error)) return InPlaceChange::FAILED;
     for (const RowTable& table : schema.rowTables)
-        if (!applyTable(db, schema, table, error)) return false;
+        if (!changeTable(db, schema, table, error)) return InPlaceChange::FAILED;
     for (const TextIndex& index : schema.textIndexes)
-        if (!recountTrigrams(db, index, error)) return false;
-    return dropTemporaryTables(db, error);
+        if (!recountTrigrams(db, index, error)) return InPlaceChange::FAILED;
+    return dropTemporaryTables(db, error) ? InPlaceChange::DONE : InPlaceChange::FAILED;
 }

@@ -20,8 +20,15 @@ std::string whyNotChangeableInPlace(const std::string& path);
 // message in `error`.
 bool createRowTables(sqlite3* db, std::string& error);
 
+enum class InPlaceChange {
+    DONE,     // main holds the rows of the temporary tables
+    TOO_MANY, // so many rows of a table with a full-text table differ that writing the file
+              // afresh costs less; main is left partly changed, to be thrown away
+    FAILED,   // with the library's message
+};
+
 // Changes the main schema of `db` into the rows of the temporary tables: deletes the rows they
 // lack or hold otherwise, inserts the rows they add, each full-text table told of both through
 // its own 'delete' and insert, and sets the trigram counts and pairs of every trigram of a text
 // that came or went. Drops the temporary tables. Call inside the transaction of the inserts.
-bool applyRowDifferences(sqlite3* db, std::string& error);
+InPlaceChange applyRowDifferences(sqlite3* db, std::string& error);
