@@ -15,10 +15,12 @@ namespace {
 
 // The temporary tables of the comparison, beside the row tables (which carry the main names),
 // by the prefixes of their names: for each row table the rowids of main's rows to delete and
-// of the temporary rows to insert, for each full-text table the texts of the rows that changed.
+// of the temporary rows to insert, for each full-text table the texts of the rows that changed
+// and the vocabularies of both.
 constexpr char GONE_PREFIX[] = "ovelyn_gone_";
 constexpr char CAME_PREFIX[] = "ovelyn_came_";
 constexpr char CHANGED_PREFIX[] = "ovelyn_changed_";
+constexpr char TERMS_PREFIX[] = "ovelyn_terms_"; // the vocabulary of a full-text table of main
 
 // Changing rows of a full-text table one by one costs more than filling it afresh once they
 // are a large part of it: when more than a quarter of the rows of a table with a full-text
@@ -219,10 +221,12 @@ bool changeTable(sqlite3* db, const MainSchema& schema, const RowTable& table, s
 // that came or went: the number of rows holding it, and its pairs, as long as a row holds it.
 bool recountTrigrams(sqlite3* db, const TextIndex& index, std::string& error) {
     const std::string changedTerms = "temp." + quoted(CHANGED_PREFIX + index.name + "_terms");
-    const std::string present = " FROM " + changedTerms + " AS c CROSS JOIN main." +
-                                quoted(index.name + "_terms") + " AS v ON v.term = c.term";
+    const std::string terms = "temp." + quoted(TERMS_PREFIX + index.name);
+    const std::string present =
+        " FROM " + changedTerms + " AS c CROSS JOIN " + terms + " AS v ON v.term = c.term";
     std::string sql = "CREATE VIRTUAL TABLE " + changedTerms + " USING fts5vocab('temp', '" +
-                      CHANGED_PREFIX + index.name + "', 'row');";
+                      CHANGED_PREFIX + index.name + "', 'row'); CREATE VIRTUAL TABLE " + terms +
+                      " USING fts5vocab('main', '" + index.name + "', 'row');";
     const std::string trigrams = index.name + "_trigrams";
     if (hasTable(db, trigrams))
         sql += "DELETE FROM main." + quoted(trigrams) + " WHERE trigram IN (SELECT term FROM " +
