@@ -85,11 +85,10 @@ const ListedPackageFile* PreviousRecords::unchanged(const std::string& dir,
     return &record.listed;
 }
 
-Header PreviousRecords::header(const std::string& path) const {
+const std::string* PreviousRecords::headerImage(const std::string& path) const {
     const auto found = byPath_.find(path);
     if (found == byPath_.end() || !found->second.confirmed || !found->second.header) return nullptr;
-    std::string& image = const_cast<std::string&>(*found->second.header);
-    return headerImport(image.data(), static_cast<unsigned>(image.size()), HEADERIMPORT_COPY);
+    return &*found->second.header;
 }
 
 std::optional<std::optional<std::string>> PreviousRecords::spec(const std::string& path) const {
