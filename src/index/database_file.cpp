@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <set>
@@ -15,6 +16,7 @@
 #include "generations.h"
 #include "header_fields.h"
 #include "layout_version.h"
+#include "update_in_place.h"
 #include "utf8.h"
 
 namespace {
@@ -32,6 +34,9 @@ std::optional<int> stampOnDisk(const std::string& file) {
 // large page cache for building the indexes.
 constexpr const char* WRITER_SETTINGS = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
                                         "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-65536;";
+
+// The temporary tables of a copy hold every row of the file once more: as large a page cache.
+constexpr const char* TEMPORARY_TABLE_SETTINGS = "PRAGMA temp.cache_size=-65536;";
 
 // Flushes the file `path` to disk; the system's reason when that fails.
 std::string flushToDisk(const std::string& path) {
@@ -105,22 +110,43 @@ DatabaseFile::DatabaseFile(std::string temporaryPath, const std::string& kind, i
         fail(std::strerror(errno));
         return;
     }
+    if (open(generation)) execute(schema_->tables);
+}
+
+DatabaseFile::DatabaseFile(std::string temporaryPath, const std::string& kind, int generation,
+                           const std::string& previousPath)
+    : path_(std::move(temporaryPath)), schema_(schemaSection(kind)), copy_(true) {
+    if (!schema_) {
+        fail("the schema has no section " + kind);
+        return;
+    }
+    std::error_code error;
+    std::filesystem::copy_file(previousPath, path_,
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        fail("cannot copy " + previousPath + ": " + error.message());
+        return;
+    }
+    std::string why;
+    if (open(generation) && execute(TEMPORARY_TABLE_SETTINGS) && !createRowTables(db_, why))
+        fail(why);
+}
+
+bool DatabaseFile::open(int generation) {
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         fail(db_ ? sqlite3_errmsg(db_) : "out of memory");
-        return;
+        return false;
     }
     // The file goes into place by a rename and is never changed there: marked so, the pages open
     // it immutable. Its stamp tells it from the files of other runs, its layout version says
     // which schema its search index was written for.
-    if (!execute(WRITER_SETTINGS) ||
-        !execute(std::string("PRAGMA ") + GENERATION_FIELD.pragma + "=" +
-                 std::to_string(stampedApplicationId(generation))) ||
-        !execute(std::string("PRAGMA ") + LAYOUT_FIELD.pragma + "=" +
-                 std::to_string(SCHEMA_LAYOUT_VERSION)) ||
-        !execute("BEGIN"))
-        return;
-    execute(schema_->tables);
+    return execute(WRITER_SETTINGS) &&
+           execute(std::string("PRAGMA ") + GENERATION_FIELD.pragma + "=" +
+                   std::to_string(stampedApplicationId(generation))) &&
+           execute(std::string("PRAGMA ") + LAYOUT_FIELD.pragma + "=" +
+                   std::to_string(SCHEMA_LAYOUT_VERSION)) &&
+           execute("BEGIN");
 }
 
 DatabaseFile::~DatabaseFile() {
@@ -130,7 +156,16 @@ DatabaseFile::~DatabaseFile() {
 
 bool DatabaseFile::finish() {
     if (failed()) return false;
-    if (!execute(schema_->fromRows) || !execute("COMMIT")) return false;
+    if (copy_) {
+        std::string why;
+        const InPlaceChange change = applyRowDifferences(db_, why);
+        tooManyChanges_ = change == InPlaceChange::TOO_MANY;
+        if (change != InPlaceChange::DONE) {
+            fail(tooManyChanges_ ? "too many rows changed to change them in place" : why);
+            return false;
+        }
+    }
+    if ((!copy_ && !execute(schema_->fromRows)) || !execute("COMMIT")) return false;
     std::string verdict;
     {
         Statement check(db_, "PRAGMA quick_check");

@@ -47,16 +47,26 @@ class DatabaseFile {
     // section `kind`, stamped with `generation` (see generations.h), and opens the transaction
     // the rows go into.
     DatabaseFile(std::string temporaryPath, const std::string& kind, int generation);
+    // For an update: copies `previousPath` (which whyNotChangeableInPlace accepts) to
+    // `temporaryPath`, stamps it with `generation`, and opens the transaction in which the rows
+    // go into temporary tables of the same names; finish() then changes the copy by the
+    // differences (update_in_place.h).
+    DatabaseFile(std::string temporaryPath, const std::string& kind, int generation,
+                 const std::string& previousPath);
     // Closes the connection; removes the temporary file unless finish() succeeded.
     ~DatabaseFile();
     DatabaseFile(const DatabaseFile&) = delete;
     DatabaseFile& operator=(const DatabaseFile&) = delete;
 
-    // Creates the indexes, commits, runs PRAGMA quick_check, closes the file and flushes it to
-    // disk. False (with error()) when any step, or any insert before, failed.
+    // Creates the indexes (a copy: applies the differences), commits, runs PRAGMA quick_check,
+    // closes the file and flushes it to disk. False (with error()) when any step, or any insert
+    // before, failed.
     bool finish();
 
     bool failed() const { return !error_.empty(); }
+    // Whether finish() of a copy failed only because so many rows changed that the file is
+    // better written afresh.
+    bool tooManyChanges() const { return tooManyChanges_; }
     // What went wrong first: the file name and the database library's message.
     const std::string& error() const { return error_; }
     const std::string& path() const { return path_; }
@@ -65,10 +75,15 @@ class DatabaseFile {
     friend class Insert;
     void fail(const std::string& what);
     bool execute(const std::string& sql);
+    // Opens path_ with the writer's settings, stamped with `generation`, and begins the
+    // transaction.
+    bool open(int generation);
 
     std::string path_;
     const SchemaSection* schema_;
     sqlite3* db_ = nullptr;
     std::string error_;
     bool finished_ = false;
+    bool copy_ = false; // a copy of the previous file, changed by the differences
+    bool tooManyChanges_ = false;
 };

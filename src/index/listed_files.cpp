@@ -87,7 +87,9 @@ void ListedFiles::onHeaderRead(const configTag* ct, int arch, const char* path, 
     const std::string dir = ownDirectory(ct, arch);
     const std::string file = path;
     if (file.compare(0, dir.size(), dir) != 0) return;
-    std::string exported = recordedImage(h, arch);
+    // A header taken from the records is recorded again as it was.
+    const std::string* recorded = recordedPackages ? recordedPackages->headerImage(file) : nullptr;
+    std::string exported = recorded ? *recorded : recordedImage(h, arch);
     if (exported.empty()) return;
     std::lock_guard<std::mutex> hold(listed->lock_);
     listed->parts_[arch + 1].headers[file.substr(dir.size())] = std::move(exported);

@@ -22,6 +22,7 @@
 #include "spec_files.h"
 #include "stale_specs.h"
 #include "task_pool.h"
+#include "update_in_place.h"
 #include "update_records.h"
 
 namespace {
@@ -64,17 +65,37 @@ struct RepositoryWrite {
 };
 
 // Writes the database `finalPath` of schema section `kind` under its temporary name with
-// `fill`, and queues it for replacement.
+// `fill`, and queues it for replacement. An update changes a copy of the file by what `fill`
+// changes, where the file allows it and the changes are not most of it; a full run, and an
+// update where it does not, write afresh.
 template <class Fill>
 void writeDatabase(RepositoryWrite& w, const std::string& finalPath, const char* kind, Fill fill) {
     const std::string temporary = temporaryName(finalPath);
-    {
+    bool written = false;
+    bool afresh = !w.previous;
+    std::string error;
+    if (w.previous) {
+        const std::string notInPlace = whyNotChangeableInPlace(finalPath);
+        if (notInPlace.empty()) {
+            DatabaseFile file(temporary, kind, w.generation, finalPath);
+            fill(file);
+            written = file.finish();
+            afresh = !written && file.tooManyChanges();
+            error = file.error();
+        } else {
+            logmsg(LOGMSG_WARNING, "%s: written afresh: %s", w.ct->tag, notInPlace.c_str());
+            afresh = true;
+        }
+    }
+    if (afresh) {
         DatabaseFile file(temporary, kind, w.generation);
         fill(file);
-        if (!file.finish()) {
-            w.fail("cannot write " + file.error());
-            return;
-        }
+        written = file.finish();
+        error = file.error();
+    }
+    if (!written) {
+        w.fail("cannot write " + error);
+        return;
     }
     std::lock_guard<std::mutex> hold(w.lock);
     w.databases.add(temporary, finalPath);

@@ -1,14 +1,9 @@
 // Reading back the records of package files that the last run wrote.
 #include "update_records.h"
 
-#include <unistd.h>
-
-#include <cstdint>
-
 #include "database.h"
-#include "generations.h"
 #include "headerlist.h"
-#include "layout_version.h"
+#include "update_in_place.h"
 
 namespace {
 
@@ -23,13 +18,6 @@ std::optional<std::string> columnBytes(sqlite3_stmt* stmt, int i) {
 std::string columnText(sqlite3_stmt* stmt, int i) {
     const unsigned char* text = sqlite3_column_text(stmt, i);
     return text ? reinterpret_cast<const char*>(text) : "";
-}
-
-long long pragmaValue(sqlite3* db, const char* pragma) {
-    Statement statement(db, std::string("PRAGMA ") + pragma);
-    return statement && sqlite3_step(statement.get()) == SQLITE_ROW
-               ? sqlite3_column_int64(statement.get(), 0)
-               : -1;
 }
 
 } // namespace
@@ -48,7 +36,7 @@ bool PreviousRecords::read(const std::string& file, const std::string& dir, bool
         byPath_.clear();
         return false;
     };
-    if (::access(file.c_str(), F_OK) != 0) return fail("no database " + file);
+    if (const std::string why = whyNotChangeableInPlace(file); !why.empty()) return fail(why);
     Connection db;
     {
         sqlite3* opened = nullptr;
@@ -56,15 +44,10 @@ bool PreviousRecords::read(const std::string& file, const std::string& dir, bool
         db = Connection(opened);
         if (rc != SQLITE_OK) return fail("cannot read " + file + ": " + sqlite3_errmsg(db.get()));
     }
-    const long long mark = pragmaValue(db.get(), "application_id");
-    if (mark < 0) return fail("cannot read " + file + ": " + sqlite3_errmsg(db.get()));
-    if (!isWrittenWhole(static_cast<std::uint32_t>(mark)))
-        return fail(file + " was not written by ovelyn-index");
     Statement rows(db.get(), std::string("SELECT file, size, mtime_ns, name, arch, epoch, "
                                          "version, release, buildtime, header") +
                                  (sources ? ", spec" : "") + " FROM package_files");
-    if (layoutVersionOf(db.get(), "main") != SCHEMA_LAYOUT_VERSION || !rows)
-        return fail(file + " is of an older layout");
+    if (!rows) return fail(file + " is of an older layout");
     sqlite3_stmt* stmt = rows.get();
     int step;
     while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -102,11 +85,10 @@ const ListedPackageFile* PreviousRecords::unchanged(const std::string& dir,
     return &record.listed;
 }
 
-Header PreviousRecords::header(const std::string& path) const {
+const std::string* PreviousRecords::headerImage(const std::string& path) const {
     const auto found = byPath_.find(path);
     if (found == byPath_.end() || !found->second.confirmed || !found->second.header) return nullptr;
-    std::string& image = const_cast<std::string&>(*found->second.header);
-    return headerImport(image.data(), static_cast<unsigned>(image.size()), HEADERIMPORT_COPY);
+    return &*found->second.header;
 }
 
 std::optional<std::optional<std::string>> PreviousRecords::spec(const std::string& path) const {

@@ -24,7 +24,7 @@ class PreviousRecords : public RecordedPackages {
 
     const ListedPackageFile* unchanged(const std::string& dir,
                                        const ListedPackageFile& listed) const override;
-    Header header(const std::string& path) const override;
+    const std::string* headerImage(const std::string& path) const override;
 
     // The spec file recorded of the unchanged source package file `path`: nothing when it is not
     // unchanged; an empty optional inside when it had none.

@@ -2,6 +2,14 @@
 #include "recorded_packages.h"
 
 const RecordedPackages* recordedPackages = nullptr;
+
+Header RecordedPackages::header(const std::string& path) const {
+    const std::string* image = headerImage(path);
+    if (!image) return nullptr;
+    // headerImport takes a writable image, though with HEADERIMPORT_COPY it only copies it.
+    return headerImport(const_cast<char*>(image->data()), static_cast<unsigned>(image->size()),
+                        HEADERIMPORT_COPY);
+}
 void (*packageHeaderRead)(const configTag* ct, int arch, const char* path, Header h) = nullptr;
 
 int readListedHeader(const configTag* ct, int arch, rpmts* ts, const char* path, Header* h,

@@ -18,9 +18,12 @@ class RecordedPackages {
     virtual const ListedPackageFile* unchanged(const std::string& dir,
                                                const ListedPackageFile& listed) const = 0;
 
-    // A copy of the recorded header of the unchanged package file at `path` (see unchanged);
-    // null when there is none. The caller frees it.
-    virtual Header header(const std::string& path) const = 0;
+    // The recorded image of the header of the unchanged package file at `path` (see
+    // unchanged), as headerExport gave it; null when there is none.
+    virtual const std::string* headerImage(const std::string& path) const = 0;
+
+    // A copy of that header (see headerImage); null when there is none. The caller frees it.
+    Header header(const std::string& path) const;
 };
 
 // Where set, newestBuildGroups and the lists' reading of packages take what it recorded of an

@@ -67,16 +67,38 @@ void upload(const fs::path& repository) {
     addFrom(AFTER, repository, "zeta-1.0-2");
 }
 
-// Every row of every table of `database`, by table, as text.
+// The full-text tables of `db`.
+std::vector<std::string> textIndexesOf(sqlite3* db) {
+    std::vector<std::string> names;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT name FROM sqlite_schema WHERE type = 'table' AND sql LIKE "
+                       "'CREATE VIRTUAL TABLE % USING fts5(%'",
+                       -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return names;
+}
+
+// Every row of every table of `database`, by table, as text; not the tables in which a
+// full-text table keeps its index, whose pages depend on how it was filled (the vocabulary
+// tables, compared, show what it holds).
 std::map<std::string, std::multiset<std::string>> tablesOf(const fs::path& database) {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::set<std::string> ownTables;
+    for (const std::string& index : textIndexesOf(db))
+        for (const char* own : {"_data", "_idx", "_config", "_docsize", "_content"})
+            ownTables.insert(index + own);
     std::vector<std::string> tables;
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &stmt,
                        nullptr);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        if (!ownTables.count(name)) tables.push_back(name);
+    }
     sqlite3_finalize(stmt);
     std::map<std::string, std::multiset<std::string>> rows;
     for (const std::string& table : tables) {
@@ -97,6 +119,22 @@ std::map<std::string, std::multiset<std::string>> tablesOf(const fs::path& datab
     }
     sqlite3_close(db);
     return rows;
+}
+
+// The full-text tables of `database` that do not index exactly the rows of their content
+// tables, with the library's words.
+std::vector<std::string> textIndexesDisagreeingWithTheirRows(const fs::path& database) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    std::vector<std::string> disagreeing;
+    for (const std::string& index : textIndexesOf(db)) {
+        const std::string check =
+            "INSERT INTO " + index + "(" + index + ", rank) VALUES ('integrity-check', 1)";
+        if (sqlite3_exec(db, check.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            disagreeing.push_back(index + ": " + sqlite3_errmsg(db));
+    }
+    sqlite3_close(db);
+    return disagreeing;
 }
 
 // The bytes of each database of the site, and the names in its directory.
@@ -177,6 +215,9 @@ TEST_F(AnUpdate, EveryTableHoldsTheRowsOfAFullRun) {
         EXPECT_EQ(found.size(), expected.size()) << name;
         for (const auto& [table, rows] : expected)
             EXPECT_TRUE(found.count(table) && found.at(table) == rows) << name << " " << table;
+        EXPECT_EQ(textIndexesDisagreeingWithTheirRows(updated->repository() / name),
+                  std::vector<std::string>{})
+            << name;
     }
     // The changes are there: the newer builds, the replaced content, no removed package.
     EXPECT_EQ(databaseRows(*updated, "devel-x86_64.db",
@@ -264,6 +305,23 @@ TEST(UpdateReads, NoFileItRecordedUnchanged) {
     EXPECT_EQ(
         databaseRows(site, "devel-x86_64.db", "SELECT name FROM packages WHERE name = 'alpha'"),
         std::set<std::string>{"alpha"});
+}
+
+// A file-list database that cannot be changed in place is written afresh by the update, with
+// the rows a full run gives it.
+TEST(UpdateWritesAfresh, AFileListDatabaseItCannotChange) {
+    const IndexSite site(BEFORE);
+    ASSERT_EQ(site.index().status, 0);
+    const fs::path files = site.repository() / "devel-i586-files.db";
+    const auto written = tablesOf(files);
+    std::ofstream(files, std::ios::trunc) << "no database\n";
+
+    const ProgramResult update = site.index({"--update"});
+    ASSERT_EQ(update.status, 0) << update.err;
+    EXPECT_NE(update.err.find("Warning: devel: written afresh: cannot read "), std::string::npos)
+        << update.err;
+    EXPECT_EQ(update.err.find("a full run instead"), std::string::npos) << update.err;
+    EXPECT_EQ(tablesOf(files), written);
 }
 
 // Databases that cannot serve an update: each gives a full run, said in one line.

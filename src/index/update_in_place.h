@@ -1,0 +1,34 @@
+// An update changes a copy of each database instead of writing it afresh: the writers put the
+// rows a full run would write into temporary tables of the same names, and only where those
+// differ from the copy's rows is the copy changed. Row ids are part of the comparison (the pages
+// order rows by them), so the changed copy holds exactly the rows of a full run, and its search
+// index (full-text tables, trigram counts and pairs) says what filling it from those rows says.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+// Why the database `path` cannot be copied and changed by an update ("no database F", "F was not
+// written by ovelyn-index", "F is of an older layout", "cannot read F: reason"); empty when it
+// can.
+std::string whyNotChangeableInPlace(const std::string& path);
+
+// Creates, in the temporary schema of `db`, a table of the name and declaration of each table of
+// its main schema that the writers fill (every table but those of the search index), so that the
+// writers' inserts, which name their tables without a schema, go there. False with the library's
+// message in `error`.
+bool createRowTables(sqlite3* db, std::string& error);
+
+enum class InPlaceChange {
+    DONE,     // main holds the rows of the temporary tables
+    TOO_MANY, // so many rows of a table with a full-text table differ that writing the file
+              // afresh costs less; main is left partly changed, to be thrown away
+    FAILED,   // with the library's message
+};
+
+// Changes the main schema of `db` into the rows of the temporary tables: deletes the rows they
+// lack or hold otherwise, inserts the rows they add, each full-text table told of both through
+// its own 'delete' and insert, and sets the trigram counts and pairs of every trigram of a text
+// that came or went. Drops the temporary tables. Call inside the transaction of the inserts.
+InPlaceChange applyRowDifferences(sqlite3* db, std::string& error);
