@@ -30,7 +30,9 @@ output::Escaped entryLink(const BrowsePlace& place, const DirectoryEntry& entry)
     return browseLink(LinkPlace::Script, place.repository, place.arch, entryPath(place, entry));
 }
 
-void printEntry(const BrowsePlace& place, const DirectoryEntry& entry) {
+} // namespace
+
+void printDirectoryEntry(const BrowsePlace& place, const DirectoryEntry& entry) {
     if (!entry.owned) {
         emit("<tr><td></td><td></td><td></td><td width=50%% style=\"font-family:courier\"><a "
              "href='javascript:ovelyn_request(\"%s\")'>%s</a></td><td></td></tr>",
@@ -59,13 +61,15 @@ void printEntry(const BrowsePlace& place, const DirectoryEntry& entry) {
     emit("</td></tr>");
 }
 
+namespace {
+
 // The breadcrumbs and the table of the directory.
 void printDirectory(const BrowsePlace& place, const std::vector<std::string>& components,
                     const std::vector<DirectoryEntry>& entries) {
     printBreadcrumbs(place, components);
     emit("<table>");
     for (const DirectoryEntry& entry : entries)
-        printEntry(place, entry);
+        printDirectoryEntry(place, entry);
     emit("</table>");
 }
 

@@ -8,7 +8,10 @@
 
 #include "record_text.h"
 
+class JsonObject;
+class Statement;
 struct Request;
+struct sqlite3;
 
 inline constexpr long DIRECTORY_BIT = 0x4000;
 inline constexpr long SYMLINK_BIT = 0x2000;
@@ -44,6 +47,16 @@ struct DirectoryListing {
 inline std::string entryPath(const BrowsePlace& place, const DirectoryEntry& entry) {
     return place.path + "/" + entry.name.value_or("");
 }
+
+// The statement that reads the ownership rows of a node (?1) of the file-list database `db`, with
+// owner and group names; and the entry of node `id` named `name` read through it. The package
+// search's path search lists directories with them too.
+Statement entryOwners(sqlite3* db);
+DirectoryEntry readEntry(Statement& owners, long long id, const char* name);
+
+// One entry as a row of the browser's table, and as a JSON object's members.
+void printDirectoryEntry(const BrowsePlace& place, const DirectoryEntry& entry);
+void printEntryJson(JsonObject& object, const BrowsePlace& place, const DirectoryEntry& entry);
 
 // The replies of the browser: the breadcrumbs and the table in the page frame, or JSON (a
 // directory without a file list fails the reply with 404 and a reason).

@@ -1,5 +1,6 @@
 // The package search page: for every repository and architecture chosen for searching, the
-// ranked binary packages, capabilities and files whose text contains the query; then the
+// ranked binary packages, capabilities and files whose text contains the query (files whose path
+// begins with it, for a query that begins with "/": path_search.h); then the
 // matching source packages; the status line with the page links, and the title.
 // This file gathers the lists (search_records.h); search_html.cpp prints them as the page,
 // search_json.cpp as JSON ("format=json", docs/api.md).
@@ -13,6 +14,7 @@
 
 #include "database.h"
 #include "pages.h"
+#include "path_search.h"
 #include "read_failures.h"
 #include "request.h"
 #include "request_databases.h"
@@ -135,6 +137,14 @@ std::vector<FileRow> gatherFiles(sqlite3* files, const SearchText& text) {
     return found;
 }
 
+// The path search's lists of one architecture: the files whose path begins with the text and,
+// where it names a directory, that directory's entries (both paged like every list).
+void gatherPath(sqlite3* files, const Request& request, ArchResults& list) {
+    list.files = gatherPathFiles(files, request.query, request.query_limit, request.query_offset);
+    list.directory = gatherPathDirectory(files, request.query, list.ct->tag, list.arch,
+                                         request.query_limit, request.query_offset);
+}
+
 // The lists of one repository and architecture: the package list, the capability list and,
 // when asked for, the file list; or the lists missing when its databases cannot be read.
 void gatherArchitecture(const Request& request, const configTag* ct, const char* arch,
@@ -161,13 +171,17 @@ void gatherArchitecture(const Request& request, const configTag* ct, const char*
         sqlite3* files = connection(databases, fileList, nullptr);
         if (!files && isUnreadableFile(fileList))
             results.missing.push_back({"files", ct, arch});
+        else if (isPathSearch(request))
+            gatherPath(files, request, list);
         else
             list.files = gatherFiles(files, text);
         if (list.files) otherRows += list.files->size();
     }
     const std::size_t limit = static_cast<std::size_t>(text.limit);
-    results.shown += static_cast<int>(list.packages.size() + otherRows);
-    if (list.packages.size() >= limit || otherRows >= limit) results.more = true;
+    const std::size_t entries = list.directory ? list.directory->entries.size() : 0;
+    results.shown += static_cast<int>(list.packages.size() + otherRows + entries);
+    if (list.packages.size() >= limit || otherRows >= limit || entries >= limit)
+        results.more = true;
 }
 
 // The matching source packages of one repository.
