@@ -13,6 +13,7 @@
 #include <string>
 
 #include "database.h"
+#include "links.h"
 #include "pages.h"
 #include "path_search.h"
 #include "read_failures.h"
@@ -184,6 +185,21 @@ void gatherArchitecture(const Request& request, const configTag* ct, const char*
         results.more = true;
 }
 
+// The source package rows of `rows` (the columns of sources.*), to their end.
+template <class Rows> std::vector<SourcePackageRow> readSourceRows(Rows& rows) {
+    const int name = rows.column("name"), version = rows.column("version"),
+              release = rows.column("release"), summary = rows.column("summary"),
+              description = rows.column("description"), group = rows.column("groupdescr"),
+              license = rows.column("license"), url = rows.column("url");
+    std::vector<SourcePackageRow> read;
+    while (rows.step())
+        read.push_back({optionalText(rows.text(name)), optionalText(rows.text(version)),
+                        optionalText(rows.text(release)), optionalText(rows.text(summary)),
+                        optionalText(rows.text(description)), optionalText(rows.text(group)),
+                        optionalText(rows.text(license)), optionalText(rows.text(url))});
+    return read;
+}
+
 // The matching source packages of one repository.
 SourceResults gatherSourcePackages(const configTag* ct, sqlite3* sources, const SearchText& text) {
     SourceResults list{ct, {}};
@@ -194,21 +210,56 @@ SourceResults gatherSourcePackages(const configTag* ct, sqlite3* sources, const 
                      search_sql::plainStatement(search_sql::SOURCES).c_str());
         return list;
     }
-    const int name = rows.column("name"), version = rows.column("version"),
-              release = rows.column("release"), summary = rows.column("summary"),
-              description = rows.column("description"), group = rows.column("groupdescr"),
-              license = rows.column("license"), url = rows.column("url");
-    while (rows.step())
-        list.rows.push_back({optionalText(rows.text(name)), optionalText(rows.text(version)),
-                             optionalText(rows.text(release)), optionalText(rows.text(summary)),
-                             optionalText(rows.text(description)), optionalText(rows.text(group)),
-                             optionalText(rows.text(license)), optionalText(rows.text(url))});
+    list.rows = readSourceRows(rows);
     return list;
 }
 
-// Every list: per repository and architecture searched, then the source packages.
+// The source packages of one repository whose maintainer is named `maintainer` exactly, in
+// byte order of their names.
+SourceResults gatherMaintainerSources(const configTag* ct, sqlite3* sources,
+                                      std::string_view maintainer, const SearchText& text) {
+    Statement rows(sources, "SELECT sources.* FROM packagers CROSS JOIN sources"
+                            " WHERE packagers.name = ?1 AND sources.id_packager = packagers.id"
+                            " ORDER BY sources.name, sources.id LIMIT ?2 OFFSET ?3");
+    rows.bind(1, std::string(maintainer));
+    rows.bindInteger(2, text.limit);
+    rows.bindInteger(3, text.offset);
+    return {ct, readSourceRows(rows)};
+}
+
+// The source package list of each repository searched, as `gather` (configTag*, sqlite3*)
+// gives it.
+template <class Gather>
+void gatherSourceLists(const Request& request, const SearchText& text, RequestDatabases& databases,
+                       SearchResults& results, Gather gather) {
+    const SearchBudget& budget = *databases.budget();
+    for (configTag* ct : request.query_repositories) {
+        if (budget.spent()) break;
+        sqlite3* sources = connection(databases, sourceDatabaseName(ct));
+        if (!sources && isUnreadableFile(sourceDatabaseName(ct))) {
+            results.missing.push_back({"sources", ct, nullptr});
+            continue;
+        }
+        SourceResults& list = results.sources.emplace_back(gather(ct, sources));
+        results.shown += static_cast<int>(list.rows.size());
+        if (list.rows.size() >= static_cast<std::size_t>(text.limit)) results.more = true;
+    }
+}
+
+// Every list: per repository and architecture searched, then the source packages. A maintainer
+// search ("$maintainer$NAME", the link of a package page's maintainer) has the source package
+// lists alone, of that maintainer's packages.
 void gatherLists(const Request& request, const SearchText& text, RequestDatabases& databases,
                  SearchResults& results) {
+    const std::string_view query = request.query;
+    if (query.starts_with(MAINTAINER_QUERY)) {
+        const std::string_view maintainer = query.substr(MAINTAINER_QUERY.size());
+        gatherSourceLists(request, text, databases, results,
+                          [&](const configTag* ct, sqlite3* sources) {
+                              return gatherMaintainerSources(ct, sources, maintainer, text);
+                          });
+        return;
+    }
     const SearchBudget& budget = *databases.budget();
     for (configTag* ct : request.query_repositories) {
         if (budget.spent()) break;
@@ -219,17 +270,10 @@ void gatherLists(const Request& request, const SearchText& text, RequestDatabase
         }
     }
     if (!request.search_sources) return;
-    for (configTag* ct : request.query_repositories) {
-        if (budget.spent()) break;
-        sqlite3* sources = connection(databases, sourceDatabaseName(ct));
-        if (!sources && isUnreadableFile(sourceDatabaseName(ct))) {
-            results.missing.push_back({"sources", ct, nullptr});
-            continue;
-        }
-        SourceResults& list = results.sources.emplace_back(gatherSourcePackages(ct, sources, text));
-        results.shown += static_cast<int>(list.rows.size());
-        if (list.rows.size() >= static_cast<std::size_t>(text.limit)) results.more = true;
-    }
+    gatherSourceLists(request, text, databases, results,
+                      [&](const configTag* ct, sqlite3* sources) {
+                          return gatherSourcePackages(ct, sources, text);
+                      });
 }
 
 PageRange pageRange(const Request& request, bool more) {
