@@ -248,6 +248,17 @@ for words in "${SEARCHES[@]}"; do
 done
 echo "-- replies of the indexed and the plain plan compared: $compared, mismatches: $mismatches"
 
+# The path searches (a query that begins with "/", with file search on): a file, a prefix of
+# names in the largest directory, that directory itself, a package's documentation directory, the
+# root and a path that is not there. Target: 10 ms each.
+PATH_SEARCHES=("/usr/bin/$package" /usr/bin/a /usr/bin/ "/usr/share/doc/$package" / /usr/nosuch/x)
+echo "-- every path search with files and sources: against hello-world (target: 10 ms)"
+for words in "${PATH_SEARCHES[@]}"; do
+    name="path-$(echo "$words" | tr -c 'A-Za-z0-9\n' '-')"
+    measure "$RUNS" "$name" "$(query_string "$words")" ovelyn "$OVELYN" hello "$HELLO"
+    summary "$name" ovelyn ms 10 hello -
+done
+
 # Twice the files per architecture: the time of each search must grow by 1.3x at most.
 BIG=$BENCH/dist-files2x
 if [ ! -f "$BIG/generated-scale-$SCALE" ]; then

@@ -93,16 +93,16 @@ std::vector<FileRow> gatherPathFiles(sqlite3* files, std::string_view path, int 
     const SplitPath split = splitPath(path);
     const std::optional<sqlite3_int64> directory = walkDown(files, split.directory);
     if (!directory) return found;
-    // The names of the directory in the range of the name part, read through the index on
-    // (parent, name); the one equal to it first, then in the order of the file list's rows.
+    // The names of the directory in the range of the name part, in byte order (so the one equal
+    // to it first), read through the index on (parent, name) as far as the page needs them.
     const std::optional<std::string> end = prefixEnd(split.name);
     Statement rows(files, std::string("SELECT files.name AS file_name, packages_files_rel.*"
                                       " FROM files CROSS JOIN packages_files_rel"
                                       " WHERE files.parent = :parent AND files.name >= :name") +
                               (end ? " AND files.name < :end" : "") +
                               " AND packages_files_rel.id_file = files.id"
-                              " ORDER BY files.name = :name DESC, files.id,"
-                              " packages_files_rel.rowid LIMIT :limit OFFSET :offset");
+                              " ORDER BY files.name, packages_files_rel.rowid"
+                              " LIMIT :limit OFFSET :offset");
     rows.bindNamedInteger(":parent", *directory);
     rows.bindNamed(":name", split.name);
     if (end) rows.bindNamed(":end", *end);

@@ -155,8 +155,10 @@ void gatherArchitecture(const Request& request, const configTag* ct, const char*
     sqlite3* sources = connection(databases, sourceDatabaseName(ct));
     if (!packages) {
         if (isUnreadableFile(binaryDatabaseName(ct, arch))) {
-            results.missing.push_back({"packages", ct, arch});
-            results.missing.push_back({"provides", ct, arch});
+            if (!results.pathSearch) {
+                results.missing.push_back({"packages", ct, arch});
+                results.missing.push_back({"provides", ct, arch});
+            }
             if (request.search_files) results.missing.push_back({"files", ct, arch});
         }
         return;
@@ -164,15 +166,17 @@ void gatherArchitecture(const Request& request, const configTag* ct, const char*
     ArchResults& list = results.archs.emplace_back();
     list.ct = ct;
     list.arch = arch;
-    gatherBinaryPackages(packages, sources, text, list);
-    gatherProvides(packages, text, list);
+    if (!results.pathSearch) {
+        gatherBinaryPackages(packages, sources, text, list);
+        gatherProvides(packages, text, list);
+    }
     std::size_t otherRows = list.provides.size();
     if (request.search_files) {
         const std::string fileList = fileListDatabaseName(ct, arch);
         sqlite3* files = connection(databases, fileList, nullptr);
         if (!files && isUnreadableFile(fileList))
             results.missing.push_back({"files", ct, arch});
-        else if (isPathSearch(request))
+        else if (results.pathSearch)
             gatherPath(files, request, list);
         else
             list.files = gatherFiles(files, text);
@@ -246,7 +250,8 @@ void gatherSourceLists(const Request& request, const SearchText& text, RequestDa
     }
 }
 
-// Every list: per repository and architecture searched, then the source packages. A maintainer
+// Every list: per repository and architecture searched, then the source packages; a path search
+// has the file lists alone (their rows, and the directory the path names). A maintainer
 // search ("$maintainer$NAME", the link of a package page's maintainer) has the source package
 // lists alone, of that maintainer's packages.
 void gatherLists(const Request& request, const SearchText& text, RequestDatabases& databases,
@@ -269,7 +274,7 @@ void gatherLists(const Request& request, const SearchText& text, RequestDatabase
             gatherArchitecture(request, ct, ct->arch[slot], text, databases, results);
         }
     }
-    if (!request.search_sources) return;
+    if (!request.search_sources || results.pathSearch) return;
     gatherSourceLists(request, text, databases, results,
                       [&](const configTag* ct, sqlite3* sources) {
                           return gatherSourcePackages(ct, sources, text);
@@ -300,6 +305,7 @@ SearchResults gatherSearch(const Request& request) {
     listUnreadableFilesInReply();
     if (!isSearchWithinBounds(request.query)) budget.spendAll();
     SearchResults results;
+    results.pathSearch = isPathSearch(request);
     gatherLists(request, text, databases, results);
     results.cutShort = budget.spent();
     results.pages = pageRange(request, results.more);

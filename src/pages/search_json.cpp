@@ -107,10 +107,12 @@ void printList(JsonArray& lists, const char* kind, const configTag* ct, const ch
 
 void printLists(JsonArray& lists, const SearchResults& results) {
     for (const ArchResults& arch : results.archs) {
-        printList(lists, "packages", arch.ct, arch.arch, arch.packages.size(),
-                  [&](JsonArray& rows) { printPackageRows(rows, arch); });
-        printList(lists, "provides", arch.ct, arch.arch, arch.provides.size(),
-                  [&](JsonArray& rows) { printCapabilityRows(rows, arch); });
+        if (!results.pathSearch) {
+            printList(lists, "packages", arch.ct, arch.arch, arch.packages.size(),
+                      [&](JsonArray& rows) { printPackageRows(rows, arch); });
+            printList(lists, "provides", arch.ct, arch.arch, arch.provides.size(),
+                      [&](JsonArray& rows) { printCapabilityRows(rows, arch); });
+        }
         if (arch.files)
             printList(lists, "files", arch.ct, arch.arch, arch.files->size(),
                       [&](JsonArray& rows) { printFileRows(rows, *arch.files); });

@@ -104,9 +104,10 @@ struct SearchResults {
     std::vector<ArchResults> archs;
     std::vector<SourceResults> sources;
     std::vector<MissingList> missing;
-    int shown = 0;         // rows of all lists together
-    bool more = false;     // some list filled a whole page
-    bool cutShort = false; // the budget ran out (or the text is beyond the limits)
+    bool pathSearch = false; // a path search (path_search.h): only the file lists are searched
+    int shown = 0;           // rows of all lists together
+    bool more = false;       // some list filled a whole page
+    bool cutShort = false;   // the budget ran out (or the text is beyond the limits)
     PageRange pages;
 };
 

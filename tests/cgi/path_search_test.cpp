@@ -69,10 +69,9 @@ TEST_F(PathSearch, FindsFilesWhosePathBeginsWithTheTextEqualOneFirst) {
         // A file: itself alone.
         {"/usr/bin/bash", {fileRow(kBash, kBashEvr, "file", "/usr/bin/bash")}},
         // A prefix of names: every name of the directory that begins with it, byte for byte
-        // (so not "Zeta"), in the order of the file list's rows.
+        // (so not "Zeta").
         {"/usr/bin/z", {fileRow("zsh", "5.9-1", "file", "/usr/bin/zsh")}},
         {"/usr/bin/s", {fileRow(kBash, kBashEvr, "symbolic link", "/usr/bin/sh")}},
-        // The name equal to the text before the longer ones, though its row comes later.
         {"/bin", {fileRow("filesystem", "3.18-1", "directory", "/bin")}},
         // Empty components are dropped, as the file browser drops them.
         {"//usr///bin/zs", {fileRow("zsh", "5.9-1", "file", "/usr/bin/zsh")}},
@@ -96,6 +95,7 @@ TEST_F(PathSearch, FindsFilesWhosePathBeginsWithTheTextEqualOneFirst) {
     }
 }
 
+// In byte order of the names, so the one equal to the text first, though its row comes later.
 TEST_F(PathSearch, EqualNameComesFirst) {
     runSql(dir, "devel-i586-files.db",
            "INSERT INTO files (id, name, size, mtime, parent) VALUES (20, 'bas', 1, 0, 4);"
@@ -125,9 +125,9 @@ TEST_F(PathSearch, DirectoryListsItsEntriesWithOwnersAndLinksToTheBrowser) {
 }
 
 TEST_F(PathSearch, PagesTheDirectoryAndTheFilesLikeEveryList) {
-    // The files in the order of the file list's rows, the entries in byte order of their names.
+    // The files and the entries both in byte order of their names.
     const CgiResult first = runCgi(dir.path(), pathQuery("/usr/bin/") + "&limit=2");
-    EXPECT_NE(first.body.find(fileRow("zsh", "5.9-1", "file", "/usr/bin/zsh") +
+    EXPECT_NE(first.body.find(fileRow("zeta", "1.0-1", "file", "/usr/bin/Zeta") +
                               fileRow(kBash, kBashEvr, "file", "/usr/bin/bash") + "<p>"),
               std::string::npos)
         << first.body;
@@ -135,11 +135,29 @@ TEST_F(PathSearch, PagesTheDirectoryAndTheFilesLikeEveryList) {
     EXPECT_NE(first.body.find("4 result(s) shown"), std::string::npos) << first.body;
     const CgiResult second = runCgi(dir.path(), pathQuery("/usr/bin/") + "&limit=2&offset=2");
     EXPECT_NE(second.body.find(fileRow(kBash, kBashEvr, "symbolic link", "/usr/bin/sh") +
-                               fileRow("zeta", "1.0-1", "file", "/usr/bin/Zeta") + "<p>"),
+                               fileRow("zsh", "5.9-1", "file", "/usr/bin/zsh") + "<p>"),
               std::string::npos)
         << second.body;
     EXPECT_NE(second.body.find(">sh</td>"), std::string::npos);
     EXPECT_EQ(second.body.find(">Zeta</td>"), std::string::npos);
+}
+
+// The file lists alone: no package matches its text, though bash's summary holds "/usr/bin/bash".
+TEST_F(PathSearch, SearchesTheFileListsAlone) {
+    runSql(dir, "devel-i586.db", "UPDATE packages SET summary = 'See /usr/bin/bash' WHERE id = 1");
+    writeDatabase(dir, "devel-sources.db",
+                  "INSERT INTO sources (id, name, summary) VALUES (1, 'bash', '/usr/bin/bash');");
+    const std::string body = page(pathQuery("/usr/bin/bash") + "&search_sources=true");
+    EXPECT_EQ(body.find("See /usr/bin/bash"), std::string::npos) << body;
+    EXPECT_EQ(body.find("<b>bash</b>"), std::string::npos) << body;
+    EXPECT_NE(body.find("<b>Results in devel for arch  i586:</b><br>" +
+                        fileRow(kBash, kBashEvr, "file", "/usr/bin/bash") + "</div>"),
+              std::string::npos)
+        << body;
+    // Without file search, as any text.
+    EXPECT_NE(page("query=/usr/bin/bash&search_x86_64=false&search_files=false&replyplain=true")
+                  .find("See /usr/bin/bash"),
+              std::string::npos);
 }
 
 TEST_F(PathSearch, WithoutFileSearchOrLeadingSlashTheTextIsSearchedAsBefore) {
@@ -157,6 +175,7 @@ TEST_F(PathSearch, WithoutFileSearchOrLeadingSlashTheTextIsSearchedAsBefore) {
 TEST_F(PathSearch, JsonHasTheFilesAndTheDirectoryList) {
     const CgiResult reply =
         runCgi(dir.path(), "query=/usr/share&search_x86_64=false&search_files=true&format=json");
+    EXPECT_EQ(reply.body.find("\"list\":\"packages\""), std::string::npos) << reply.body;
     EXPECT_NE(reply.body.find("{\"list\":\"directory\",\"repository\":\"devel\",\"arch\":\"i586\","
                               "\"path\":\"/usr/share\",\"rows\":[{\"name\":\"doc\",\"path\":"
                               "\"/usr/share/doc\",\"kind\":\"directory\""),
