@@ -77,10 +77,7 @@ DirectoryEntry readEntry(Statement& owners, sqlite3_int64 id, const char* name) 
 }
 
 Statement entryOwners(sqlite3* db) {
-    return Statement(db, "SELECT * FROM packages_files_rel,fileusers,filegroups WHERE "
-                         "packages_files_rel.id_file=?1 AND "
-                         "packages_files_rel.id_user=fileusers.id AND "
-                         "packages_files_rel.id_group=filegroups.id");
+    return Statement(db, ENTRY_OWNERS);
 }
 
 namespace {

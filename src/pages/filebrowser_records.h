@@ -48,9 +48,14 @@ inline std::string entryPath(const BrowsePlace& place, const DirectoryEntry& ent
     return place.path + "/" + entry.name.value_or("");
 }
 
-// The statement that reads the ownership rows of a node (?1) of the file-list database `db`, with
-// owner and group names; and the entry of node `id` named `name` read through it. The package
-// search's path search lists directories with them too.
+// The ownership rows of a node (?1) of a file-list database, with owner and group names; the
+// statement prepared on `db`; and the entry of node `id` named `name` read through it. The
+// package search's path search lists directories with them too.
+inline constexpr char ENTRY_OWNERS[] =
+    "SELECT * FROM packages_files_rel,fileusers,filegroups WHERE "
+    "packages_files_rel.id_file=?1 AND "
+    "packages_files_rel.id_user=fileusers.id AND "
+    "packages_files_rel.id_group=filegroups.id";
 Statement entryOwners(sqlite3* db);
 DirectoryEntry readEntry(Statement& owners, long long id, const char* name);
 

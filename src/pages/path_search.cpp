@@ -5,6 +5,7 @@
 #include <string>
 
 #include "database.h"
+#include "path_search_statements.h"
 #include "request.h"
 
 namespace {
@@ -34,7 +35,7 @@ SplitPath splitPath(std::string_view path) {
 // The node reached from the root through `components`, each a name in the one before; absent
 // when one is not there.
 std::optional<sqlite3_int64> walkDown(sqlite3* files, const std::vector<std::string>& components) {
-    Statement child(files, "SELECT id FROM files WHERE parent = ?1 AND name = ?2");
+    Statement child(files, path_sql::CHILD);
     if (!child) return std::nullopt;
     sqlite3_int64 id = ROOT_ID;
     for (const std::string& component : components) {
@@ -74,9 +75,7 @@ FileKind fileKind(sqlite3_int64 flags) {
 // directory.
 bool isDirectory(sqlite3* files, sqlite3_int64 id) {
     if (id == ROOT_ID) return true;
-    Statement check(files, "SELECT EXISTS (SELECT 1 FROM files WHERE parent = ?1)"
-                           " OR EXISTS (SELECT 1 FROM packages_files_rel"
-                           " WHERE id_file = ?1 AND flags & 16384)");
+    Statement check(files, path_sql::IS_DIRECTORY);
     check.bindInteger(1, id);
     return check.step() && check.integer(0) != 0;
 }
@@ -96,13 +95,7 @@ std::vector<FileRow> gatherPathFiles(sqlite3* files, std::string_view path, int 
     // The names of the directory in the range of the name part, in byte order (so the one equal
     // to it first), read through the index on (parent, name) as far as the page needs them.
     const std::optional<std::string> end = prefixEnd(split.name);
-    Statement rows(files, std::string("SELECT files.name AS file_name, packages_files_rel.*"
-                                      " FROM files CROSS JOIN packages_files_rel"
-                                      " WHERE files.parent = :parent AND files.name >= :name") +
-                              (end ? " AND files.name < :end" : "") +
-                              " AND packages_files_rel.id_file = files.id"
-                              " ORDER BY files.name, packages_files_rel.rowid"
-                              " LIMIT :limit OFFSET :offset");
+    Statement rows(files, path_sql::namesInRange(end.has_value()));
     rows.bindNamedInteger(":parent", *directory);
     rows.bindNamed(":name", split.name);
     if (end) rows.bindNamed(":end", *end);
@@ -129,8 +122,7 @@ std::optional<PathDirectory> gatherPathDirectory(sqlite3* files, std::string_vie
     const std::optional<sqlite3_int64> id = walkDown(files, split.directory);
     if (!id || !isDirectory(files, *id)) return std::nullopt;
     PathDirectory directory{{repository, arch, joinedPath(split.directory)}, {}};
-    Statement entries(files, "SELECT id, name FROM files WHERE parent = ?1 ORDER BY name"
-                             " LIMIT ?2 OFFSET ?3");
+    Statement entries(files, path_sql::ENTRIES);
     entries.bindInteger(1, *id);
     entries.bindInteger(2, limit);
     entries.bindInteger(3, offset);
