@@ -248,6 +248,26 @@ for words in "${SEARCHES[@]}"; do
 done
 echo "-- replies of the indexed and the plain plan compared: $compared, mismatches: $mismatches"
 
+# The path searches (a query that begins with "/", with file search on): a file, a prefix of
+# names in the largest directory, that directory itself, a package's documentation directory, the
+# root and a path that is not there. Target: 10 ms each.
+PATH_SEARCHES=("/usr/bin/$package" /usr/bin/a /usr/bin/ "/usr/share/doc/$package" / /usr/nosuch/x)
+echo "-- every path search with files and sources: against hello-world (target: 10 ms)"
+for words in "${PATH_SEARCHES[@]}"; do
+    name="path-$(echo "$words" | tr -c 'A-Za-z0-9\n' '-')"
+    measure "$RUNS" "$name" "$(query_string "$words")" ovelyn "$OVELYN" hello "$HELLO"
+    summary "$name" ovelyn ms 10 hello -
+done
+# The same statements in the sqlite3 shell, the yardstick of the CGI's own overhead.
+for words in "/usr/bin/$package" /usr/bin/; do
+    name="path-shell-$(echo "$words" | tr -c 'A-Za-z0-9\n' '-')"
+    script="$BENCH/scripts/$name.sql"
+    "$TREE/bench/bench_search_script" "$DIST" devel "$words" i586,x86_64 1 1 10 0 >"$script"
+    measure "$RUNS" "$name" "$(query_string "$words")" ovelyn "$OVELYN" \
+        sqlite3 "$SQLITE \".read $script\"" hello "$HELLO"
+    summary "$name" ovelyn sqlite3 1.2 hello -
+done
+
 # Twice the files per architecture: the time of each search must grow by 1.3x at most.
 BIG=$BENCH/dist-files2x
 if [ ! -f "$BIG/generated-scale-$SCALE" ]; then

@@ -38,7 +38,7 @@ class OvelynReplyError extends Error {}
 // Called from a key stroke in the search field, it waits for a pause in typing (Enter sends at
 // once) and returns nothing.
 function ovelyn_request(text) {
-  const request = ovelynWithout(String(text ?? ""), "lang");
+  const request = ovelynPathSearch(ovelynWithout(String(text ?? ""), "lang"));
   const event = window.event;
   if (event?.type === "keyup" && event.target?.id === "query") {
     ovelynTyped(request, event.key === "Enter");
@@ -47,6 +47,15 @@ function ovelyn_request(text) {
   // A link of a reply that points at the anchor "reply": the new view is its own address.
   if (event?.type === "click" && event.target?.closest?.("a[href^='#']")) event.preventDefault();
   return ovelynShow(request, "push");
+}
+
+// A search text that begins with "/" is a path, which the file lists answer: the request searches
+// them (and the "files" box shows it) whether the box was ticked or not.
+function ovelynPathSearch(request) {
+  if (!ovelynValueOf(request, "query")?.startsWith("/")) return request;
+  const box = document.getElementById("search_files");
+  if (box) box.checked = true;
+  return request.replace(/(^|&)search_files=false(?=&|$)/, "$1search_files=true");
 }
 
 // Whether the search field's text is long enough to search for as it is typed; Enter searches

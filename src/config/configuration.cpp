@@ -162,6 +162,7 @@ constexpr TextKey DEFAULTS_KEYS[] = {
     {"URL_PREFIX", &configDefaults::url_prefix},
     {"URL_SEARCH_PREFIX", &configDefaults::url_search_prefix},
     {"URL_DIR", &configDefaults::url_dir},
+    {"BUG_TRACKER_URL", &configDefaults::bug_tracker_url},
 };
 
 bool readDefaultsKey(ReaderState& state, const char* key, char* value) {

@@ -22,6 +22,8 @@ struct configDefaults {
     char* url_prefix;                 // link prefix of the model library's changelog reports
     char* url_search_prefix;          // address of this program in the pages' links
     char* url_dir;                    // base address of the pages' images
+    char* bug_tracker_url;            // the bug tracker's address for a package ("%s": its
+                                      // name); null: the pages link no bug tracker
     char* arch[ARCHS_PER_REPOSITORY]; // default architecture list
 };
 

@@ -74,8 +74,11 @@ CREATE TABLE packages (
     -- last descending) keeps its place too. The build puts the expression in the placeholder.
     search_rank INTEGER GENERATED ALWAYS AS (
         @SEARCH_RANK@) STORED,
-    filename    TEXT                  -- the package file in RPMS.<arch>/; pages that find none
+    filename    TEXT,                 -- the package file in RPMS.<arch>/; pages that find none
                                       -- link <name>-<version>-<release>.<arch>.rpm
+    sha256      TEXT                  -- the package file's SHA-256, 64 lower-case hexadecimal
+                                      -- digits; NULL when the writer did not read the file.
+                                      -- Optional: pages show no checksum without the column
 );
 CREATE TABLE provided (               -- one row per capability name
     id   INTEGER PRIMARY KEY,
@@ -190,8 +193,9 @@ CREATE TABLE sources (
     size        INTEGER,
     buildtime   INTEGER,
     id_packager INTEGER,              -- packagers.id of the maintainer
-    filename    TEXT                  -- the package file in SRPMS.base/; pages that find none
+    filename    TEXT,                 -- the package file in SRPMS.base/; pages that find none
                                       -- link <name>-<version>-<release>.src.rpm
+    sha256      TEXT                  -- as packages.sha256
 );
 CREATE TABLE packagers (              -- maintainers and changelog authors
     id   INTEGER PRIMARY KEY,

@@ -31,8 +31,9 @@ class Capabilities {
 
 struct PackageInserts {
     explicit PackageInserts(DatabaseFile& file)
-        : packages(file, "INSERT INTO packages (id, name, version, release, summary, description, "
-                         "groupdescr, size, id_source, filename) VALUES (?,?,?,?,?,?,?,?,?,?)"),
+        : packages(file,
+                   "INSERT INTO packages (id, name, version, release, summary, description, "
+                   "groupdescr, size, id_source, filename, sha256) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
           provides(file, "INSERT INTO provides (id_package, id_provided, provideflags, "
                          "provideversion) VALUES (?,?,?,?)"),
           requirements(file, "INSERT INTO requires (id_package, id_provided, requireflags, "
@@ -48,7 +49,7 @@ struct PackageInserts {
 void writePackage(PackageInserts& out, long id, const headerList* pkg) {
     out.packages.integer(id).text(pkg->name).text(pkg->version).text(pkg->release);
     out.packages.text(pkg->summary).text(pkg->description).text(pkg->group).integer(pkg->size);
-    out.packages.integer(pkg->sourceheader->id).text(pkg->filename).run();
+    out.packages.integer(pkg->sourceheader->id).text(pkg->filename).text(pkg->sha256).run();
 
     const int provides = pkg->providename && pkg->provideflags ? pkg->providecount : 0;
     for (int j = 0; j < provides; j++) {

@@ -17,12 +17,12 @@ long packagerId(const Packager* packager) {
 void writeSources(DatabaseFile& file, const headerSourceList* list) {
     Insert sources(file, "INSERT INTO sources (id, name, epoch, version, release, summary, "
                          "description, url, license, groupdescr, size, buildtime, id_packager, "
-                         "filename) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                         "filename, sha256) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     for (const headerSourceList* pkg = list; pkg; pkg = pkg->next) {
         sources.integer(pkg->id).text(pkg->name).integer(pkg->epoch).text(pkg->version);
         sources.text(pkg->release).text(pkg->summary).text(pkg->description).text(pkg->url);
         sources.text(pkg->license).text(pkg->group).integer(pkg->size).integer(pkg->buildtime);
-        sources.integer(packagerId(pkg->packager)).text(pkg->filename).run();
+        sources.integer(packagerId(pkg->packager)).text(pkg->filename).text(pkg->sha256).run();
     }
 }
 

@@ -71,6 +71,16 @@ bool PreviousRecords::read(const std::string& file, const std::string& dir, bool
         byPath_[dir + record.listed.file] = std::move(record);
     }
     if (step != SQLITE_DONE) return fail("cannot read " + file + ": " + sqlite3_errmsg(db.get()));
+    // The checksums of the builds chosen, which an unchanged file keeps: a database without
+    // them cannot serve, or its unchanged files would never get one.
+    Statement checksums(db.get(), sources ? "SELECT filename, sha256 FROM sources"
+                                          : "SELECT filename, sha256 FROM packages");
+    if (!checksums) return fail(file + " is of an older layout");
+    while ((step = sqlite3_step(checksums.get())) == SQLITE_ROW) {
+        const auto found = byPath_.find(dir + columnText(checksums.get(), 0));
+        if (found != byPath_.end()) found->second.sha256 = columnBytes(checksums.get(), 1);
+    }
+    if (step != SQLITE_DONE) return fail("cannot read " + file + ": " + sqlite3_errmsg(db.get()));
     return true;
 }
 
@@ -89,6 +99,12 @@ const std::string* PreviousRecords::headerImage(const std::string& path) const {
     const auto found = byPath_.find(path);
     if (found == byPath_.end() || !found->second.confirmed || !found->second.header) return nullptr;
     return &*found->second.header;
+}
+
+std::optional<std::string> PreviousRecords::sha256(const std::string& path) const {
+    const auto found = byPath_.find(path);
+    if (found == byPath_.end() || !found->second.confirmed) return std::nullopt;
+    return found->second.sha256;
 }
 
 std::optional<std::optional<std::string>> PreviousRecords::spec(const std::string& path) const {

@@ -25,6 +25,7 @@ class PreviousRecords : public RecordedPackages {
     const ListedPackageFile* unchanged(const std::string& dir,
                                        const ListedPackageFile& listed) const override;
     const std::string* headerImage(const std::string& path) const override;
+    std::optional<std::string> sha256(const std::string& path) const override;
 
     // The spec file recorded of the unchanged source package file `path`: nothing when it is not
     // unchanged; an empty optional inside when it had none.
@@ -43,6 +44,7 @@ class PreviousRecords : public RecordedPackages {
         ListedPackageFile listed;
         std::optional<std::string> header;
         std::optional<std::string> spec;
+        std::optional<std::string> sha256;
         mutable bool confirmed = false; // found unchanged; set by the one thread of its list
     };
     // Reads `file` (with spec files when `sources`) under directory `dir`; false with unusable_.

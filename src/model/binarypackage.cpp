@@ -36,10 +36,11 @@ struct HeaderLists {
 // Reads the header and copies its values into `pkg`. False when the header cannot be read;
 // `*reason` then says why, as far as anything said.
 bool readUnderLock(const BinaryListBuild& build, rpmts ts, const char* path, headerList& pkg,
-                   HeaderLists& lists, std::string* reason) {
+                   HeaderLists& lists, std::string* reason, PackageFileBytes& bytes) {
     const RpmMutexLock lock;
     Header h = nullptr;
-    if (readListedHeader(build.ct, build.arch, &ts, path, &h, reason) != HEADER_READ) return false;
+    if (readListedHeader(build.ct, build.arch, &ts, path, &h, reason, &bytes) != HEADER_READ)
+        return false;
     const HeaderHandle header(h);
     getPackageObsoletes(h, &pkg.obsoletename, &pkg.obsoleteflags, &pkg.obsoleteversion,
                         &pkg.obsoletecount);
@@ -233,7 +234,8 @@ BuildRead readBinaryPackage(BinaryListBuild& build, rpmts ts, const char* path,
     headerList read{};
     HeaderLists lists;
     std::string reason;
-    if (!readUnderLock(build, ts, path, read, lists, &reason)) {
+    PackageFileBytes bytes;
+    if (!readUnderLock(build, ts, path, read, lists, &reason, bytes)) {
         logskip(LogSkip::Unreadable, "%s: unable to read header (%s); skipping.", entryname,
                 reason.c_str());
         return BuildRead::Unreadable;
@@ -249,6 +251,7 @@ BuildRead readBinaryPackage(BinaryListBuild& build, rpmts ts, const char* path,
         *pkg = read;
         pkg->altrepository = level;
         pkg->filename = xstrdup(entryname);
+        pkg->sha256 = bytes.sha256(); // outside the lock: the whole file is read here
         linkPackage(build, pkg, source);
     }
     const bool added = pkg && registerProvides(build, pkg) && makeRequires(pkg, lists) &&

@@ -91,7 +91,8 @@ int readHeaderImage(const char* path, Header* h, std::string* reason) {
     return HEADER_READ;
 }
 
-int readPackageFile(rpmts* ts, const char* path, Header* h, std::string* reason) {
+int readPackageFile(rpmts* ts, const char* path, Header* h, std::string* reason,
+                    PackageFileBytes* bytes) {
     errno = 0;
     RpmStream fd(Fopen(path, "r"));
     if (!fd || Ferror(fd.get())) {
@@ -107,6 +108,7 @@ int readPackageFile(rpmts* ts, const char* path, Header* h, std::string* reason)
     case RPMRC_OK:
     case RPMRC_NOTTRUSTED:
     case RPMRC_NOKEY:
+        if (bytes) bytes->hold(Fileno(fd.get()));
         return HEADER_READ;
     default:
         // Some failures (a file that is no package at all) come without a message.
@@ -123,10 +125,12 @@ int getHeader(rpmts* ts, const char* headerFile, Header* h) {
 
 // A header without a package name is no package header: the lists, which order and merge
 // packages by name, could do nothing with it.
-int getHeaderWithReason(rpmts* ts, const char* headerFile, Header* h, std::string* reason) {
+int getHeaderWithReason(rpmts* ts, const char* headerFile, Header* h, std::string* reason,
+                        PackageFileBytes* bytes) {
     giveReason(reason, "");
-    const int result = isHeaderImageName(headerFile) ? readHeaderImage(headerFile, h, reason)
-                                                     : readPackageFile(ts, headerFile, h, reason);
+    const int result = isHeaderImageName(headerFile)
+                           ? readHeaderImage(headerFile, h, reason)
+                           : readPackageFile(ts, headerFile, h, reason, bytes);
     if (result == HEADER_READ && !headerGetString(*h, RPMTAG_NAME)) {
         *h = headerFree(*h);
         return HEADER_UNREADABLE;

@@ -110,6 +110,7 @@ struct headerSourceList {
     rebuildList* firstrebuild;
     long id;        // 1, 2, 3 ... over the process
     char* filename; // the package file's name in its directory
+    char* sha256;   // the package file's SHA-256 in hexadecimal; null when it was not read
 };
 
 // One binary package of an architecture.
@@ -149,6 +150,7 @@ struct headerList {
     int obsoleted;  // not filled by this library
     long id;        // not filled by this library
     char* filename; // the package file's name in its directory
+    char* sha256;   // the package file's SHA-256 in hexadecimal; null when it was not read
 };
 
 // Counts of a repository's own packages (those of its own chain level).

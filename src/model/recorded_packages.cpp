@@ -13,13 +13,14 @@ Header RecordedPackages::header(const std::string& path) const {
 void (*packageHeaderRead)(const configTag* ct, int arch, const char* path, Header h) = nullptr;
 
 int readListedHeader(const configTag* ct, int arch, rpmts* ts, const char* path, Header* h,
-                     std::string* reason) {
+                     std::string* reason, PackageFileBytes* bytes) {
     Header recorded = recordedPackages ? recordedPackages->header(path) : nullptr;
     int result = HEADER_READ;
-    if (recorded)
+    if (recorded) {
         *h = recorded;
-    else
-        result = getHeaderWithReason(ts, path, h, reason);
+        if (bytes) bytes->recorded(recordedPackages->sha256(path));
+    } else
+        result = getHeaderWithReason(ts, path, h, reason, bytes);
     if (result == HEADER_READ && packageHeaderRead) packageHeaderRead(ct, arch, path, *h);
     return result;
 }

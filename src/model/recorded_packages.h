@@ -3,6 +3,7 @@
 // reads, for the next one to record.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "newest_builds.h"
@@ -24,6 +25,10 @@ class RecordedPackages {
 
     // A copy of that header (see headerImage); null when there is none. The caller frees it.
     Header header(const std::string& path) const;
+
+    // The recorded SHA-256 of the unchanged package file at `path`; nothing when none was
+    // recorded.
+    virtual std::optional<std::string> sha256(const std::string& path) const = 0;
 };
 
 // Where set, newestBuildGroups and the lists' reading of packages take what it recorded of an
@@ -36,7 +41,7 @@ extern const RecordedPackages* recordedPackages;
 extern void (*packageHeaderRead)(const configTag* ct, int arch, const char* path, Header h);
 
 // Reads the header of the package file `path` (of a list `arch` of `ct`) as
-// getHeaderWithReason does, or takes it from recordedPackages, and hands it to
-// packageHeaderRead.
+// getHeaderWithReason does (holding the file in `*bytes`, when not null), or takes it and its
+// recorded checksum (into `*bytes`) from recordedPackages, and hands it to packageHeaderRead.
 int readListedHeader(const configTag* ct, int arch, rpmts* ts, const char* path, Header* h,
-                     std::string* reason);
+                     std::string* reason, PackageFileBytes* bytes = nullptr);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -64,6 +65,30 @@ inline constexpr int HEADER_IMAGE_TOO_LARGE = 2;
 // refused.
 inline constexpr std::size_t HEADER_IMAGE_LIMIT = 2000000;
 
+// The package file a header was read from, held open after the read: its SHA-256 is taken from
+// the same open file (the very bytes whose header was read, even when the name is replaced in
+// the meantime), outside the lock the header is read under. For a header taken from the record
+// of an earlier run, the checksum recorded with it; empty for an image.
+class PackageFileBytes {
+  public:
+    PackageFileBytes() = default;
+    PackageFileBytes(const PackageFileBytes&) = delete;
+    PackageFileBytes& operator=(const PackageFileBytes&) = delete;
+    ~PackageFileBytes();
+
+    // Holds a duplicate of the open file descriptor `fd`.
+    void hold(int fd);
+    // Holds no file but the checksum recorded of it (none: no checksum).
+    void recorded(std::optional<std::string> sha256) { recorded_ = std::move(sha256); }
+    // The SHA-256 of the whole file, as 64 lower-case hexadecimal digits (or the one recorded);
+    // null when there is none or the file does not read to its end. The caller frees it.
+    char* sha256() const;
+
+  private:
+    int fd_ = -1;
+    std::optional<std::string> recorded_;
+};
+
 // Reads the header of `headerFile` into `*h`, which the caller then owns (release it with
 // headerFree). A name ending exactly in ".hdr" is a gzip-compressed header image; any other
 // name is a package file read with the transaction set `*ts`, whose signature need not verify.
@@ -74,7 +99,9 @@ int getHeader(rpmts* ts, const char* headerFile, Header* h);
 // getHeader, also telling why a header could not be read: `*reason` (when not null) is the
 // reason the RPM library gave (or zlib, or the system for a file that does not open), empty
 // when none was given — never an earlier, unrelated system error.
-int getHeaderWithReason(rpmts* ts, const char* headerFile, Header* h, std::string* reason);
+// `*bytes` (when not null) holds the package file when its header reads.
+int getHeaderWithReason(rpmts* ts, const char* headerFile, Header* h, std::string* reason,
+                        PackageFileBytes* bytes = nullptr);
 
 // ---- Tag values -------------------------------------------------------------------------------
 // Every result is a fresh copy the caller owns: strings and integer arrays are released with

@@ -147,7 +147,8 @@ int addToSourceHeaderList(headerSourceList** headersourcelist, configTag* ct, in
         rpmts rawTs = ts.get();
         Header h = nullptr;
         std::string reason;
-        if (readListedHeader(ct, -1, &rawTs, path.c_str(), &h, &reason) != HEADER_READ) {
+        PackageFileBytes bytes;
+        if (readListedHeader(ct, -1, &rawTs, path.c_str(), &h, &reason, &bytes) != HEADER_READ) {
             logskip(LogSkip::Unreadable, "%s: unable to read header (%s); skipping.",
                     build.file.c_str(), reason.c_str());
             return BuildRead::Unreadable;
@@ -156,6 +157,7 @@ int addToSourceHeaderList(headerSourceList** headersourcelist, configTag* ct, in
         headerSourceList* pkg = makeSourcePackage(h, level, mode);
         if (!pkg) return BuildRead::Failed;
         pkg->filename = xstrdup(build.file.c_str());
+        pkg->sha256 = bytes.sha256();
         if (level == 0) {
             *levelZeroEnd = pkg;
             levelZeroEnd = &pkg->next;

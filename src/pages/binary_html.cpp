@@ -18,6 +18,7 @@ void printDescriptionAndDownload(const BinaryPackageDetails& package) {
     const std::string name(shownValue(package.head.name));
     printBinaryDownload(package.ct, package.arch.c_str(), orNull(package.fileName), name.c_str(),
                         orNull(package.head.version), orNull(package.head.release));
+    printChecksum(package.sha256);
 }
 
 // The spec file line: a link when the repository holds "specs/<name>.spec", else plain text.
@@ -40,7 +41,8 @@ void printDevelopersDetails(const BinaryPackageDetails& package) {
     else
         emit(" %s", html(shownValue(nullptr)));
     printSpecFile(package);
-    emit("<br>%s: %s", tr("Maintainer"), html(shownValue(package.maintainer)));
+    printMaintainer(package.maintainer);
+    printBugReport(package.ct, package.head.name);
     humanDate strdate;
     emit("<br>%s: %s", tr("Build date"),
          html(package.buildtime ? simpleTimeToHuman(*package.buildtime, &strdate)

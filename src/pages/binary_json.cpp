@@ -16,7 +16,8 @@ void printDownloadJson(JsonObject& page, const BinaryPackageDetails& package) {
     page.text("download",
               binaryDownloadAddress(package.ct, package.arch.c_str(), orNull(package.fileName),
                                     name.c_str(), orNull(package.head.version),
-                                    orNull(package.head.release)));
+                                    orNull(package.head.release)))
+        .text("sha256", package.sha256);
 }
 
 // The spec file's address when the repository holds it, else null.

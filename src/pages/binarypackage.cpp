@@ -271,6 +271,7 @@ PageOutcome readPackageSections(const Request& request, const configTag* ct, Ope
     readRelatedPackages(db, arch, idSource, key.id, package);
     package.description = packageText("description");
     package.fileName = packageText("filename");
+    package.sha256 = packageText("sha256");
 
     package.sourceName = sourceText("name");
     package.specFileOnDisk = specFileOnDisk(ct, key.name);

@@ -60,6 +60,8 @@ Directory findFileIdFromPath(sqlite3* db, const char* path, BrowsePlace& place) 
     return found;
 }
 
+} // namespace
+
 DirectoryEntry readEntry(Statement& owners, sqlite3_int64 id, const char* name) {
     DirectoryEntry entry;
     entry.name = optionalText(name);
@@ -77,6 +79,12 @@ DirectoryEntry readEntry(Statement& owners, sqlite3_int64 id, const char* name) 
     return entry;
 }
 
+Statement entryOwners(sqlite3* db) {
+    return Statement(db, ENTRY_OWNERS);
+}
+
+namespace {
+
 // The entries of directory `id` in byte order of their names; none when the listing does not
 // prepare.
 std::vector<DirectoryEntry> readEntries(sqlite3* db, sqlite3_int64 id) {
@@ -84,10 +92,7 @@ std::vector<DirectoryEntry> readEntries(sqlite3* db, sqlite3_int64 id) {
                       "SELECT * FROM files WHERE parent=" + std::to_string(id) + " ORDER BY name");
     const int idColumn = entries.column("id");
     const int nameColumn = entries.column("name");
-    Statement owners(db, "SELECT * FROM packages_files_rel,fileusers,filegroups WHERE "
-                         "packages_files_rel.id_file=?1 AND "
-                         "packages_files_rel.id_user=fileusers.id AND "
-                         "packages_files_rel.id_group=filegroups.id");
+    Statement owners = entryOwners(db);
     std::vector<DirectoryEntry> read;
     while (entries.step())
         read.push_back(readEntry(owners, entries.integer(idColumn), entries.text(nameColumn)));

@@ -33,7 +33,9 @@ output::Escaped entryLink(const BrowsePlace& place, const DirectoryEntry& entry)
                         entryPath(place, entry));
 }
 
-void printEntry(const BrowsePlace& place, const DirectoryEntry& entry) {
+} // namespace
+
+void printDirectoryEntry(const BrowsePlace& place, const DirectoryEntry& entry) {
     if (!entry.owned) {
         emit("<tr><td></td><td></td><td></td><td width=50%% style=\"font-family:courier\"><a "
              "%s>%s</a></td><td></td></tr>",
@@ -62,13 +64,15 @@ void printEntry(const BrowsePlace& place, const DirectoryEntry& entry) {
     emit("</td></tr>");
 }
 
+namespace {
+
 // The breadcrumbs and the table of the directory.
 void printDirectory(const BrowsePlace& place, const std::vector<std::string>& components,
                     const std::vector<DirectoryEntry>& entries) {
     printBreadcrumbs(place, components);
     emit("<table>");
     for (const DirectoryEntry& entry : entries)
-        printEntry(place, entry);
+        printDirectoryEntry(place, entry);
     emit("</table>");
 }
 

@@ -20,6 +20,8 @@ std::string pathShown(const BrowsePlace& place) {
     return place.path.empty() ? "/" : place.path;
 }
 
+} // namespace
+
 void printEntryJson(JsonObject& object, const BrowsePlace& place, const DirectoryEntry& entry) {
     object.text("name", entry.name)
         .text("path", entryPath(place, entry))
@@ -37,6 +39,8 @@ void printEntryJson(JsonObject& object, const BrowsePlace& place, const Director
     for (const OptionalText& provider : entry.providers)
         providers.text(provider);
 }
+
+namespace {
 
 // The same facts as the page: the place, the directories of the path and the entries.
 void printDirectoryJson(const BrowsePlace& place, const std::vector<std::string>& components,

@@ -8,7 +8,10 @@
 
 #include "record_text.h"
 
+class JsonObject;
+class Statement;
 struct Request;
+struct sqlite3;
 
 inline constexpr long DIRECTORY_BIT = 0x4000;
 inline constexpr long SYMLINK_BIT = 0x2000;
@@ -45,6 +48,21 @@ struct DirectoryListing {
 inline std::string entryPath(const BrowsePlace& place, const DirectoryEntry& entry) {
     return place.path + "/" + entry.name.value_or("");
 }
+
+// The ownership rows of a node (?1) of a file-list database, with owner and group names; the
+// statement prepared on `db`; and the entry of node `id` named `name` read through it. The
+// package search's path search lists directories with them too.
+inline constexpr char ENTRY_OWNERS[] =
+    "SELECT * FROM packages_files_rel,fileusers,filegroups WHERE "
+    "packages_files_rel.id_file=?1 AND "
+    "packages_files_rel.id_user=fileusers.id AND "
+    "packages_files_rel.id_group=filegroups.id";
+Statement entryOwners(sqlite3* db);
+DirectoryEntry readEntry(Statement& owners, long long id, const char* name);
+
+// One entry as a row of the browser's table, and as a JSON object's members.
+void printDirectoryEntry(const BrowsePlace& place, const DirectoryEntry& entry);
+void printEntryJson(JsonObject& object, const BrowsePlace& place, const DirectoryEntry& entry);
 
 // The replies of the browser: the breadcrumbs and the table in the page frame, or JSON (a
 // directory without a file list fails the reply with 404 and a reason). The page answers a

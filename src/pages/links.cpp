@@ -1,12 +1,14 @@
 // The request texts of the links between pages.
 #include "links.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "escape.h"
 #include "request.h"
 #include "tarnwick.h"
+#include "url_codec.h"
 
 namespace {
 
@@ -74,6 +76,17 @@ output::Escaped sourcePackageLink(LinkPlace place, const char* repository, const
 
 std::string sourcePackageRequest(const char* repository, const char* package) {
     return "repository=" + std::string(textOf(repository)) + "&package=" + linkValue(package);
+}
+
+output::Escaped maintainerSearchLink(LinkPlace place, const char* maintainer) {
+    // The query is read back as any query (a '+' as a blank): encoded as a query.
+    const std::string query = std::string(MAINTAINER_QUERY).append(textOf(maintainer));
+    char* encoded = url_encode(query.c_str());
+    output::Escaped link;
+    appendPair(link.text, place, "query", encoded ? encoded : "");
+    std::free(encoded);
+    link.text.append("&search_sources=true");
+    return link;
 }
 
 output::Escaped browseLink(LinkPlace place, const char* repository, const char* arch,

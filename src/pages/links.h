@@ -26,6 +26,13 @@ output::Escaped sourcePackageLink(LinkPlace place, const char* repository, const
 // replies that escape the whole text for their own place (JSON strings, XML text).
 std::string sourcePackageRequest(const char* repository, const char* package);
 
+// The query of the search for the source packages of one maintainer: this, then the name.
+inline constexpr std::string_view MAINTAINER_QUERY = "$maintainer$";
+
+// "query=$maintainer$M&search_sources=true": the search for the source packages of maintainer
+// `maintainer` (null: the empty name) in the repositories searched by default.
+output::Escaped maintainerSearchLink(LinkPlace place, const char* maintainer);
+
 // "repository=R&arch=A&path=P": a directory of the file browser.
 output::Escaped browseLink(LinkPlace place, const char* repository, const char* arch,
                            std::string_view path);

@@ -1,12 +1,15 @@
 // Pieces the binary and source package pages write alike.
 #include "package_details.h"
 
+#include <cctype>
+
 #include "database.h"
 #include "display.h"
 #include "links.h"
 #include "output.h"
 #include "package_records.h"
 #include "tarnwick.h"
+#include "url_codec.h"
 
 std::string_view shownValue(const char* value) {
     return value ? value : tr("(unknown)").text;
@@ -119,6 +122,52 @@ void printBinaryDownload(const configTag* ct, const char* arch, const char* file
     emit("<div style='display:inline;background-color:green'>&nbsp;<a href=\"%s\" "
          "style=\"color:white\">%s</a>&nbsp;</div>",
          attr(binaryDownloadAddress(ct, arch, file, name, version, release)), tr("Download"));
+}
+
+void printMaintainer(const OptionalText& maintainer) {
+    if (!maintainer) {
+        emit("<br>%s: %s", tr("Maintainer"), html(shownValue(maintainer)));
+        return;
+    }
+    emit("<br>%s: <a href=#reply onclick='ovelyn_request(\"%s\")'>%s</a>", tr("Maintainer"),
+         maintainerSearchLink(LinkPlace::Script, maintainer->c_str()), html(*maintainer));
+}
+
+std::optional<std::string> bugReportAddress(const configTag* ct, const OptionalText& name) {
+    const char* address = ct->configdefaults->bug_tracker_url;
+    if (!address) return std::nullopt;
+    std::string encodedName;
+    for (const unsigned char c : name.value_or("")) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            encodedName += static_cast<char>(c);
+        } else {
+            encodedName += '%';
+            encodedName += to_hex(static_cast<char>(c >> 4));
+            encodedName += to_hex(static_cast<char>(c));
+        }
+    }
+    std::string filled;
+    for (const char* at = address; *at; ++at) {
+        if (at[0] == '%' && at[1] == 's') {
+            filled += encodedName;
+            ++at;
+        } else {
+            filled += *at;
+        }
+    }
+    return filled;
+}
+
+void printBugReport(const configTag* ct, const OptionalText& name) {
+    if (const std::optional<std::string> address = bugReportAddress(ct, name))
+        emit("<br><a href=\"%s\" target=_blank>%s</a>", attr(*address), tr("Report a bug"));
+}
+
+void printChecksum(const OptionalText& sha256) {
+    if (!sha256) return;
+    emit("&nbsp;<small>SHA-256: <span style='user-select:all;"
+         "font-family:monospace;overflow-wrap:anywhere'>%s</span></small>",
+         html(sha256->c_str()));
 }
 
 void printSourceDownload(const configTag* ct, const char* file, const char* name,

@@ -2,6 +2,7 @@
 // home page address, a dependency with its comparison signs, and the download links.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,3 +87,18 @@ void printBinaryDownload(const configTag* ct, const char* arch, const char* file
 // Writes the download box of a source package: a link to sourceDownloadAddress.
 void printSourceDownload(const configTag* ct, const char* file, const char* name,
                          const char* version, const char* release);
+
+// Writes the maintainer line: the name as a link to the search for the maintainer's source
+// packages, or the placeholder of an absent value.
+void printMaintainer(const OptionalText& maintainer);
+
+// The address of the site's bug tracker for package `name`: BUG_TRACKER_URL with every "%s"
+// replaced by the name, percent-encoded; absent when the setting is not given. Unescaped.
+std::optional<std::string> bugReportAddress(const configTag* ct, const OptionalText& name);
+
+// Writes "Report a bug" linked to bugReportAddress; nothing without the setting.
+void printBugReport(const configTag* ct, const OptionalText& name);
+
+// Writes the checksum of a package file after its download box, in a smaller type, the digest
+// selectable at one click; nothing when the database holds none.
+void printChecksum(const OptionalText& sha256);

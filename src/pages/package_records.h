@@ -74,6 +74,7 @@ struct BinaryPackageDetails {
     std::vector<BuiltPackage> related;
     OptionalText description;
     OptionalText fileName; // the package file; absent for databases without the column
+    OptionalText sha256;   // the package file's checksum; absent likewise, or when not recorded
     // Developer details.
     OptionalText sourceName;
     bool specFileOnDisk = false;
@@ -98,6 +99,7 @@ struct SourcePackageDetails {
     std::vector<BuiltPackage> built; // per architecture in configuration order
     OptionalText description;
     OptionalText fileName;
+    OptionalText sha256;
     OptionalText maintainer;
     long long buildtime = 0;
     std::vector<OptionalText> sourceFiles;

@@ -1,5 +1,6 @@
 // The package search page: for every repository and architecture chosen for searching, the
-// ranked binary packages, capabilities and files whose text contains the query; then the
+// ranked binary packages, capabilities and files whose text contains the query (files whose path
+// begins with it, for a query that begins with "/": path_search.h); then the
 // matching source packages; the status line with the page links, and the title.
 // This file gathers the lists (search_records.h); search_html.cpp prints them as the page,
 // search_json.cpp as JSON ("format=json", docs/api.md).
@@ -10,12 +11,15 @@
 // pair of query_next, which the page links repeat.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "database.h"
+#include "links.h"
 #include "pages.h"
+#include "path_search.h"
 #include "read_failures.h"
 #include "request.h"
 #include "request_databases.h"
@@ -90,12 +94,26 @@ long long pagesLinkedAhead(long long page) {
 // rows counted so far decide.
 class RowsAhead {
   public:
+    // What reads the rows of a list from `offset` on, at most `limit` of them, and counts them.
+    using Counter = std::function<long long(int limit, int offset)>;
+
     explicit RowsAhead(const SearchText& text) : text_(text) {}
 
-    // Notes `list` of `db` when its `rowsShown` fill the page.
-    void note(sqlite3* db, const search_sql::SearchList& list, std::size_t rowsShown) {
+    // Notes a list when its `rowsShown` fill the page; `counter` counts its rows of a range.
+    void note(std::size_t rowsShown, Counter counter) {
         if (text_.limit > 0 && rowsShown >= static_cast<std::size_t>(text_.limit))
-            filled_.push_back({db, &list});
+            filled_.push_back(std::move(counter));
+    }
+
+    // Notes the searched list `list` of `db` when its `rowsShown` fill the page.
+    void note(sqlite3* db, const search_sql::SearchList& list, std::size_t rowsShown) {
+        note(rowsShown, [this, db, &list](int limit, int offset) {
+            SearchRows rows(db, list, SearchText{text_.patterns, limit, offset});
+            long long counted = 0;
+            while (rows.step())
+                ++counted;
+            return counted;
+        });
     }
 
     // The rows of the largest list after the page shown, up to the last page linked.
@@ -105,26 +123,17 @@ class RowsAhead {
         const long long from = static_cast<long long>(text_.offset) + text_.limit;
         const long long wanted = pagesLinkedAhead(page) * text_.limit;
         if (from + wanted > std::numeric_limits<int>::max()) return 0; // beyond any page's offset
-        const SearchText ahead{text_.patterns, static_cast<int>(wanted), static_cast<int>(from)};
         long long most = 0;
-        for (const Filled& list : filled_) {
+        for (const Counter& counter : filled_) {
             if (most >= wanted || budget.spent()) break;
-            SearchRows rows(list.db, *list.list, ahead);
-            long long counted = 0;
-            while (rows.step())
-                ++counted;
-            most = std::max(most, counted);
+            most = std::max(most, counter(static_cast<int>(wanted), static_cast<int>(from)));
         }
         return most;
     }
 
   private:
-    struct Filled {
-        sqlite3* db;
-        const search_sql::SearchList* list;
-    };
     const SearchText& text_;
-    std::vector<Filled> filled_;
+    std::vector<Counter> filled_;
 };
 
 // The ranked binary packages of one architecture.
@@ -188,6 +197,25 @@ std::vector<FileRow> gatherFiles(sqlite3* files, const SearchText& text) {
     return found;
 }
 
+// The path search's lists of one architecture: the files whose path begins with the text and,
+// where it names a directory, that directory's entries (both paged like every list).
+void gatherPath(sqlite3* files, const Request& request, ArchResults& list, RowsAhead& ahead) {
+    const std::string_view path = request.query;
+    list.files = gatherPathFiles(files, path, request.query_limit, request.query_offset);
+    ahead.note(list.files->size(), [files, path](int limit, int offset) {
+        return static_cast<long long>(gatherPathFiles(files, path, limit, offset).size());
+    });
+    const char* repository = list.ct->tag;
+    const char* arch = list.arch;
+    list.directory = gatherPathDirectory(files, path, repository, arch, request.query_limit,
+                                         request.query_offset);
+    if (!list.directory) return;
+    ahead.note(list.directory->entries.size(), [=](int limit, int offset) {
+        return static_cast<long long>(
+            gatherPathDirectory(files, path, repository, arch, limit, offset)->entries.size());
+    });
+}
+
 // The lists of one repository and architecture: the package list, the capability list and,
 // when asked for, the file list; or the lists missing when its databases cannot be read.
 void gatherArchitecture(const Request& request, const configTag* ct, const char* arch,
@@ -197,8 +225,10 @@ void gatherArchitecture(const Request& request, const configTag* ct, const char*
     sqlite3* sources = connection(databases, sourceDatabaseName(ct));
     if (!packages) {
         if (isUnreadableFile(binaryDatabaseName(ct, arch))) {
-            results.missing.push_back({"packages", ct, arch});
-            results.missing.push_back({"provides", ct, arch});
+            if (!results.pathSearch) {
+                results.missing.push_back({"packages", ct, arch});
+                results.missing.push_back({"provides", ct, arch});
+            }
             if (request.search_files) results.missing.push_back({"files", ct, arch});
         }
         return;
@@ -206,26 +236,44 @@ void gatherArchitecture(const Request& request, const configTag* ct, const char*
     ArchResults& list = results.archs.emplace_back();
     list.ct = ct;
     list.arch = arch;
-    gatherBinaryPackages(packages, sources, text, list);
-    gatherProvides(packages, text, list);
+    if (!results.pathSearch) {
+        gatherBinaryPackages(packages, sources, text, list);
+        gatherProvides(packages, text, list);
+    }
     std::size_t otherRows = list.provides.size();
     if (request.search_files) {
         const std::string fileList = fileListDatabaseName(ct, arch);
         sqlite3* files = connection(databases, fileList, nullptr);
         if (!files && isUnreadableFile(fileList))
             results.missing.push_back({"files", ct, arch});
-        else
-            list.files = gatherFiles(files, text);
-        if (list.files) {
-            otherRows += list.files->size();
+        else if (results.pathSearch)
+            gatherPath(files, request, list, ahead);
+        else if ((list.files = gatherFiles(files, text)))
             ahead.note(files, search_sql::FILES, list.files->size());
-        }
+        if (list.files) otherRows += list.files->size();
     }
     const std::size_t limit = static_cast<std::size_t>(text.limit);
-    results.shown += static_cast<int>(list.packages.size() + otherRows);
-    if (list.packages.size() >= limit || otherRows >= limit) results.more = true;
+    const std::size_t entries = list.directory ? list.directory->entries.size() : 0;
+    results.shown += static_cast<int>(list.packages.size() + otherRows + entries);
+    if (list.packages.size() >= limit || otherRows >= limit || entries >= limit)
+        results.more = true;
     ahead.note(packages, search_sql::PACKAGES, list.packages.size());
     ahead.note(packages, search_sql::PROVIDES, list.provides.size());
+}
+
+// The source package rows of `rows` (the columns of sources.*), to their end.
+template <class Rows> std::vector<SourcePackageRow> readSourceRows(Rows& rows) {
+    const int name = rows.column("name"), version = rows.column("version"),
+              release = rows.column("release"), summary = rows.column("summary"),
+              description = rows.column("description"), group = rows.column("groupdescr"),
+              license = rows.column("license"), url = rows.column("url");
+    std::vector<SourcePackageRow> read;
+    while (rows.step())
+        read.push_back({optionalText(rows.text(name)), optionalText(rows.text(version)),
+                        optionalText(rows.text(release)), optionalText(rows.text(summary)),
+                        optionalText(rows.text(description)), optionalText(rows.text(group)),
+                        optionalText(rows.text(license)), optionalText(rows.text(url))});
+    return read;
 }
 
 // The matching source packages of one repository.
@@ -238,21 +286,63 @@ SourceResults gatherSourcePackages(const configTag* ct, sqlite3* sources, const 
                      search_sql::plainStatement(search_sql::SOURCES).c_str());
         return list;
     }
-    const int name = rows.column("name"), version = rows.column("version"),
-              release = rows.column("release"), summary = rows.column("summary"),
-              description = rows.column("description"), group = rows.column("groupdescr"),
-              license = rows.column("license"), url = rows.column("url");
-    while (rows.step())
-        list.rows.push_back({optionalText(rows.text(name)), optionalText(rows.text(version)),
-                             optionalText(rows.text(release)), optionalText(rows.text(summary)),
-                             optionalText(rows.text(description)), optionalText(rows.text(group)),
-                             optionalText(rows.text(license)), optionalText(rows.text(url))});
+    list.rows = readSourceRows(rows);
     return list;
 }
 
-// Every list: per repository and architecture searched, then the source packages.
+// The source packages of one repository whose maintainer is named `maintainer` exactly, in
+// byte order of their names.
+SourceResults gatherMaintainerSources(const configTag* ct, sqlite3* sources,
+                                      std::string_view maintainer, const SearchText& text) {
+    Statement rows(sources, "SELECT sources.* FROM packagers CROSS JOIN sources"
+                            " WHERE packagers.name = ?1 AND sources.id_packager = packagers.id"
+                            " ORDER BY sources.name, sources.id LIMIT ?2 OFFSET ?3");
+    rows.bind(1, std::string(maintainer));
+    rows.bindInteger(2, text.limit);
+    rows.bindInteger(3, text.offset);
+    return {ct, readSourceRows(rows)};
+}
+
+// The source package list of each repository searched, as `gather` (configTag*, sqlite3*)
+// gives it.
+template <class Gather>
+void gatherSourceLists(const Request& request, const SearchText& text, RequestDatabases& databases,
+                       SearchResults& results, Gather gather) {
+    const SearchBudget& budget = *databases.budget();
+    for (configTag* ct : request.query_repositories) {
+        if (budget.spent()) break;
+        sqlite3* sources = connection(databases, sourceDatabaseName(ct));
+        if (!sources && isUnreadableFile(sourceDatabaseName(ct))) {
+            results.missing.push_back({"sources", ct, nullptr});
+            continue;
+        }
+        SourceResults& list = results.sources.emplace_back(gather(ct, sources));
+        results.shown += static_cast<int>(list.rows.size());
+        if (list.rows.size() >= static_cast<std::size_t>(text.limit)) results.more = true;
+    }
+}
+
+// Every list: per repository and architecture searched, then the source packages; a path search
+// has the file lists alone (their rows, and the directory the path names). A maintainer
+// search ("$maintainer$NAME", the link of a package page's maintainer) has the source package
+// lists alone, of that maintainer's packages.
 void gatherLists(const Request& request, const SearchText& text, RequestDatabases& databases,
                  SearchResults& results, RowsAhead& ahead) {
+    const std::string_view query = request.query;
+    if (query.starts_with(MAINTAINER_QUERY)) {
+        const std::string_view maintainer = query.substr(MAINTAINER_QUERY.size());
+        gatherSourceLists(
+            request, text, databases, results, [&](const configTag* ct, sqlite3* sources) {
+                SourceResults list = gatherMaintainerSources(ct, sources, maintainer, text);
+                ahead.note(list.rows.size(), [=, &text](int limit, int offset) {
+                    const SearchText range{text.patterns, limit, offset};
+                    return static_cast<long long>(
+                        gatherMaintainerSources(ct, sources, maintainer, range).rows.size());
+                });
+                return list;
+            });
+        return;
+    }
     const SearchBudget& budget = *databases.budget();
     for (configTag* ct : request.query_repositories) {
         if (budget.spent()) break;
@@ -262,19 +352,13 @@ void gatherLists(const Request& request, const SearchText& text, RequestDatabase
             gatherArchitecture(request, ct, ct->arch[slot], text, databases, results, ahead);
         }
     }
-    if (!request.search_sources) return;
-    for (configTag* ct : request.query_repositories) {
-        if (budget.spent()) break;
-        sqlite3* sources = connection(databases, sourceDatabaseName(ct));
-        if (!sources && isUnreadableFile(sourceDatabaseName(ct))) {
-            results.missing.push_back({"sources", ct, nullptr});
-            continue;
-        }
-        SourceResults& list = results.sources.emplace_back(gatherSourcePackages(ct, sources, text));
-        results.shown += static_cast<int>(list.rows.size());
-        if (list.rows.size() >= static_cast<std::size_t>(text.limit)) results.more = true;
-        ahead.note(sources, search_sql::SOURCES, list.rows.size());
-    }
+    if (!request.search_sources || results.pathSearch) return;
+    gatherSourceLists(request, text, databases, results,
+                      [&](const configTag* ct, sqlite3* sources) {
+                          SourceResults list = gatherSourcePackages(ct, sources, text);
+                          ahead.note(sources, search_sql::SOURCES, list.rows.size());
+                          return list;
+                      });
 }
 
 // The page links: while more rows may follow, up to the last page that holds rows of the largest
@@ -303,6 +387,7 @@ SearchResults gatherSearch(const Request& request) {
     listUnreadableFilesInReply();
     if (!isSearchWithinBounds(request.query)) budget.spendAll();
     SearchResults results;
+    results.pathSearch = isPathSearch(request);
     RowsAhead ahead(text);
     gatherLists(request, text, databases, results, ahead);
     results.cutShort = budget.spent();

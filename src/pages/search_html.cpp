@@ -94,13 +94,27 @@ void printFileRow(const ArchResults& list, const FileRow& row) {
         emit("%s<br>", tr("(path unknown)"));
 }
 
-// The package rows, then the section that the capability rows and the file rows share: its
-// head before its first row, its end after the last; none without such rows.
+// The directory a path search names: its path as a link to it in the file browser, then one
+// page of its entries as the browser shows them.
+void printPathDirectory(const PathDirectory& directory) {
+    const BrowsePlace& place = directory.place;
+    const std::string shown = place.path.empty() ? "/" : place.path;
+    emit("<p><b>%s</b> <a href='javascript:ovelyn_request(\"%s\")'>%s</a></p><table>",
+         tr("Directory"), browseLink(LinkPlace::Script, place.repository, place.arch, shown),
+         html(shown));
+    for (const DirectoryEntry& entry : directory.entries)
+        printDirectoryEntry(place, entry);
+    emit("</table>");
+}
+
+// The package rows, then the section that the capability rows, the file rows and the directory
+// of a path search share: its head before its first row, its end after the last; none without
+// such rows.
 void printArchitecture(const Request& request, const ArchResults& list) {
     for (const PackageRow& row : list.packages)
         printPackageRow(request, list, row);
     const bool hasFiles = list.files && !list.files->empty();
-    if (list.provides.empty() && !hasFiles) return;
+    if (list.provides.empty() && !hasFiles && !list.directory) return;
     emit("<div style='position:relative'><hr><b>%s %s %s %s:</b><br>",
          list.packages.empty() ? tr("Results in") : tr("Other results in "), html(list.ct->tag),
          tr("for arch "), html(list.arch));
@@ -109,6 +123,7 @@ void printArchitecture(const Request& request, const ArchResults& list) {
     if (list.files)
         for (const FileRow& row : *list.files)
             printFileRow(list, row);
+    if (list.directory) printPathDirectory(*list.directory);
     emit("</div><hr>");
 }
 

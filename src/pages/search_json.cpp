@@ -62,6 +62,26 @@ void printFileRows(JsonArray& rows, const std::vector<FileRow>& files) {
             .text("path", row.path);
 }
 
+// The list of a directory that a path search names: as the other lists, with the directory's
+// path, and the entries as the file browser's JSON gives them.
+void printDirectoryList(JsonArray& lists, const ArchResults& arch) {
+    const PathDirectory& directory = *arch.directory;
+    JsonObject list = lists.object();
+    list.text("list", "directory")
+        .text("repository", arch.ct->tag)
+        .text("arch", arch.arch)
+        .text("path", directory.place.path.empty() ? "/" : directory.place.path)
+        .key("rows");
+    {
+        JsonArray rows;
+        for (const DirectoryEntry& entry : directory.entries) {
+            JsonObject object = rows.object();
+            printEntryJson(object, directory.place, entry);
+        }
+    }
+    list.number("shown", static_cast<long long>(directory.entries.size()));
+}
+
 void printSourceRows(JsonArray& rows, const SourceResults& list) {
     for (const SourcePackageRow& row : list.rows) {
         JsonObject object = rows.object();
@@ -87,13 +107,16 @@ void printList(JsonArray& lists, const char* kind, const configTag* ct, const ch
 
 void printLists(JsonArray& lists, const SearchResults& results) {
     for (const ArchResults& arch : results.archs) {
-        printList(lists, "packages", arch.ct, arch.arch, arch.packages.size(),
-                  [&](JsonArray& rows) { printPackageRows(rows, arch); });
-        printList(lists, "provides", arch.ct, arch.arch, arch.provides.size(),
-                  [&](JsonArray& rows) { printCapabilityRows(rows, arch); });
+        if (!results.pathSearch) {
+            printList(lists, "packages", arch.ct, arch.arch, arch.packages.size(),
+                      [&](JsonArray& rows) { printPackageRows(rows, arch); });
+            printList(lists, "provides", arch.ct, arch.arch, arch.provides.size(),
+                      [&](JsonArray& rows) { printCapabilityRows(rows, arch); });
+        }
         if (arch.files)
             printList(lists, "files", arch.ct, arch.arch, arch.files->size(),
                       [&](JsonArray& rows) { printFileRows(rows, *arch.files); });
+        if (arch.directory) printDirectoryList(lists, arch);
     }
     for (const SourceResults& sources : results.sources)
         printList(lists, "sources", sources.ct, nullptr, sources.rows.size(),

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "filebrowser_records.h"
 #include "record_text.h"
 
 struct configTag;
@@ -34,7 +35,7 @@ struct CapabilityRow {
 
 enum class FileKind { Directory, Symlink, File };
 
-// A packaged file whose base name contains the text.
+// A packaged file whose base name contains the text; for a path search, whose path begins with it.
 struct FileRow {
     OptionalText name;
     OptionalText version;
@@ -55,6 +56,13 @@ struct SourcePackageRow {
     OptionalText url;
 };
 
+// For a path search whose text names a directory: one page of the directory's entries, in byte
+// order of their names, as the file browser shows them.
+struct PathDirectory {
+    BrowsePlace place; // the directory, for the entries' links and the link to the browser
+    std::vector<DirectoryEntry> entries;
+};
+
 // The lists of one repository and one of its architectures whose binary package database opened.
 struct ArchResults {
     const configTag* ct = nullptr;
@@ -63,6 +71,7 @@ struct ArchResults {
     std::vector<PackageRow> packages;
     std::vector<CapabilityRow> provides;
     std::optional<std::vector<FileRow>> files; // absent when files are not searched or missing
+    std::optional<PathDirectory> directory;    // present when a path search names a directory
 };
 
 // The source package list of one repository.
@@ -96,9 +105,10 @@ struct SearchResults {
     std::vector<ArchResults> archs;
     std::vector<SourceResults> sources;
     std::vector<MissingList> missing;
-    int shown = 0;         // rows of all lists together
-    bool more = false;     // some list filled a whole page
-    bool cutShort = false; // the budget ran out (or the text is beyond the limits)
+    bool pathSearch = false; // a path search (path_search.h): only the file lists are searched
+    int shown = 0;           // rows of all lists together
+    bool more = false;       // some list filled a whole page
+    bool cutShort = false;   // the budget ran out (or the text is beyond the limits)
     PageRange pages;
 };
 

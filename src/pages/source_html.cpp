@@ -16,11 +16,13 @@ void printDescriptionAndDownload(const SourcePackageDetails& package) {
     printDescription(package.description);
     printSourceDownload(package.ct, orNull(package.fileName), orNull(package.head.name),
                         orNull(package.head.version), orNull(package.head.release));
+    printChecksum(package.sha256);
 }
 
 void printDevelopersDetails(const SourcePackageDetails& package) {
     emit("<hr><br><b>%s:</b>", tr("Developers details"));
-    emit("<br>%s: %s", tr("Maintainer"), html(shownValue(package.maintainer)));
+    printMaintainer(package.maintainer);
+    printBugReport(package.ct, package.head.name);
     humanDate strdate;
     emit("<br>%s: %s", tr("Build date"), html(simpleTimeToHuman(package.buildtime, &strdate)));
 }

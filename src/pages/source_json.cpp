@@ -32,7 +32,8 @@ void printSourcePackageJson(const Request&, const SourcePackagePage& page) {
         document.text("description", package.description)
             .text("download", sourceDownloadAddress(
                                   package.ct, orNull(package.fileName), orNull(package.head.name),
-                                  orNull(package.head.version), orNull(package.head.release)));
+                                  orNull(package.head.version), orNull(package.head.release)))
+            .text("sha256", package.sha256);
         document.key("developer");
         JsonObject().text("maintainer", package.maintainer).number("buildtime", package.buildtime);
         document.key("source_files");

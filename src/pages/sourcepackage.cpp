@@ -102,6 +102,7 @@ SourcePackagePage gatherSourcePackage(const Request& request, configTag& reposit
     readBuiltPackages(databases, ct, sourceId, package);
     package.description = sourceText("description");
     package.fileName = sourceText("filename");
+    package.sha256 = sourceText("sha256", "sources");
     package.maintainer = sourceText("name", "packagers");
     package.buildtime = source.integer(source.column("buildtime"));
 

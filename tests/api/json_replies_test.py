@@ -35,7 +35,8 @@ SEARCHES = {
                "query=a&search_files=true&search_sources=true&limit=2",
                "query=a&search_files=true&search_sources=true&limit=2&offset=4",
                "query=gtk&search_x86_64=true&search_orvale2=true", "query=zzz",
-               "query=gtk+theme&limit=0", "query=" + "_" * 20],
+               "query=gtk+theme&limit=0", "query=" + "_" * 20,
+               "query=/usr/bin/gtk&search_files=true", "query=/usr&search_files=true&limit=2"],
     "search-hostile": ["query=script&search_files=true&search_sources=true",
                        "query=%3Cscript%3E&search_sources=true"],
     "json-hostile": ["query=lib&search_files=true&search_sources=true",
@@ -88,6 +89,8 @@ def json_rows(reply):
     """The rows of a JSON search reply as the page shows them."""
     rows = []
     for listed in reply["lists"]:
+        if listed["list"] == "directory":
+            continue  # a table, as the file browser shows it: directory_entries
         for row in listed["rows"]:
             vr = shown(row["version"]) + "-" + shown(row["release"])
             if listed["list"] in ("packages", "sources"):
@@ -101,6 +104,12 @@ def json_rows(reply):
                 rows.append(("other", shown(row["name"]), vr,
                              "provides " + FILE_KIND_WORDS[row["kind"]] + " " + path))
     return rows
+
+
+def directory_entries(entries):
+    """The entries of a JSON directory as table_rows gives them."""
+    return [(shown(e.get("owner")), shown(e.get("group")), e.get("permissions", ""),
+             shown(e["name"]), " ".join(map(shown, e["providers"]))) for e in entries]
 
 
 def table_rows(page):
@@ -172,6 +181,17 @@ class SearchJson(unittest.TestCase):
             "name": "libnullsrc", "version": "1", "release": "1", "summary": "",
             "description": "Nothing held.", "group": None, "license": None, "url": None}])
 
+    def test_a_path_search_lists_the_directory_it_names_as_the_page_does(self):
+        query = "query=/usr&search_files=true"
+        reply = FIXTURES["search"].json(query + "&format=json", "search", self)
+        page, _ = FIXTURES["search"].page(query, self)
+        directories = [listed for listed in reply["lists"] if listed["list"] == "directory"]
+        self.assertEqual([(d["repository"], d["arch"], d["path"]) for d in directories],
+                         [("devel", "i586", "/usr")])
+        self.assertEqual([e["path"] for e in directories[0]["rows"]],
+                         ["/usr/bin", "/usr/lib", "/usr/share"])
+        self.assertEqual(directory_entries(directories[0]["rows"]), table_rows(page))
+
     def test_a_search_beyond_the_bounds_is_cut_short(self):
         reply = FIXTURES["search"].json("query=" + "_" * 20 + "&format=json", "search", self)
         self.assertTrue(reply["cut_short"])
@@ -192,10 +212,7 @@ class FileBrowserJson(unittest.TestCase):
                         self.assertEqual(reply["path"], path.replace("/nosuch", ""))
                         self.assertIn("ovelyn-not-found", page)
                         continue
-                    entries = [(shown(e.get("owner")), shown(e.get("group")),
-                                e.get("permissions", ""), shown(e["name"]),
-                                " ".join(map(shown, e["providers"]))) for e in reply["entries"]]
-                    self.assertEqual(entries, table_rows(page))
+                    self.assertEqual(directory_entries(reply["entries"]), table_rows(page))
                     self.assertEqual([c["name"] for c in reply["breadcrumbs"]], breadcrumbs(page))
                     self.assertEqual(reply["path"],
                                      "/" + "/".join(c["name"] for c in reply["breadcrumbs"]))

@@ -58,7 +58,7 @@ const std::string kFooI586Body =
     link("repository=devel&package=foo", "foo") +
     "<br>Specfile: <a href=\"http://show.orvale.example/devel//specs/foo.spec\" "
     "target=_blank>foo.spec</a>"
-    "<br>Maintainer: Tilda Marrow<br>Build date: Tue Nov 14 2023"
+    "<br>Maintainer: <a href=#reply onclick='ovelyn_request(\"query=\\x2524maintainer\\x2524Tilda+Marrow&search_sources=true\")'>Tilda Marrow</a><br>Build date: Tue Nov 14 2023"
     "<br><br>Obsoletes: libfoo1&lt;=1.0 foo-old"
     "<br><br>Provides: foo=1.2-3 libfoo.so.1"
     "<br><br>Requires: libc.so.6 libfoo.so.1"
@@ -221,9 +221,10 @@ TEST_F(BinaryPackagePage, PackageAloneShowsOnlyTheLabelsAlwaysWritten) {
               std::string::npos)
         << body;
     EXPECT_NE(
-        body.find("<br>Specfile: lonely.spec<br>Maintainer: Ben Quarry<br>Build date: Tue Mar "
-                  "28 2023<br><br>Provides: lonely=0.1-1<br><br>Files list:<br><table>"
-                  "</table>"),
+        body.find(
+            "<br>Specfile: lonely.spec<br>Maintainer: <a href=#reply onclick='ovelyn_request(\"query=\\x2524maintainer\\x2524Ben+Quarry&search_sources=true\")'>Ben Quarry</a><br>Build date: Tue Mar "
+            "28 2023<br><br>Provides: lonely=0.1-1<br><br>Files list:<br><table>"
+            "</table>"),
         std::string::npos)
         << body;
     EXPECT_EQ(body.find("Obsoletes"), std::string::npos);

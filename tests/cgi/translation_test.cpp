@@ -78,15 +78,15 @@ TEST(TranslatedPages, SourcePageAndFileBrowserInGermanAndFrench) {
     } cases[] = {
         {"de_DE.UTF-8",
          {"Version: 1.2-3", "<br>Größe: 1,00 MB<br>Erstellte Pakete:", ">Herunterladen</a>",
-          "<b>Angaben zu den Entwicklern:</b><br>Betreuer: Tilda Marrow",
+          "<b>Angaben zu den Entwicklern:</b><br>Betreuer: <a href=#reply", ">Tilda Marrow</a>",
           "<br>Erstellungsdatum: Di Nov 14 2023",
           "<br><br>Quelldateien: ", "<br><br>Bauabhängigkeiten: gcc",
           "<br><br>Änderungsprotokoll:<br>Di Nov 14 2023 - Tilda"},
          "WURZEL"},
         {"fr_FR.UTF-8",
          {"Version: 1.2-3", "<br>Taille: 1,00 MB<br>Paquets construits:", ">Télécharger</a>",
-          "<b>Informations pour les développeurs:</b><br>Responsable: Tilda Marrow",
-          "<br>Date de construction: 14/11/2023", "<br><br>Fichiers sources: ",
+          "<b>Informations pour les développeurs:</b><br>Responsable: <a href=#reply",
+          ">Tilda Marrow</a>", "<br>Date de construction: 14/11/2023", "<br><br>Fichiers sources: ",
           "<br><br>Correctifs: ", "<br><br>Journal des modifications:<br>14/11/2023 - Tilda"},
          "RACINE"},
     };

@@ -108,11 +108,11 @@ TEST_F(Latin1Texts, PagesShowTheConvertedTexts) {
     } cases[] = {
         {"repository=devel&package=rtlatin&arch=i586",
          {"&nbsp;rtlatin - Testing non-ÜTF-8 content</h1>", ">Beschreibung für die Größe.</div>",
-          "Maintainer: Ville Skyttä<br>", "<td>/opt/rtlatin/café.txt</td>",
+          "Maintainer: <a href=#reply", ">Ville Skyttä</a><br>", "<td>/opt/rtlatin/café.txt</td>",
           "href=\"http://download.example/devel/RPMS.i586/rtlatin-1-1.été.i586.rpm\""}},
         {"repository=devel&package=rtlatin",
          {"&nbsp;rtlatin - Testing non-ÜTF-8 content</h1>", ">Beschreibung für die Größe.</div>",
-          "Maintainer: Ville Skyttä<br>",
+          "Maintainer: <a href=#reply", ">Ville Skyttä</a><br>",
           "Mon Jan 15 2024 - Ville Skyttä (1-1)<br><pre>- Résumé of the first build</pre>"}},
         {"format=json&repository=devel&package=rtlatin&arch=i586",
          {"\"summary\":\"Testing non-ÜTF-8 content\"",

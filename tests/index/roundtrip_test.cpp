@@ -135,6 +135,33 @@ TEST_F(RoundTrip, WritesEveryDatabaseAndSkipsTheDamagedFileWithTheModelsWarning)
         EXPECT_FALSE(entry.path().string().ends_with(".new")) << entry.path();
 }
 
+// The checksum of a file as sha256sum computes it.
+std::string sha256sum(const fs::path& file) {
+    RunningProgram program({"sha256sum", file.string()}, file.parent_path(),
+                           {"PATH=/usr/bin:/bin"});
+    const ProgramResult result = program.wait();
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out.substr(0, result.out.find(' '));
+}
+
+// Every package row carries its file's SHA-256, so that the pages can show it beside the link.
+TEST_F(RoundTrip, EveryPackageRowHoldsItsFilesSha256) {
+    const auto expected = [](const fs::path& dir, bool sources, bool skipBroken) {
+        std::set<std::string> rows;
+        for (const fs::path& file : packageFiles(dir, sources))
+            if (!skipBroken || !file.filename().string().starts_with("rtbroken"))
+                rows.insert(file.filename().string() + " " + sha256sum(file));
+        return rows;
+    };
+    for (const std::string arch : ARCHS)
+        EXPECT_EQ(databaseRows(*site, ("devel-" + arch + ".db").c_str(),
+                               "SELECT filename, sha256 FROM packages"),
+                  expected(site->repository() / ("RPMS." + arch), false, true))
+            << arch;
+    EXPECT_EQ(databaseRows(*site, "devel-sources.db", "SELECT filename, sha256 FROM sources"),
+              expected(site->repository() / "SRPMS.base", true, false));
+}
+
 TEST_F(RoundTrip, BinaryPackagePagesShowWhatRpmReports) {
     for (const char* arch : ARCHS)
         for (const fs::path& file : binaryPackages(site->repository(), arch)) {

@@ -348,6 +348,14 @@ TEST(UpdateFallsBack, ToAFullRunSayingWhy) {
              sqlite3_close(db);
          },
          "devel-x86_64.db is of an older layout"},
+        {"no checksums",
+         [](const fs::path& r) {
+             sqlite3* db = nullptr;
+             sqlite3_open((r / "devel-sources.db").c_str(), &db);
+             sqlite3_exec(db, "ALTER TABLE sources DROP COLUMN sha256", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "devel-sources.db is of an older layout"},
         {"unreadable",
          [](const fs::path& r) { std::ofstream(r / "devel-sources.db") << "no database\n"; },
          "cannot read "},

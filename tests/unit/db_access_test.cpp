@@ -94,17 +94,17 @@ TEST_F(BasicDistribution, ColumnsAreFoundByNameAndOriginTable) {
         const char* name;
         int expected;
     };
-    // packages has 11 columns, provides 4, provided 2.
+    // packages has 12 columns, provides 4, provided 2.
     const char* join = "SELECT * FROM packages, provides, provided WHERE packages.id=id_package "
                        "AND id_provided=provided.id";
     const char* aliased = "SELECT p.name AS pname, count(*) AS n, s.name FROM packages p, "
                           "'src'.sources s WHERE p.id_source=s.id";
     const Case cases[] = {
         {join, nullptr, "name", 1},           // the leftmost of three tables' names
-        {join, "provided", "name", 16},       // restricted to provided
+        {join, "provided", "name", 17},       // restricted to provided
         {join, nullptr, "id", 0},             //
-        {join, "provided", "id", 15},         //
-        {join, "provides", "id_package", 11}, //
+        {join, "provided", "id", 16},         //
+        {join, "provides", "id_package", 12}, //
         {join, "packages", "id_package", -1},
         {join, nullptr, "Name", -1}, // case-sensitive
         {join, nullptr, "nosuch", -1},
