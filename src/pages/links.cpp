@@ -115,6 +115,10 @@ output::Escaped browseTarget(LinkStyle style, const char* repository, const char
                   [&](LinkPlace place) { return browseLink(place, repository, arch, path); });
 }
 
+output::Escaped maintainerSearchTarget(LinkStyle style, const char* maintainer) {
+    return target(style, [&](LinkPlace place) { return maintainerSearchLink(place, maintainer); });
+}
+
 output::Escaped searchFormTarget(LinkStyle style) {
     return target(style, [](LinkPlace) { return output::Escaped{}; });
 }

@@ -53,6 +53,8 @@ output::Escaped packageTarget(LinkStyle style, const char* repository, const cha
 output::Escaped sourcePackageTarget(LinkStyle style, const char* repository, const char* package);
 output::Escaped browseTarget(LinkStyle style, const char* repository, const char* arch,
                              std::string_view path);
+// The search of the source packages of `maintainer`.
+output::Escaped maintainerSearchTarget(LinkStyle style, const char* maintainer);
 // The search form alone (the empty request).
 output::Escaped searchFormTarget(LinkStyle style);
 // A page of the search: the pass-through text `queryNext` with limit and offset.

@@ -129,8 +129,8 @@ void printMaintainer(const OptionalText& maintainer) {
         emit("<br>%s: %s", tr("Maintainer"), html(shownValue(maintainer)));
         return;
     }
-    emit("<br>%s: <a href=#reply onclick='ovelyn_request(\"%s\")'>%s</a>", tr("Maintainer"),
-         maintainerSearchLink(LinkPlace::Script, maintainer->c_str()), html(*maintainer));
+    emit("<br>%s: <a %s>%s</a>", tr("Maintainer"),
+         maintainerSearchTarget(LinkStyle::OnClick, maintainer->c_str()), html(*maintainer));
 }
 
 std::optional<std::string> bugReportAddress(const configTag* ct, const OptionalText& name) {

@@ -99,9 +99,8 @@ void printFileRow(const ArchResults& list, const FileRow& row) {
 void printPathDirectory(const PathDirectory& directory) {
     const BrowsePlace& place = directory.place;
     const std::string shown = place.path.empty() ? "/" : place.path;
-    emit("<p><b>%s</b> <a href='javascript:ovelyn_request(\"%s\")'>%s</a></p><table>",
-         tr("Directory"), browseLink(LinkPlace::Script, place.repository, place.arch, shown),
-         html(shown));
+    emit("<p><b>%s</b> <a %s>%s</a></p><table>", tr("Directory"),
+         browseTarget(LinkStyle::ScriptAddress, place.repository, place.arch, shown), html(shown));
     for (const DirectoryEntry& entry : directory.entries)
         printDirectoryEntry(place, entry);
     emit("</table>");
