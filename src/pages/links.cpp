@@ -48,3 +48,9 @@ output::Escaped browseLink(LinkPlace place, const char* repository, const char* 
     appendPair(link.text.append("&"), place, "path", linkValue(path));
     return link;
 }
+
+output::Escaped searchLink(LinkPlace place, std::string_view query) {
+    output::Escaped link;
+    appendPair(link.text, place, "query", linkValue(query));
+    return link;
+}

@@ -27,3 +27,7 @@ std::string sourcePackageRequest(const char* repository, const char* package);
 // "repository=R&arch=A&path=P": a directory of the file browser.
 output::Escaped browseLink(LinkPlace place, const char* repository, const char* arch,
                            std::string_view path);
+
+// "query=Q": the package search for `query`, which finds the packages providing a capability
+// of that name among the others.
+output::Escaped searchLink(LinkPlace place, std::string_view query);

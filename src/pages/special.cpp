@@ -12,32 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "build_marks.h"
 #include "database.h"
 #include "latest_builds.h"
 #include "pages.h"
+#include "repository_chain.h"
 #include "request.h"
 #include "request_databases.h"
-#include "rpmvercmp.h"
 #include "tarnwick.h"
 
 namespace {
 
 constexpr char LATEST_PREFIX[] = "$latest$";
-// The number of architecture slots in use: up to the first empty one, at most five.
-int archCount(const configTag* ct) {
-    int count = 0;
-    while (count < ARCHS_PER_REPOSITORY && ct->arch[count] && *ct->arch[count])
-        ++count;
-    return count;
-}
-
-// The parents of `ct`: its chain before the repository itself.
-std::vector<configTag*> parentsOf(const configTag* ct) {
-    std::vector<configTag*> parents;
-    for (int i = 0; i < ct->repository_level && i < CHAIN_SIZE && ct->repository[i]; ++i)
-        parents.push_back(ct->repository[i]);
-    return parents;
-}
 
 // The columns of a `sources` row that the page reads; texts are valid until the next step.
 struct SourceRow {
@@ -171,8 +157,8 @@ void compareWithParents(const configTag* ct, PageFiles& files, const SourceRow& 
         build.upstream.push_back(
             {parent->tag, optionalText(upstream.name), upstream.epoch,
              optionalText(upstream.version), optionalText(upstream.release),
-             packageVerCmp(local.epoch, local.version, local.release, upstream.epoch,
-                           upstream.version, upstream.release)});
+             compareWithUpstream({local.epoch, local.version, local.release},
+                                 {upstream.epoch, upstream.version, upstream.release})});
         countUpstreamBuilds(files, parent, upstream.id, counts);
     }
 }
