@@ -4,6 +4,7 @@
 
 #include "links.h"
 #include "output.h"
+#include "package_details.h"
 #include "versions_grid.h"
 
 namespace {
@@ -39,8 +40,8 @@ void printCell(const VersionsGrid& grid, const std::string& repository, const st
     emit("<td>");
     if (cell.found())
         emit("<a href=#reply onclick='ovelyn_request(\"%s\")'>%s-%s</a>",
-             cellLink(grid, repository, arch, cell), html(orNull(cell.version)),
-             html(orNull(cell.release)));
+             cellLink(grid, repository, arch, cell), html(shownValue(cell.version)),
+             html(shownValue(cell.release)));
     printMark(cell);
     emit("</td>");
 }
