@@ -50,8 +50,7 @@ void printCell(const VersionsGrid& grid, const std::string& repository, const st
 
 void printVersionsGridHtml(const VersionsGrid& grid) {
     if (grid.rows.empty()) return;
-    emit("<br><div style=\"overflow-x:auto\"><table class=\"ovelynversions\"><caption>%s</caption>"
-         "<tr><th scope=\"col\">%s</th>",
+    emit("<br><table class=\"ovelynversions\"><caption>%s</caption><tr><th scope=\"col\">%s</th>",
          tr("Versions"), tr("Repository"));
     for (const std::string& arch : grid.archs)
         emit("<th scope=\"col\">%s</th>", html(arch));
@@ -62,5 +61,5 @@ void printVersionsGridHtml(const VersionsGrid& grid) {
             printCell(grid, row.repository, grid.archs[column], row.cells[column]);
         emit("</tr>");
     }
-    emit("</table></div>");
+    emit("</table>");
 }

@@ -224,7 +224,8 @@ def download_of(page):
 def binary_page_facts(page):
     """What a binary package page shows, section by section."""
     facts = {"head": head_of(page),
-             "related": link_texts(section(page, "<br>Related packages:", "<br>(?:<br>)?<div")),
+             "related": link_texts(section(page, "<br>Related packages:",
+                                           "<br>(?:<br><div|<table)")),
              "versions": versions_of(page),
              "description": description_of(page), "download": download_of(page)}
     details = section(page, "<b>Developers details:</b>", "$")
@@ -281,7 +282,7 @@ def binary_json_facts(reply, package):
 def source_page_facts(page):
     details = section(page, "<b>Developers details:</b>", "$")
     return {"head": head_of(page),
-            "built": link_texts(section(page, "<br>Built packages:", "<br>(?:<br>)?<div")),
+            "built": link_texts(section(page, "<br>Built packages:", "<br>(?:<br><div|<table)")),
             "versions": versions_of(page),
             "description": description_of(page), "download": download_of(page),
             "developer": (text_of(section(details, "<br>Maintainer: ", "<br>")),

@@ -47,7 +47,7 @@ std::string searchLink(const std::string& capability) {
 // database), devel-games older than its parent devel (no x86_64 database: an empty cell, no
 // port asked for); devel-contrib does not carry foo.
 const std::string kFooGrid =
-    "<br><div style=\"overflow-x:auto\"><table class=\"ovelynversions\"><caption>Versions"
+    "<br><table class=\"ovelynversions\"><caption>Versions"
     "</caption><tr><th scope=\"col\">Repository</th><th scope=\"col\">i586</th>"
     "<th scope=\"col\">x86_64</th></tr>"
     "<tr><th scope=\"row\">devel</th><td>" +
@@ -60,7 +60,7 @@ const std::string kFooGrid =
     "</td><td></td></tr>"
     "<tr><th scope=\"row\">devel-games</th><td>" +
     cellLink("repository=devel-games&package=foo&arch=i586", "0.9-1") +
-    "<br><small>older than devel</small></td><td></td></tr></table></div>";
+    "<br><small>older than devel</small></td><td></td></tr></table>";
 
 // The body of foo (devel, i586), from the tag boxes to the end of the file list.
 const std::string kFooI586Body =
@@ -247,12 +247,12 @@ TEST_F(BinaryPackagePage, PackageAloneShowsOnlyTheLabelsAlwaysWritten) {
     const std::string body = bodyOf("repository=devel&package=lonely&arch=i586&replyplain=true");
     // Its grid has the one row of the one repository that carries it.
     EXPECT_NE(body.find("<br>URL: javascript:alert(1)<br>Size: 10 B<br>Related packages:"
-                        "<br><div style=\"overflow-x:auto\"><table class=\"ovelynversions\">"
+                        "<br><table class=\"ovelynversions\">"
                         "<caption>Versions</caption><tr><th scope=\"col\">Repository</th>"
                         "<th scope=\"col\">i586</th><th scope=\"col\">x86_64</th></tr>"
                         "<tr><th scope=\"row\">devel</th><td>" +
                         cellLink("repository=devel&package=lonely&arch=i586", "0.1-1") +
-                        "</td><td></td></tr></table></div><br><br>"
+                        "</td><td></td></tr></table><br><br>"
                         "<div style='text-align:justify"),
               std::string::npos)
         << body;
@@ -426,12 +426,13 @@ TEST_F(BinaryPackagePage, AbsentValuesShowAPlaceholderAndThePageGoesOn) {
     runSql(dir, "devel-i586-files.db",
            "INSERT INTO packages_files_rel VALUES (404, 1, 1, 33188, 'ghost', '1', '1');");
     const CgiResult reply = request("repository=devel&package=ghost&arch=i586");
-    EXPECT_NE(reply.body.find("&nbsp;ghost - (unknown)</h1>Version: (unknown)-1<br>URL: (unknown)"
-                              "<br>Size: 0 B<br>Related packages:<br><div style=\"overflow-x:"),
-              std::string::npos)
+    EXPECT_NE(
+        reply.body.find("&nbsp;ghost - (unknown)</h1>Version: (unknown)-1<br>URL: (unknown)"
+                        "<br>Size: 0 B<br>Related packages:<br><table class=\"ovelynversions\">"),
+        std::string::npos)
         << reply.body;
     EXPECT_NE(reply.body.find(cellLink("repository=devel&package=ghost&arch=i586", "(unknown)-1") +
-                              "</td><td></td></tr></table></div><br><br><div style='text-align:"
+                              "</td><td></td></tr></table><br><br><div style='text-align:"
                               "justify;text-justify:inter-word;font-style:italic'>(unknown)</div>"),
               std::string::npos)
         << reply.body;

@@ -26,10 +26,10 @@ std::string pageLink(const std::string& args, const std::string& text) {
 
 // The versions grid of a source package: its caption and header, then `rows`.
 std::string grid(const std::string& rows) {
-    return "<br><div style=\"overflow-x:auto\"><table class=\"ovelynversions\"><caption>"
+    return "<br><table class=\"ovelynversions\"><caption>"
            "Versions</caption><tr><th scope=\"col\">Repository</th><th scope=\"col\">i586</th>"
            "<th scope=\"col\">x86_64</th></tr>" +
-           rows + "</table></div>";
+           rows + "</table>";
 }
 
 // A row whose x86_64 cell is empty; `mark` follows the i586 build's link.
