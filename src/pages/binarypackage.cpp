@@ -17,6 +17,7 @@
 #include "dependency_providers.h"
 #include "package_details.h"
 #include "package_records.h"
+#include "page_files.h"
 #include "pages.h"
 #include "request.h"
 #include "request_databases.h"
@@ -316,7 +317,10 @@ BinaryPackagePage gatherBinaryPackage(const Request& request, configTag& reposit
                            package.buildRequiredIn);
 
     package.files = readFilesList(databases, ct, arch, key.name);
-    findProviders(databases, ct, arch, package.requirements);
-    package.versions = gatherVersionsGrid(databases, ct, {key.name});
+    // The sections that follow read the repositories' files where they can, without a word for
+    // those that are missing.
+    PageFiles files(databases, db, PageFiles::Failures::Silent);
+    findProviders(files, ct, arch, package.requirements);
+    package.versions = gatherVersionsGrid(files, ct, {key.name});
     return page;
 }

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "database.h"
+#include "page_files.h"
 #include "repository_chain.h"
-#include "request_databases.h"
 #include "tarnwick.h"
 
 namespace {
@@ -50,12 +50,18 @@ void provide(Unprovided& unprovided, const std::string& capability,
     unprovided.erase(found);
 }
 
-// The capabilities of `unprovided` that packages of the database provide by name.
-void provideByName(OpenDatabase& db, const configTag* r, const char* arch, Unprovided& unprovided) {
-    Statement rows(db.get(), "SELECT N.value, P.name FROM json_each(?1) AS N, main.provided AS V, "
-                             "main.provides AS S, main.packages AS P WHERE V.name=N.value AND "
-                             "S.id_provided=V.id AND P.id=S.id_package GROUP BY N.value, P.name "
-                             "ORDER BY N.value, P.name");
+// The capabilities of `unprovided` that packages of `r`'s binary package database of `arch`
+// provide by name.
+void provideByName(PageFiles& files, const configTag* r, const char* arch, Unprovided& unprovided) {
+    Statement& rows = files.statement(
+        binaryDatabaseName(r, arch), binaryAlias(r, arch), [](const std::string& schema) {
+            const std::string s = schema + ".";
+            return "SELECT N.value, P.name FROM json_each(?1) AS N, " + s + "provided AS V, " + s +
+                   "provides AS S, " + s +
+                   "packages AS P WHERE V.name=N.value AND S.id_provided=V.id AND "
+                   "P.id=S.id_package GROUP BY N.value, P.name ORDER BY N.value, P.name";
+        });
+    if (!rows) return;
     rows.bind(1, jsonArrayOf(unprovided));
     std::map<std::string, std::vector<std::string>> providers;
     while (rows.step())
@@ -81,11 +87,17 @@ sqlite3_int64 fileNode(Statement& child, const std::string& path) {
     return node;
 }
 
-// The file dependencies of `unprovided` that packages of the file list ship.
-void provideByFile(OpenDatabase& db, const configTag* r, const char* arch, Unprovided& unprovided) {
-    Statement child(db.get(), "SELECT id FROM files WHERE parent=?1 AND name=?2");
-    Statement owners(db.get(), "SELECT DISTINCT name FROM packages_files_rel WHERE id_file=?1 "
-                               "ORDER BY name");
+// The file dependencies of `unprovided` that packages of `r`'s file list of `arch` ship. The
+// file list is read on its connection of the request (the page's own is open for its file list
+// already).
+void provideByFile(RequestDatabases& databases, const configTag* r, const char* arch,
+                   Unprovided& unprovided) {
+    OpenDatabase* db = databases.open(fileListDatabaseName(r, arch), nullptr);
+    if (!db) return;
+    Statement& child = db->statement("SELECT id FROM files WHERE parent=?1 AND name=?2");
+    Statement& owners = db->statement(
+        "SELECT DISTINCT name FROM packages_files_rel WHERE id_file=?1 ORDER BY name");
+    if (!child || !owners) return;
     std::vector<std::pair<std::string, std::vector<std::string>>> found;
     for (const auto& [capability, requirements] : unprovided) {
         if (capability.empty() || capability.front() != '/') continue;
@@ -110,7 +122,7 @@ bool hasFileDependency(const Unprovided& unprovided) {
 
 } // namespace
 
-void findProviders(RequestDatabases& databases, const configTag* ct, const char* arch,
+void findProviders(PageFiles& files, const configTag* ct, const char* arch,
                    std::vector<Requirement>& requirements) {
     Unprovided unprovided;
     for (Requirement& requirement : requirements)
@@ -119,10 +131,7 @@ void findProviders(RequestDatabases& databases, const configTag* ct, const char*
     for (const configTag* r : ownThenParents(ct)) {
         if (unprovided.empty()) return;
         if (!hasArchitecture(r, arch)) continue;
-        if (OpenDatabase* db = databases.open(binaryDatabaseName(r, arch), nullptr))
-            provideByName(*db, r, arch, unprovided);
-        if (!hasFileDependency(unprovided)) continue;
-        if (OpenDatabase* files = databases.open(fileListDatabaseName(r, arch), nullptr))
-            provideByFile(*files, r, arch, unprovided);
+        provideByName(files, r, arch, unprovided);
+        if (hasFileDependency(unprovided)) provideByFile(files.databases(), r, arch, unprovided);
     }
 }

@@ -13,6 +13,7 @@
 #include "database.h"
 #include "dependency_providers.h"
 #include "package_records.h"
+#include "page_files.h"
 #include "pages.h"
 #include "repository_chain.h"
 #include "request.h"
@@ -130,8 +131,9 @@ SourcePackagePage gatherSourcePackage(const Request& request, configTag& reposit
     package.buildRequirements = readBuildRequirements(db->get(), sourceId);
     package.changelog = readChangelog(db->get(), sourceId);
     // Build requirements are looked up on the repository's first architecture.
-    if (archCount(ct) > 0) findProviders(databases, ct, ct->arch[0], package.buildRequirements);
-    package.versions = gatherVersionsGrid(databases, ct, builtNames(package));
+    PageFiles files(databases, db, PageFiles::Failures::Silent);
+    if (archCount(ct) > 0) findProviders(files, ct, ct->arch[0], package.buildRequirements);
+    package.versions = gatherVersionsGrid(files, ct, builtNames(package));
     package.versions.sourcePackage = package.head.name;
     page.outcome = PageOutcome::Found;
     return page;

@@ -8,13 +8,13 @@
 // latest_json.cpp as JSON ("format=json") and latest_atom.cpp as an Atom feed ("format=atom").
 // Request keys read: "query", the reply mode ("replyplain", "replytag") and "format".
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "build_marks.h"
 #include "database.h"
 #include "latest_builds.h"
+#include "page_files.h"
 #include "pages.h"
 #include "repository_chain.h"
 #include "request.h"
@@ -50,53 +50,6 @@ SourceRow readSource(const Statement& row, const SourceColumns& c) {
             row.text(c.version), row.text(c.release),     row.text(c.summary),
             row.text(c.url),     row.integer(c.buildtime)};
 }
-
-// Reaches every database file of the page once: attached to the page's connection (the
-// repository's source package database) while the library's limit allows, beyond it on a
-// connection of its own; each statement is prepared once. With no page connection nothing is
-// reachable and every statement is empty.
-class PageFiles {
-  public:
-    PageFiles(RequestDatabases& databases, OpenDatabase* home)
-        : databases_(databases), home_(home) {}
-
-    // Makes `file` reachable under `alias` now (a failure is reported once, here).
-    void reach(const std::string& file, const std::string& alias) { reachOf(file, alias); }
-
-    // The statement `sqlOn` writes for the schema that names `file`, prepared at its first use;
-    // an empty statement when the file is not reachable.
-    template <class SqlOn>
-    Statement& statement(const std::string& file, const std::string& alias, SqlOn sqlOn) {
-        const Reach& reach = reachOf(file, alias);
-        if (!reach.db) return none_;
-        return reach.db->statement(sqlOn(reach.schema));
-    }
-
-  private:
-    struct Reach {
-        OpenDatabase* db = nullptr;
-        std::string schema;
-    };
-
-    const Reach& reachOf(const std::string& file, const std::string& alias) {
-        auto found = reaches_.find(file);
-        if (found != reaches_.end()) return found->second;
-        Reach reach;
-        if (home_ && home_->hasRoomFor(1)) {
-            reach.schema = home_->attach(file, alias);
-            if (!reach.schema.empty()) reach.db = home_;
-        } else if (home_) {
-            reach.db = databases_.open(file);
-            reach.schema = "main";
-        }
-        return reaches_.emplace(file, std::move(reach)).first->second;
-    }
-
-    RequestDatabases& databases_;
-    OpenDatabase* home_;
-    std::map<std::string, Reach> reaches_; // by file
-    Statement none_;
-};
 
 // Makes the page's files reachable before any statement is prepared, in the order the
 // statements first need them: the parents' source package databases, the repository's binary

@@ -9,8 +9,8 @@
 
 #include "build_marks.h"
 #include "database.h"
+#include "page_files.h"
 #include "repository_chain.h"
-#include "request_databases.h"
 #include "tarnwick.h"
 
 namespace {
@@ -24,13 +24,15 @@ struct Builds {
 };
 
 // The first of `names` (in their order) that the database holds; nothing when none is or the
-// database does not open.
-void readBuild(RequestDatabases& databases, const configTag* r, const char* arch,
+// database cannot be reached.
+void readBuild(PageFiles& files, const configTag* r, const char* arch,
                const std::vector<std::string>& names, Builds& builds) {
-    OpenDatabase* db = databases.open(binaryDatabaseName(r, arch), nullptr);
-    if (!db) return;
+    Statement& rows = files.statement(
+        binaryDatabaseName(r, arch), binaryAlias(r, arch), [](const std::string& schema) {
+            return "SELECT name, version, release FROM " + schema + ".packages WHERE name=?1";
+        });
+    if (!rows) return;
     builds.read.insert({r, arch});
-    Statement rows(db->get(), "SELECT name, version, release FROM main.packages WHERE name=?1");
     for (const std::string& name : names) {
         rows.reset();
         rows.bind(1, name);
@@ -39,6 +41,7 @@ void readBuild(RequestDatabases& databases, const configTag* r, const char* arch
         cell.package = optionalText(rows.text(0));
         cell.version = optionalText(rows.text(1));
         cell.release = optionalText(rows.text(2));
+        rows.reset();
         return;
     }
 }
@@ -87,13 +90,13 @@ VersionCell cellOf(const Builds& builds, const configTag* r, const std::string& 
 
 } // namespace
 
-VersionsGrid gatherVersionsGrid(RequestDatabases& databases, const configTag* ct,
+VersionsGrid gatherVersionsGrid(PageFiles& files, const configTag* ct,
                                 const std::vector<std::string>& names) {
     const std::vector<const configTag*> order = ownParentsThenRest(ct);
     Builds builds;
     for (const configTag* r : order)
         for (int slot = 0; slot < archCount(r); ++slot)
-            readBuild(databases, r, r->arch[slot], names, builds);
+            readBuild(files, r, r->arch[slot], names, builds);
 
     VersionsGrid grid;
     std::vector<const configTag*> shown;

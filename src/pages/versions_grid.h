@@ -11,7 +11,7 @@
 
 class JsonObject;
 struct configTag;
-class RequestDatabases;
+class PageFiles;
 
 enum class GridMark { None, Newer, Older, NeedsPort };
 
@@ -42,8 +42,9 @@ struct VersionsGrid {
 
 // The grid of the page of repository `ct` for the binary packages named `names` (a cell shows
 // the first of them its database holds). The page's own repository always has a row; another
-// one only when it carries the package. A database that does not open leaves its cell empty.
-VersionsGrid gatherVersionsGrid(RequestDatabases& databases, const configTag* ct,
+// one only when it carries the package. A database that cannot be reached (`files` passes over
+// it in silence) leaves its cell empty.
+VersionsGrid gatherVersionsGrid(PageFiles& files, const configTag* ct,
                                 const std::vector<std::string>& names);
 
 // The grid as a table of the page; nothing for a grid without a row.
