@@ -6,7 +6,10 @@ const PageFiles::Reach& PageFiles::reachOf(const std::string& file, const std::s
     if (found != reaches_.end()) return found->second;
     const bool silent = failures_ == Failures::Silent;
     Reach reach;
-    if (home_ && (home_->knows(file) || home_->hasRoomFor(1))) {
+    if (home_ && databases_.isOpen(file)) { // one connection reads each file
+        reach.db = databases_.open(file);
+        reach.schema = "main";
+    } else if (home_ && (home_->knows(file) || home_->hasRoomFor(1))) {
         reach.schema = home_->attach(file, alias, silent);
         if (!reach.schema.empty()) reach.db = home_;
     } else if (home_) {

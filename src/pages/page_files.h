@@ -1,5 +1,6 @@
 // The database files a page reads beside its own, each reached once from the page's connection:
-// attached to it while the library's limit allows, beyond it on a connection of its own; each
+// on the connection of its own that the request opened for it before, else attached to the
+// page's connection while the library's limit allows, beyond it on a connection of its own; each
 // statement is prepared once.
 #pragma once
 
