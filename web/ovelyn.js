@@ -426,7 +426,8 @@ function ovelynDressReply(container) {
     box.className = "ovelyn-scroll";
     box.tabIndex = 0; // a box that scrolls must be reachable by the keyboard
     box.setAttribute("role", "region");
-    box.setAttribute("aria-label", ovelynWord("Table of files"));
+    // A table with a caption (the versions of a package) is named by it.
+    box.setAttribute("aria-label", table.caption?.textContent || ovelynWord("Table of files"));
     table.replaceWith(box);
     box.append(table);
   }

@@ -71,6 +71,13 @@ class RequestDatabases {
     // name ranges are bound themselves.
     OpenDatabase* open(const std::string& file, const char* failureNote = "");
 
+    // Whether `file` was opened on a connection of its own by an earlier call of open (and
+    // did open).
+    bool isOpen(const std::string& file) const {
+        const auto found = files_.find(file);
+        return found != files_.end() && found->second;
+    }
+
     // The budget of the databases of a search; null for other databases.
     SearchBudget* budget() { return budget_ ? &*budget_ : nullptr; }
 

@@ -1,15 +1,18 @@
-// The binary package page as HTML in the page frame: head, related packages, description,
-// download link, developer details, the dependency lists, who requires and who build-requires
+// The binary package page as HTML in the page frame: head, related packages, the versions grid,
+// description, download link, developer details, the dependency lists (provided capabilities
+// linked to their search, requirements to their providers), who requires and who build-requires
 // the package in the selected repositories, and its file list.
 #include <string>
 
 #include "database.h"
+#include "dependency_links.h"
 #include "display.h"
 #include "links.h"
 #include "output.h"
 #include "package_details.h"
 #include "package_records.h"
 #include "tarnwick.h"
+#include "versions_grid.h"
 
 namespace {
 
@@ -49,21 +52,27 @@ void printDevelopersDetails(const BinaryPackageDetails& package) {
                                 : shownValue(nullptr)));
 }
 
-// Writes `label` and the list's rows; nothing at all, not even the label, when it has no row.
-void printDependencyList(output::Text<output::Context::Trusted> label,
-                         const std::vector<Dependency>& list) {
+void printObsolete(const Dependency& dependency) {
+    printDependency(shownValue(dependency.name), dependency.flags, orNull(dependency.version));
+}
+
+// Writes `label` and the list's rows, each with `printRow`; nothing at all, not even the label,
+// when it has no row.
+template <class Row>
+void printDependencyList(output::Text<output::Context::Trusted> label, const std::vector<Row>& list,
+                         void (*printRow)(const Row&)) {
     if (list.empty()) return;
     emit("<br><br>%s:", label);
-    for (const Dependency& dependency : list) {
+    for (const Row& row : list) {
         emit(" ");
-        printDependency(shownValue(dependency.name), dependency.flags, orNull(dependency.version));
+        printRow(row);
     }
 }
 
 void printDependencyLists(const BinaryPackageDetails& package) {
-    printDependencyList(tr("Obsoletes"), package.obsoletes);
-    printDependencyList(tr("Provides"), package.provides);
-    printDependencyList(tr("Requires"), package.requirements);
+    printDependencyList(tr("Obsoletes"), package.obsoletes, printObsolete);
+    printDependencyList(tr("Provides"), package.provides, printProvidedCapability);
+    printDependencyList(tr("Requires"), package.requirements, printLinkedRequirement);
 }
 
 // "(requires <package><signs><version>)" after a requiring package's link, when the requirement
@@ -114,6 +123,7 @@ void printBinaryPackageHtml(const Request& request, const BinaryPackagePage& pag
     printPackageInFrame(request, page.outcome, package.head, [&] {
         printPackageHead(package.arch.c_str(), package.ct->tag, package.head);
         printBuiltPackages(tr("Related packages"), package.ct->tag, package.related);
+        printVersionsGridHtml(package.versions);
         printDescriptionAndDownload(package);
         printDevelopersDetails(package);
         printDependencyLists(package);

@@ -8,6 +8,7 @@
 #include "package_json.h"
 #include "package_records.h"
 #include "tarnwick.h"
+#include "versions_grid.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ void printBinaryPackageJson(const Request&, const BinaryPackagePage& page) {
         printHeadJson(document, package.head, package.arch.c_str(), package.ct->tag);
         document.key("related");
         printBuiltPackagesJson(package.related);
+        printVersionsGridJson(document, package.versions);
         document.text("description", package.description);
         printDownloadJson(document, package);
         printDevelopersJson(document, package);
@@ -75,7 +77,7 @@ void printBinaryPackageJson(const Request&, const BinaryPackagePage& page) {
         document.key("provides");
         printDependenciesJson(package.provides);
         document.key("requires");
-        printDependenciesJson(package.requirements);
+        printRequirementsJson(package.requirements);
         document.key("required_by");
         printRequiredInJson(package.requiredIn);
         document.key("build_required_by");

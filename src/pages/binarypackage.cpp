@@ -1,6 +1,7 @@
 // The detail page of one binary package in one repository and architecture: head, related
-// packages, description, download link, developer details, obsoletes, provides, requires, who
-// requires it and who build-requires it in the selected repositories, and its file list.
+// packages, the versions grid, description, download link, developer details, obsoletes,
+// provides, requires (each with its provider in the repository or its parents), who requires it
+// and who build-requires it in the selected repositories, and its file list.
 // This file gathers the sections (package_records.h); binary_html.cpp prints them as the page,
 // binary_json.cpp as JSON ("format=json").
 // Request keys read: "repository" (resolved by the entry), "package", "arch", the reply mode
@@ -13,12 +14,15 @@
 #include <vector>
 
 #include "database.h"
+#include "dependency_providers.h"
 #include "package_details.h"
 #include "package_records.h"
+#include "page_files.h"
 #include "pages.h"
 #include "request.h"
 #include "request_databases.h"
 #include "tarnwick.h"
+#include "versions_grid.h"
 
 namespace {
 
@@ -92,7 +96,8 @@ void readDependencyLists(sqlite3* db, sqlite3_int64 packageId, BinaryPackageDeta
         "requireflags"};
     package.obsoletes = readDependencyList(db, obsoletes, packageId);
     package.provides = readDependencyList(db, provides, packageId);
-    package.requirements = readDependencyList(db, requirements, packageId);
+    for (Dependency& requirement : readDependencyList(db, requirements, packageId))
+        package.requirements.push_back({std::move(requirement), std::nullopt});
 }
 
 // The schemas under which the page's connection reaches one selected repository's files.
@@ -313,5 +318,10 @@ BinaryPackagePage gatherBinaryPackage(const Request& request, configTag& reposit
                            package.buildRequiredIn);
 
     package.files = readFilesList(databases, ct, arch, key.name);
+    // The sections that follow read the repositories' files where they can, without a word for
+    // those that are missing.
+    PageFiles files(databases, db, PageFiles::Failures::Silent);
+    findProviders(files, ct, arch, package.requirements);
+    package.versions = gatherVersionsGrid(files, ct, {key.name});
     return page;
 }

@@ -1,5 +1,6 @@
-// The file browser as the page: the breadcrumbs and the table of the directory, or the
-// sentence that the file list or the directory asked for is not there.
+// The file browser as the page: the heading, the breadcrumbs and the table of the directory, each
+// provider linked to its package page; or the sentence that the file list or the directory asked
+// for is not there.
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@
 
 namespace {
 
-// The breadcrumbs: ROOT, then each component found, linked to the path up to it.
+// The heading naming the repository and architecture, then the breadcrumbs: ROOT, then each
+// component found, linked to the path up to it.
 void printBreadcrumbs(const BrowsePlace& place, const std::vector<std::string>& components) {
+    emit("<h2>%s %s (%s)</h2>", tr("Files of"), html(place.repository), html(place.arch));
     emit("[<a %s>%s</a>]",
          browseTarget(LinkStyle::ScriptAddress, place.repository, place.arch, "/"), tr("ROOT"));
     std::string linkpath;
@@ -58,9 +61,11 @@ void printDirectoryEntry(const BrowsePlace& place, const DirectoryEntry& entry) 
             "%s</td>",
             html(orNull(entry.user)), html(orNull(entry.group)), html(permissions),
             html(orNull(entry.name)));
-    emit("<td nowrap>%s: %s", tr("Provider(s)"), html(orNull(entry.providers.front())));
-    for (std::size_t i = 1; i < entry.providers.size(); ++i)
-        emit(" %s", html(orNull(entry.providers[i])));
+    emit("<td nowrap>%s:", tr("Provider(s)"));
+    for (const OptionalText& provider : entry.providers)
+        emit(" <a %s>%s</a>",
+             packageTarget(LinkStyle::OnClick, place.repository, orNull(provider), place.arch),
+             html(orNull(provider)));
     emit("</td></tr>");
 }
 

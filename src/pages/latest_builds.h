@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "build_marks.h"
 #include "package_records.h"
 #include "record_text.h"
 
@@ -28,7 +29,7 @@ struct ArchBuilds {
     std::string arch;
     int built = 0;         // binary packages built from the source in the repository
     int builtUpstream = 0; // built from the same-named source in the parents' same slot, summed
-    bool needsPort() const { return builtUpstream > 0 && built == 0; }
+    bool needsPort() const { return ::needsPort(built, builtUpstream); }
 };
 
 // One line of the list: a source package and what its icons tell about it.

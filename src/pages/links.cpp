@@ -115,6 +115,10 @@ output::Escaped browseTarget(LinkStyle style, const char* repository, const char
                   [&](LinkPlace place) { return browseLink(place, repository, arch, path); });
 }
 
+output::Escaped searchTarget(LinkStyle style, std::string_view query) {
+    return target(style, [&](LinkPlace place) { return searchLink(place, query); });
+}
+
 output::Escaped maintainerSearchTarget(LinkStyle style, const char* maintainer) {
     return target(style, [&](LinkPlace place) { return maintainerSearchLink(place, maintainer); });
 }
@@ -147,4 +151,10 @@ output::Escaped documentKeys(const Request& request) {
     if (request.lang && *request.lang)
         escape::appendAttribute(keys.text.append("&lang="), request.lang);
     return keys;
+}
+
+output::Escaped searchLink(LinkPlace place, std::string_view query) {
+    output::Escaped link;
+    appendPair(link.text, place, "query", linkValue(query));
+    return link;
 }

@@ -37,6 +37,10 @@ output::Escaped maintainerSearchLink(LinkPlace place, const char* maintainer);
 output::Escaped browseLink(LinkPlace place, const char* repository, const char* arch,
                            std::string_view path);
 
+// "query=Q": the package search for `query`, which finds the packages providing a capability
+// of that name among the others.
+output::Escaped searchLink(LinkPlace place, std::string_view query);
+
 // How the page follows a link to another view.
 enum class LinkStyle {
     OnClick,       // href=#reply onclick='ovelyn_request("...")'
@@ -53,6 +57,8 @@ output::Escaped packageTarget(LinkStyle style, const char* repository, const cha
 output::Escaped sourcePackageTarget(LinkStyle style, const char* repository, const char* package);
 output::Escaped browseTarget(LinkStyle style, const char* repository, const char* arch,
                              std::string_view path);
+// The package search for `query` (see searchLink).
+output::Escaped searchTarget(LinkStyle style, std::string_view query);
 // The search of the source packages of `maintainer`.
 output::Escaped maintainerSearchTarget(LinkStyle style, const char* maintainer);
 // The search form alone (the empty request).

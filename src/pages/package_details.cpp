@@ -86,11 +86,12 @@ std::string packageTitle(const PackageHead& head) {
 }
 
 void printDependency(std::string_view name, int flags, const char* version) {
-    if (!version || !*version) {
-        emit("%s", html(name));
-        return;
-    }
     emit("%s", html(name));
+    printComparison(flags, version);
+}
+
+void printComparison(int flags, const char* version) {
+    if (!version || !*version) return;
     printRPMFlags(flags);
     emit("%s", html(version));
 }

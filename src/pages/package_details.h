@@ -64,6 +64,9 @@ void printHomepage(const char* url);
 // `flags` and the version.
 void printDependency(std::string_view name, int flags, const char* version);
 
+// Writes the comparison signs of `flags` and the version, when `version` is not empty.
+void printComparison(int flags, const char* version);
+
 // The download address of a binary package of `arch`: the repository's "RPMS.<arch>/" folder
 // and `file`, the package file name the database stores, or (for a database without that
 // column, where `file` is null) the name built from the package's name, version, release and

@@ -20,15 +20,41 @@ void printHeadJson(JsonObject& page, const PackageHead& head, const char* arch, 
         .number("size", head.size);
 }
 
+namespace {
+
+void printDependencyMembers(JsonObject& object, const Dependency& dependency) {
+    const bool versioned = dependency.hasVersion();
+    object.text("name", dependency.name)
+        .text("sign", versioned ? rpmFlagsSigns(dependency.flags) : "")
+        .text("version", versioned ? *dependency.version : "");
+}
+
+} // namespace
+
 void printDependenciesJson(const std::vector<Dependency>& dependencies) {
     JsonArray array;
     for (const Dependency& dependency : dependencies) {
-        array.next();
-        const bool versioned = dependency.hasVersion();
+        JsonObject object = array.object();
+        printDependencyMembers(object, dependency);
+    }
+}
+
+void printRequirementsJson(const std::vector<Requirement>& requirements) {
+    JsonArray array;
+    for (const Requirement& requirement : requirements) {
+        JsonObject object = array.object();
+        printDependencyMembers(object, requirement.dependency);
+        object.key("provider");
+        if (!requirement.provider) {
+            emitJson("null");
+            continue;
+        }
+        const DependencyProvider& provider = *requirement.provider;
         JsonObject()
-            .text("name", dependency.name)
-            .text("sign", versioned ? rpmFlagsSigns(dependency.flags) : "")
-            .text("version", versioned ? *dependency.version : "");
+            .text("name", provider.name)
+            .text("repository", provider.repository)
+            .text("arch", provider.arch)
+            .number("more", provider.more);
     }
 }
 

@@ -16,6 +16,10 @@ void printHeadJson(JsonObject& page, const PackageHead& head, const char* arch, 
 // when the dependency names no version (the page then shows the bare name).
 void printDependenciesJson(const std::vector<Dependency>& dependencies);
 
+// [{"name", "sign", "version", "provider"}]: the dependencies with their providers, each
+// {"name", "repository", "arch", "more"} or null.
+void printRequirementsJson(const std::vector<Requirement>& requirements);
+
 // [{"time", "author", "release", "text"}], times in seconds since the Unix epoch.
 void printChangelogJson(const std::vector<ChangelogEntry>& entries);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "record_text.h"
+#include "versions_grid.h"
 
 struct configTag;
 struct Request;
@@ -19,6 +20,22 @@ struct Dependency {
     OptionalText version;
 
     bool hasVersion() const { return version && !version->empty(); }
+};
+
+// The package that provides a requirement: the first providing it in the first of the page's
+// repository and its parents that has one.
+struct DependencyProvider {
+    std::string name;
+    std::string repository;
+    std::string arch;
+    int more = 0; // the other packages of that repository and architecture providing it
+};
+
+// A requirement of the page's package (binary: requires; source: build requirements) and its
+// provider, absent when none of those repositories provides it.
+struct Requirement {
+    Dependency dependency;
+    std::optional<DependencyProvider> provider;
 };
 
 // One changelog entry as the databases hold it.
@@ -72,6 +89,7 @@ struct BinaryPackageDetails {
     std::string arch;
     PackageHead head; // from the package's row, licence and home page from its source's
     std::vector<BuiltPackage> related;
+    VersionsGrid versions;
     OptionalText description;
     OptionalText fileName; // the package file; absent for databases without the column
     OptionalText sha256;   // the package file's checksum; absent likewise, or when not recorded
@@ -82,7 +100,7 @@ struct BinaryPackageDetails {
     std::optional<long long> buildtime; // absent without the source package's row
     std::vector<Dependency> obsoletes;
     std::vector<Dependency> provides;
-    std::vector<Dependency> requirements;
+    std::vector<Requirement> requirements;
     std::vector<RequiredIn> requiredIn;      // selected repositories with at least one package
     std::vector<RequiredIn> buildRequiredIn; // likewise, source packages
     std::optional<std::vector<PackageFile>> files; // absent when the file list does not open
@@ -97,6 +115,7 @@ struct SourcePackageDetails {
     const configTag* ct = nullptr;
     PackageHead head;
     std::vector<BuiltPackage> built; // per architecture in configuration order
+    VersionsGrid versions;
     OptionalText description;
     OptionalText fileName;
     OptionalText sha256;
@@ -104,7 +123,7 @@ struct SourcePackageDetails {
     long long buildtime = 0;
     std::vector<OptionalText> sourceFiles;
     std::vector<OptionalText> patches;
-    std::vector<Dependency> buildRequirements;
+    std::vector<Requirement> buildRequirements;
     std::vector<ChangelogEntry> changelog; // in the order the database returns them
 };
 

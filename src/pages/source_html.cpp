@@ -1,14 +1,17 @@
-// The source package page as HTML in the page frame: head, built packages, description,
-// download link, developer details, source files, patches, build requirements and changelog.
+// The source package page as HTML in the page frame: head, built packages, the versions grid,
+// description, download link, developer details, source files, patches, build requirements
+// (linked to their providers) and changelog.
 #include <string>
 
 #include "database.h"
+#include "dependency_links.h"
 #include "display.h"
 #include "links.h"
 #include "output.h"
 #include "package_details.h"
 #include "package_records.h"
 #include "tarnwick.h"
+#include "versions_grid.h"
 
 namespace {
 
@@ -37,10 +40,9 @@ void printTextList(output::Text<output::Context::Trusted> label,
 
 void printBuildRequirements(const SourcePackageDetails& package) {
     emit("<br><br>%s:", tr("Build requirements"));
-    for (const Dependency& requirement : package.buildRequirements) {
+    for (const Requirement& requirement : package.buildRequirements) {
         emit(" ");
-        printDependency(shownValue(requirement.name), requirement.flags,
-                        orNull(requirement.version));
+        printLinkedRequirement(requirement);
     }
 }
 
@@ -63,6 +65,7 @@ void printSourcePackageHtml(const Request& request, const SourcePackagePage& pag
     printPackageInFrame(request, page.outcome, package.head, [&] {
         printPackageHead(nullptr, package.ct->tag, package.head);
         printBuiltPackages(tr("Built packages"), package.ct->tag, package.built);
+        printVersionsGridHtml(package.versions);
         printDescriptionAndDownload(package);
         printDevelopersDetails(package);
         printTextList(tr("Source files"), package.sourceFiles);

@@ -7,6 +7,7 @@
 #include "package_json.h"
 #include "package_records.h"
 #include "tarnwick.h"
+#include "versions_grid.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void printSourcePackageJson(const Request&, const SourcePackagePage& page) {
         printHeadJson(document, package.head, nullptr, package.ct->tag);
         document.key("built");
         printBuiltPackagesJson(package.built);
+        printVersionsGridJson(document, package.versions);
         document.text("description", package.description)
             .text("download", sourceDownloadAddress(
                                   package.ct, orNull(package.fileName), orNull(package.head.name),
@@ -41,7 +43,7 @@ void printSourcePackageJson(const Request&, const SourcePackagePage& page) {
         document.key("patches");
         printTextsJson(package.patches);
         document.key("build_requires");
-        printDependenciesJson(package.buildRequirements);
+        printRequirementsJson(package.buildRequirements);
         document.key("changelog");
         printChangelogJson(package.changelog);
     }

@@ -1,19 +1,25 @@
 // The detail page of one source package in one repository: head, the binary packages built from
-// it on each of the repository's architectures, description, download link, developer details,
-// source files, patches, build requirements and changelog.
+// it on each of the repository's architectures, the versions grid, description, download link,
+// developer details, source files, patches, build requirements (each with its provider in the
+// repository or its parents, on the repository's first architecture) and changelog.
 // This file gathers the sections (package_records.h); source_html.cpp prints them as the page,
 // source_json.cpp as JSON ("format=json").
 // Request keys read: "repository" (resolved by the entry), "package", the reply mode
 // ("replyplain", "replytag") and "format".
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "database.h"
+#include "dependency_providers.h"
 #include "package_records.h"
+#include "page_files.h"
 #include "pages.h"
+#include "repository_chain.h"
 #include "request.h"
 #include "request_databases.h"
 #include "tarnwick.h"
+#include "versions_grid.h"
 
 namespace {
 
@@ -43,16 +49,17 @@ std::vector<OptionalText> readTextList(sqlite3* db, const std::string& sql, cons
     return values;
 }
 
-std::vector<Dependency> readBuildRequirements(sqlite3* db, sqlite3_int64 sourceId) {
-    std::vector<Dependency> requirements;
+std::vector<Requirement> readBuildRequirements(sqlite3* db, sqlite3_int64 sourceId) {
+    std::vector<Requirement> requirements;
     Statement rows(db, "SELECT * FROM buildrequires WHERE id_source=" + std::to_string(sourceId));
     const int name = rows.column("buildrequirename");
     const int flags = rows.column("buildrequireflags");
     const int version = rows.column("buildrequireversion");
     while (rows.step())
-        requirements.push_back({optionalText(rows.text(name)),
-                                static_cast<int>(rows.integer(flags)),
-                                optionalText(rows.text(version))});
+        requirements.push_back(
+            {{optionalText(rows.text(name)), static_cast<int>(rows.integer(flags)),
+              optionalText(rows.text(version))},
+             std::nullopt});
     return requirements;
 }
 
@@ -69,6 +76,17 @@ std::vector<ChangelogEntry> readChangelog(sqlite3* db, sqlite3_int64 sourceId) {
         entries.push_back({rows.integer(time), optionalText(rows.text(author)),
                            optionalText(rows.text(release)), optionalText(rows.text(text))});
     return entries;
+}
+
+// The names of the binary packages built from the source, each once; the source's own name when
+// none is built: what the versions grid looks for in each repository.
+std::vector<std::string> builtNames(const SourcePackageDetails& package) {
+    std::vector<std::string> names;
+    for (const BuiltPackage& built : package.built)
+        if (built.name && std::find(names.begin(), names.end(), *built.name) == names.end())
+            names.push_back(*built.name);
+    if (names.empty() && package.head.name) names.push_back(*package.head.name);
+    return names;
 }
 
 } // namespace
@@ -113,6 +131,11 @@ SourcePackagePage gatherSourcePackage(const Request& request, configTag& reposit
         readTextList(db->get(), "SELECT * FROM sources_patch WHERE id_source=" + id, "patch");
     package.buildRequirements = readBuildRequirements(db->get(), sourceId);
     package.changelog = readChangelog(db->get(), sourceId);
+    // Build requirements are looked up on the repository's first architecture.
+    PageFiles files(databases, db, PageFiles::Failures::Silent);
+    if (archCount(ct) > 0) findProviders(files, ct, ct->arch[0], package.buildRequirements);
+    package.versions = gatherVersionsGrid(files, ct, builtNames(package));
+    package.versions.sourcePackage = package.head.name;
     page.outcome = PageOutcome::Found;
     return page;
 }

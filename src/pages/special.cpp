@@ -8,36 +8,22 @@
 // latest_json.cpp as JSON ("format=json") and latest_atom.cpp as an Atom feed ("format=atom").
 // Request keys read: "query", the reply mode ("replyplain", "replytag") and "format".
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "build_marks.h"
 #include "database.h"
 #include "latest_builds.h"
+#include "page_files.h"
 #include "pages.h"
+#include "repository_chain.h"
 #include "request.h"
 #include "request_databases.h"
-#include "rpmvercmp.h"
 #include "tarnwick.h"
 
 namespace {
 
 constexpr char LATEST_PREFIX[] = "$latest$";
-// The number of architecture slots in use: up to the first empty one, at most five.
-int archCount(const configTag* ct) {
-    int count = 0;
-    while (count < ARCHS_PER_REPOSITORY && ct->arch[count] && *ct->arch[count])
-        ++count;
-    return count;
-}
-
-// The parents of `ct`: its chain before the repository itself.
-std::vector<configTag*> parentsOf(const configTag* ct) {
-    std::vector<configTag*> parents;
-    for (int i = 0; i < ct->repository_level && i < CHAIN_SIZE && ct->repository[i]; ++i)
-        parents.push_back(ct->repository[i]);
-    return parents;
-}
 
 // The columns of a `sources` row that the page reads; texts are valid until the next step.
 struct SourceRow {
@@ -64,53 +50,6 @@ SourceRow readSource(const Statement& row, const SourceColumns& c) {
             row.text(c.version), row.text(c.release),     row.text(c.summary),
             row.text(c.url),     row.integer(c.buildtime)};
 }
-
-// Reaches every database file of the page once: attached to the page's connection (the
-// repository's source package database) while the library's limit allows, beyond it on a
-// connection of its own; each statement is prepared once. With no page connection nothing is
-// reachable and every statement is empty.
-class PageFiles {
-  public:
-    PageFiles(RequestDatabases& databases, OpenDatabase* home)
-        : databases_(databases), home_(home) {}
-
-    // Makes `file` reachable under `alias` now (a failure is reported once, here).
-    void reach(const std::string& file, const std::string& alias) { reachOf(file, alias); }
-
-    // The statement `sqlOn` writes for the schema that names `file`, prepared at its first use;
-    // an empty statement when the file is not reachable.
-    template <class SqlOn>
-    Statement& statement(const std::string& file, const std::string& alias, SqlOn sqlOn) {
-        const Reach& reach = reachOf(file, alias);
-        if (!reach.db) return none_;
-        return reach.db->statement(sqlOn(reach.schema));
-    }
-
-  private:
-    struct Reach {
-        OpenDatabase* db = nullptr;
-        std::string schema;
-    };
-
-    const Reach& reachOf(const std::string& file, const std::string& alias) {
-        auto found = reaches_.find(file);
-        if (found != reaches_.end()) return found->second;
-        Reach reach;
-        if (home_ && home_->hasRoomFor(1)) {
-            reach.schema = home_->attach(file, alias);
-            if (!reach.schema.empty()) reach.db = home_;
-        } else if (home_) {
-            reach.db = databases_.open(file);
-            reach.schema = "main";
-        }
-        return reaches_.emplace(file, std::move(reach)).first->second;
-    }
-
-    RequestDatabases& databases_;
-    OpenDatabase* home_;
-    std::map<std::string, Reach> reaches_; // by file
-    Statement none_;
-};
 
 // Makes the page's files reachable before any statement is prepared, in the order the
 // statements first need them: the parents' source package databases, the repository's binary
@@ -171,8 +110,8 @@ void compareWithParents(const configTag* ct, PageFiles& files, const SourceRow& 
         build.upstream.push_back(
             {parent->tag, optionalText(upstream.name), upstream.epoch,
              optionalText(upstream.version), optionalText(upstream.release),
-             packageVerCmp(local.epoch, local.version, local.release, upstream.epoch,
-                           upstream.version, upstream.release)});
+             compareWithUpstream({local.epoch, local.version, local.release},
+                                 {upstream.epoch, upstream.version, upstream.release})});
         countUpstreamBuilds(files, parent, upstream.id, counts);
     }
 }

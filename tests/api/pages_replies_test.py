@@ -17,7 +17,7 @@ import subprocess
 import tempfile
 import time
 import unittest
-from urllib.parse import quote
+from urllib.parse import quote, unquote
 
 import feedparser
 
@@ -106,6 +106,90 @@ def listed(fragment):
     return [html.unescape(item) for item in (fragment or "").split(" ")[1:]]
 
 
+def request_of(script_argument):
+    """The keys and values of the request a link's ovelyn_request argument asks for, with the
+    control characters that JSON texts show as U+FFFD shown so too (the link keeps them)."""
+    text = html.unescape(re.sub(r"\\x([0-9a-f]{2})", lambda m: chr(int(m.group(1), 16)),
+                                script_argument))
+    return dict((key, re.sub(r"[\x00-\x08\x0b\x0c\x0e-\x1f]", FFFD, unquote(value)))
+                for key, value in (pair.split("=", 1) for pair in text.split("&")))
+
+
+DEPENDENCY_ITEM = re.compile(
+    r" (?:<a href=#reply onclick='ovelyn_request\(\"(?P<link>[^\"]*)\"\)'>(?P<linked>[^<]*)</a>)?"
+    r"(?P<rest>[^ <]*)(?: \(<a href=#reply onclick='ovelyn_request\(\"(?P<search>[^\"]*)\"\)'>"
+    r"and (?P<more>\d+) more</a>\))?")
+
+
+def dependency_items(fragment):
+    """The items of a dependency list: each as shown, the request its link asks for (None for
+    plain text), and the request and number of its "and N more" link (None without one)."""
+    return [(html.unescape((m.group("linked") or "") + m.group("rest")),
+             request_of(m.group("link")) if m.group("link") else None,
+             (request_of(m.group("search")), int(m.group("more"))) if m.group("more") else None)
+            for m in DEPENDENCY_ITEM.finditer(fragment or "")]
+
+
+def versions_of(page):
+    """The versions grid: its columns, and per row the repository and each cell's request,
+    text and mark."""
+    table = section(page, "<table class=\"ovelynversions\">", "</table>")
+    if table is None:
+        return None
+    cell = re.compile(r"(?:<a href=#reply onclick='ovelyn_request\(\"([^\"]*)\"\)'>([^<]*)</a>)?"
+                      r"(?:<br>)?(?:<small>([^<]*)</small>)?")
+    rows = []
+    for repository, cells in re.findall(r"<tr><th scope=\"row\">([^<]*)</th>(.*?)</tr>", table):
+        shown_cells = []
+        for content in re.findall(r"<td>(.*?)</td>", cells):
+            link, build, mark = cell.fullmatch(content).groups()
+            shown_cells.append((request_of(link) if link else None, html.unescape(build or ""),
+                                html.unescape(mark or "")))
+        rows.append((html.unescape(repository), shown_cells))
+    return ([html.unescape(a) for a in re.findall(r"<th scope=\"col\">([^<]*)</th>", table)][1:],
+            rows)
+
+
+MARK_TEXTS = {None: "", "newer": "newer than %s", "older": "older than %s",
+              "needs_port": "needs port"}
+
+
+def json_versions(versions, source_package=None):
+    """The grid of a JSON reply as the page shows it; cells link to the source package page of
+    `source_package` when given."""
+    def cell(repository, c):
+        if c["package"] is None:
+            request = None
+        elif source_package is not None:
+            request = {"repository": repository, "package": source_package}
+        else:
+            request = {"repository": repository, "package": c["package"], "arch": c["arch"]}
+        mark = MARK_TEXTS[c["mark"]]
+        return (request, "" if c["package"] is None else
+                shown(c["version"]) + "-" + shown(c["release"]),
+                mark % c["compared_with"] if "%s" in mark else mark)
+    return (versions["archs"], [(row["repository"], [cell(row["repository"], c)
+                                                     for c in row["cells"]])
+                                for row in versions["rows"]])
+
+
+def json_requirement(requirement):
+    """A requirement of a JSON reply as the page lists it (dependency_items)."""
+    provider = requirement["provider"]
+    if provider is None:
+        return (dependency_text(requirement), None, None)
+    more = provider["more"]
+    return (dependency_text(requirement),
+            {"repository": provider["repository"], "package": provider["name"],
+             "arch": provider["arch"]},
+            ({"query": requirement["name"]}, more) if more else None)
+
+
+def json_provided(dependency):
+    return (dependency_text(dependency),
+            None if dependency["name"] is None else {"query": dependency["name"]}, None)
+
+
 def head_of(page):
     """The tag boxes and the head of a package page."""
     boxes = re.match(r"<hr><br><div style='display:inline;color:white;background-color:"
@@ -140,7 +224,9 @@ def download_of(page):
 def binary_page_facts(page):
     """What a binary package page shows, section by section."""
     facts = {"head": head_of(page),
-             "related": link_texts(section(page, "<br>Related packages:", "<br><br><div")),
+             "related": link_texts(section(page, "<br>Related packages:",
+                                           "<br>(?:<br><div|<table)")),
+             "versions": versions_of(page),
              "description": description_of(page), "download": download_of(page)}
     details = section(page, "<b>Developers details:</b>", "$")
     source = section(details, "<br>Source package: ", "<br>Specfile")
@@ -149,8 +235,9 @@ def binary_page_facts(page):
                           html.unescape(spec.group(1)) if spec else None,
                           text_of(section(details, "<br>Maintainer: ", "<br>")),
                           text_of(section(details, "<br>Build date: ", "<br>|$")))
-    for label in ("Obsoletes", "Provides", "Requires"):
-        facts[label] = listed(section(page, "<br><br>%s:" % label, "<br>|$"))
+    facts["Obsoletes"] = listed(section(page, "<br><br>Obsoletes:", "<br>|$"))
+    for label in ("Provides", "Requires"):
+        facts[label] = dependency_items(section(page, "<br><br>%s:" % label, "<br>|$"))
     for label in ("Required in", "Build required in"):
         facts[label] = [
             (html.unescape(repository),
@@ -172,13 +259,14 @@ def binary_json_facts(reply, package):
     buildtime = developer["buildtime"]
     facts = {"head": expected_head(reply["head"], reply["head"]["arch"]),
              "related": ["%s(%s)" % (shown(r["name"]), r["arch"]) for r in reply["related"]],
+             "versions": json_versions(reply["versions"]),
              "description": shown(reply["description"]), "download": reply["download"],
              "developer": (shown(developer["source_package"]), developer["spec_file"],
                            shown(developer["maintainer"]),
                            UNKNOWN if buildtime is None else human_date(buildtime))}
-    for label, key in (("Obsoletes", "obsoletes"), ("Provides", "provides"),
-                       ("Requires", "requires")):
-        facts[label] = [dependency_text(d) for d in reply[key]]
+    facts["Obsoletes"] = [dependency_text(d) for d in reply["obsoletes"]]
+    facts["Provides"] = [json_provided(d) for d in reply["provides"]]
+    facts["Requires"] = [json_requirement(r) for r in reply["requires"]]
     for label, key in (("Required in", "required_by"), ("Build required in", "build_required_by")):
         facts[label] = [
             (listed_in["repository"],
@@ -194,13 +282,15 @@ def binary_json_facts(reply, package):
 def source_page_facts(page):
     details = section(page, "<b>Developers details:</b>", "$")
     return {"head": head_of(page),
-            "built": link_texts(section(page, "<br>Built packages:", "<br><br><div")),
+            "built": link_texts(section(page, "<br>Built packages:", "<br>(?:<br><div|<table)")),
+            "versions": versions_of(page),
             "description": description_of(page), "download": download_of(page),
             "developer": (text_of(section(details, "<br>Maintainer: ", "<br>")),
                           text_of(section(details, "<br>Build date: ", "<br>"))),
             "sources": listed(section(page, "<br><br>Source files:", "<br>")),
             "patches": listed(section(page, "<br><br>Patches:", "<br>")),
-            "requirements": listed(section(page, "<br><br>Build requirements:", "<br>")),
+            "requirements": dependency_items(section(page, "<br><br>Build requirements:",
+                                                     "<br>")),
             "changelog": [tuple(html.unescape(part) for part in entry) for entry in re.findall(
                 r"([^<>]*) - ([^<>]*) \(([^<>]*)\)<br><pre>(.*?)</pre>",
                 section(page, "<br><br>Changelog:<br>", "$"), re.S)]}
@@ -209,12 +299,13 @@ def source_page_facts(page):
 def source_json_facts(reply):
     return {"head": expected_head(reply["head"], "Source"),
             "built": ["%s(%s)" % (shown(b["name"]), b["arch"]) for b in reply["built"]],
+            "versions": json_versions(reply["versions"], reply["head"]["name"]),
             "description": shown(reply["description"]), "download": reply["download"],
             "developer": (shown(reply["developer"]["maintainer"]),
                           human_date(reply["developer"]["buildtime"])),
             "sources": [shown(s) for s in reply["source_files"]],
             "patches": [shown(p) for p in reply["patches"]],
-            "requirements": [dependency_text(d) for d in reply["build_requires"]],
+            "requirements": [json_requirement(r) for r in reply["build_requires"]],
             "changelog": [(human_date(e["time"]), shown(e["author"]), shown(e["release"]),
                            shown(e["text"])) for e in reply["changelog"]]}
 
@@ -324,7 +415,7 @@ class PackagePagesJson(unittest.TestCase):
         self.assertEqual(source["changelog"][0]["text"], '- fix "\\</script>\n- ]]> and ')
         self.assertEqual(source["patches"], ["p" + FFFD + '"\\.patch'])
         self.assertEqual(source["build_requires"][1], {"name": "plain" + FFFD, "sign": "",
-                                                       "version": ""})
+                                                       "version": "", "provider": None})
 
     def test_a_package_the_reply_cannot_show_is_a_404_with_a_reason(self):
         for name, query in (("packages", package_query("devel", "nosuch", "i586")),

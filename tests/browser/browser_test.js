@@ -235,7 +235,8 @@ test("$latest$devel shows the package icons and warnings with their tooltips", a
 
 test("the file browser walks from ROOT down two levels and back by a breadcrumb", async () => {
   const entry = (name) => page.locator("#queryreply td a", { hasText: new RegExp(`^${name}$`) });
-  const crumbs = async () => (await replyText()).split("\n")[0].trim();
+  // The breadcrumbs follow the heading that names the repository and architecture.
+  const crumbs = async () => (await replyText()).split("\n")[1].trim();
 
   await afterReply(() => page.getByRole("link", { name: "Browse files" }).click());
   assert.equal(await crumbs(), "[ROOT]");
@@ -466,7 +467,7 @@ test("each language shows its labels and dates and stays over three clicks", asy
       assert.match(sourcePage, words.buildDate);
       await screenshot(`20-source-${code}`);
       await afterReply(() => page.locator(".site-nav a").nth(1).click());
-      assert.equal((await replyText()).split("\n")[0].trim(), `[${words.root}]`);
+      assert.equal((await replyText()).split("\n")[1].trim(), `[${words.root}]`);
       await afterReply(() => page.locator("#queryreply td a", { hasText: /^etc$/ }).click());
       assert.ok((await replyText()).includes(words.provider), `${code}: ${words.provider}`);
       assert.ok(new URL(page.url()).search.endsWith(`&lang=${code}`), page.url());

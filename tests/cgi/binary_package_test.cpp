@@ -34,6 +34,34 @@ std::string fileRow(const std::string& user, const std::string& group, const std
            "</td><td style=\"font-family:courier\">" + mode + "</td><td>" + path + "</td></tr>";
 }
 
+// A link of the versions grid or of a dependency: to a page, or to the search for a capability.
+std::string cellLink(const std::string& args, const std::string& text) {
+    return "<a href=#reply onclick='ovelyn_request(\"" + args + "\")'>" + text + "</a>";
+}
+
+std::string searchLink(const std::string& capability) {
+    return cellLink("query=" + capability, capability);
+}
+
+// The versions grid of foo: devel newer than its parent orvale3 on i586 (orvale3 has no x86_64
+// database), devel-games older than its parent devel (no x86_64 database: an empty cell, no
+// port asked for); devel-contrib does not carry foo.
+const std::string kFooGrid =
+    "<br><table class=\"ovelynversions\"><caption>Versions"
+    "</caption><tr><th scope=\"col\">Repository</th><th scope=\"col\">i586</th>"
+    "<th scope=\"col\">x86_64</th></tr>"
+    "<tr><th scope=\"row\">devel</th><td>" +
+    cellLink("repository=devel&package=foo&arch=i586", "1.2-3") +
+    "<br><small>newer than orvale3</small></td><td>" +
+    cellLink("repository=devel&package=foo&arch=x86_64", "1.2-3") +
+    "</td></tr>"
+    "<tr><th scope=\"row\">orvale3</th><td>" +
+    cellLink("repository=orvale3&package=foo&arch=i586", "1.0-1") +
+    "</td><td></td></tr>"
+    "<tr><th scope=\"row\">devel-games</th><td>" +
+    cellLink("repository=devel-games&package=foo&arch=i586", "0.9-1") +
+    "<br><small>older than devel</small></td><td></td></tr></table>";
+
 // The body of foo (devel, i586), from the tag boxes to the end of the file list.
 const std::string kFooI586Body =
     "<hr><br>"
@@ -48,7 +76,7 @@ const std::string kFooI586Body =
     "<br>Size: 200.00 KB"
     "<br>Related packages:" +
     link("repository=devel&package=foo-devel&arch=i586", "foo-devel(i586)") +
-    link("repository=devel&package=foo-tools&arch=i586", "foo-tools(i586)") +
+    link("repository=devel&package=foo-tools&arch=i586", "foo-tools(i586)") + kFooGrid +
     "<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>"
     "Foo does small things.<br>\nIt does them well.</div><br>"
     "<div style='display:inline;background-color:green'>&nbsp;<a "
@@ -60,12 +88,12 @@ const std::string kFooI586Body =
     "target=_blank>foo.spec</a>"
     "<br>Maintainer: <a href=#reply onclick='ovelyn_request(\"query=\\x2524maintainer\\x2524Tilda+Marrow&search_sources=true\")'>Tilda Marrow</a><br>Build date: Tue Nov 14 2023"
     "<br><br>Obsoletes: libfoo1&lt;=1.0 foo-old"
-    "<br><br>Provides: foo=1.2-3 libfoo.so.1"
-    "<br><br>Requires: libc.so.6 libfoo.so.1"
-    "<br><br>Required in devel by:" +
-    jsLink("repository=devel&package=bar&arch=i586", "bar") + "(requires foo&gt;=1)" +
-    jsLink("repository=devel&package=foo-devel&arch=i586", "foo-devel") + "(requires foo=1.2-3)" +
-    jsLink("repository=devel&package=foo-tools&arch=i586", "foo-tools") +
+    "<br><br>Provides: " +
+    searchLink("foo") + "=1.2-3 " + searchLink("libfoo.so.1") + "<br><br>Requires: libc.so.6 " +
+    cellLink("repository=devel&package=foo&arch=i586", "libfoo.so.1") +
+    "<br><br>Required in devel by:" + jsLink("repository=devel&package=bar&arch=i586", "bar") +
+    "(requires foo&gt;=1)" + jsLink("repository=devel&package=foo-devel&arch=i586", "foo-devel") +
+    "(requires foo=1.2-3)" + jsLink("repository=devel&package=foo-tools&arch=i586", "foo-tools") +
     "<br><br>Required in devel-contrib by:" +
     jsLink("repository=devel-contrib&package=foo-gui&arch=i586", "foo-gui") +
     "(requires foo&gt;=1.0)"
@@ -189,7 +217,7 @@ TEST_F(BinaryPackagePage, RepositoryWithoutTheArchitectureAddsNoCrossSection) {
     EXPECT_NE(reply.body.find(
                   "<br>Related packages:" +
                   link("repository=devel&package=foo-devel&arch=x86_64", "foo-devel(x86_64)") +
-                  "<br><br><div"),
+                  kFooGrid + "<br><br><div"),
               std::string::npos)
         << reply.body;
     EXPECT_NE(
@@ -200,8 +228,9 @@ TEST_F(BinaryPackagePage, RepositoryWithoutTheArchitectureAddsNoCrossSection) {
                         "(requires foo=1.2)]]></queryreply>"),
         std::string::npos)
         << reply.body;
-    EXPECT_EQ(reply.body.find("devel-contrib"), std::string::npos);
-    EXPECT_EQ(reply.body.find("devel-games"), std::string::npos);
+    const std::string afterGrid = reply.body.substr(reply.body.find(kFooGrid) + kFooGrid.size());
+    EXPECT_EQ(afterGrid.find("devel-contrib"), std::string::npos);
+    EXPECT_EQ(afterGrid.find("devel-games"), std::string::npos);
     // Each missing file is tried once for both cross-repository sections, so reported once.
     const auto attachError = [&](const std::string& tag) {
         const std::string file = dir.path().string() + "/" + tag + "-x86_64.db";
@@ -216,15 +245,22 @@ TEST_F(BinaryPackagePage, PackageAloneShowsOnlyTheLabelsAlwaysWritten) {
     // lonely: no other package of its source, no obsoletes or requires, nothing requires it, no
     // spec file, no file rows, and a home page that is no web address.
     const std::string body = bodyOf("repository=devel&package=lonely&arch=i586&replyplain=true");
-    EXPECT_NE(body.find("<br>URL: javascript:alert(1)<br>Size: 10 B<br>Related packages:<br><br>"
+    // Its grid has the one row of the one repository that carries it.
+    EXPECT_NE(body.find("<br>URL: javascript:alert(1)<br>Size: 10 B<br>Related packages:"
+                        "<br><table class=\"ovelynversions\">"
+                        "<caption>Versions</caption><tr><th scope=\"col\">Repository</th>"
+                        "<th scope=\"col\">i586</th><th scope=\"col\">x86_64</th></tr>"
+                        "<tr><th scope=\"row\">devel</th><td>" +
+                        cellLink("repository=devel&package=lonely&arch=i586", "0.1-1") +
+                        "</td><td></td></tr></table><br><br>"
                         "<div style='text-align:justify"),
               std::string::npos)
         << body;
     EXPECT_NE(
         body.find(
             "<br>Specfile: lonely.spec<br>Maintainer: <a href=#reply onclick='ovelyn_request(\"query=\\x2524maintainer\\x2524Ben+Quarry&search_sources=true\")'>Ben Quarry</a><br>Build date: Tue Mar "
-            "28 2023<br><br>Provides: lonely=0.1-1<br><br>Files list:<br><table>"
-            "</table>"),
+            "28 2023<br><br>Provides: " +
+            searchLink("lonely") + "=0.1-1<br><br>Files list:<br><table></table>"),
         std::string::npos)
         << body;
     EXPECT_EQ(body.find("Obsoletes"), std::string::npos);
@@ -254,7 +290,9 @@ TEST_F(BinaryPackagePage, EmptySelectionWritesNoCrossRepositorySection) {
                                    dir.path() / (std::string("local") + suffix));
     const std::string body =
         bodyOf("repository=local&package=foo&arch=i586&search_devel=false&search_orvale3=false");
-    EXPECT_NE(body.find("<br><br>Requires: libc.so.6 libfoo.so.1<br><br>Files list:"),
+    EXPECT_NE(body.find("<br><br>Requires: libc.so.6 " +
+                        cellLink("repository=local&package=foo&arch=i586", "libfoo.so.1") +
+                        "<br><br>Files list:"),
               std::string::npos)
         << body;
 }
@@ -389,14 +427,21 @@ TEST_F(BinaryPackagePage, AbsentValuesShowAPlaceholderAndThePageGoesOn) {
     runSql(dir, "devel-i586-files.db",
            "INSERT INTO packages_files_rel VALUES (404, 1, 1, 33188, 'ghost', '1', '1');");
     const CgiResult reply = request("repository=devel&package=ghost&arch=i586");
-    EXPECT_NE(reply.body.find("&nbsp;ghost - (unknown)</h1>Version: (unknown)-1<br>URL: (unknown)"
-                              "<br>Size: 0 B<br>Related packages:<br><br><div style='text-align:"
+    EXPECT_NE(
+        reply.body.find("&nbsp;ghost - (unknown)</h1>Version: (unknown)-1<br>URL: (unknown)"
+                        "<br>Size: 0 B<br>Related packages:<br><table class=\"ovelynversions\">"),
+        std::string::npos)
+        << reply.body;
+    EXPECT_NE(reply.body.find(cellLink("repository=devel&package=ghost&arch=i586", "(unknown)-1") +
+                              "</td><td></td></tr></table><br><br><div style='text-align:"
                               "justify;text-justify:inter-word;font-style:italic'>(unknown)</div>"),
               std::string::npos)
         << reply.body;
     EXPECT_NE(
         reply.body.find("<br>Source package: (unknown)<br>Specfile: ghost.spec<br>Maintainer: "
-                        "(unknown)<br>Build date: (unknown)<br><br>Provides: ghost<br><br>"
+                        "(unknown)<br>Build date: (unknown)<br><br>Provides: " +
+                        searchLink("ghost") +
+                        "<br><br>"
                         "Files list:<br><table>" +
                         fileRow("root", "root", "-rw-r--r--", "(unknown)") + "</table>"),
         std::string::npos)
@@ -421,9 +466,10 @@ TEST(BinaryPackageHostile, DatabaseTextIsEscapedAndTheReplyStaysWellFormed) {
         EXPECT_EQ(reply.body.find("href=\"javascript"), std::string::npos) << reply.body;
         EXPECT_EQ(reply.body.find("\"'"), std::string::npos) << reply.body;
         // The signs are entities, so a capability ending in "]]" cannot end the CDATA section.
-        EXPECT_NE(reply.body.find(" cap]]&gt;=1]]&gt;"), std::string::npos) << reply.body;
+        EXPECT_NE(reply.body.find(">cap]]</a>&gt;=1]]&gt;"), std::string::npos) << reply.body;
         // A version after a raw "<" would become an element with an event handler.
-        EXPECT_NE(reply.body.find(" q&quot;'q&lt;img/src/onerror=alert(1)//"), std::string::npos)
+        EXPECT_NE(reply.body.find(">q&quot;'q</a>&lt;img/src/onerror=alert(1)//"),
+                  std::string::npos)
             << reply.body;
         EXPECT_EQ(reply.body.find("<img/src"), std::string::npos) << reply.body;
         EXPECT_NE(reply.body.find("&lt;script&gt;alert(&quot;sum&quot;)&lt;/script&gt;"),

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -17,7 +18,8 @@ std::string request(const std::string& path) {
     return "javascript:ovelyn_request(\"repository=devel&arch=i586&path=" + path + "\")";
 }
 
-const std::string kRoot = "[<a href='" + request("/") + "'>ROOT</a>]";
+// The heading naming the repository and architecture, then the first breadcrumb.
+const std::string kRoot = "<h2>Files of devel (i586)</h2>[<a href='" + request("/") + "'>ROOT</a>]";
 
 std::string crumb(const std::string& path, const std::string& name) {
     return "/<a href='" + request(path) + "'>" + name + "</a>";
@@ -29,8 +31,22 @@ std::string owner(const std::string& user, const std::string& group, const std::
            "</td><td style=\"font-family:courier\">" + mode + "</td>";
 }
 
+// A provider linked to its package page; `package` as the link writes it.
+std::string providerLink(const std::string& package, const std::string& shown) {
+    return " <a href=#reply onclick='ovelyn_request(\"repository=devel&package=" + package +
+           "&arch=i586\")'>" + shown + "</a>";
+}
+
+// The providers cell of the packages `names` (separated by spaces), each linked.
 std::string providers(const std::string& names) {
-    return "<td nowrap>Provider(s): " + names + "</td></tr>";
+    std::string links;
+    for (std::size_t from = 0; from < names.size();) {
+        const std::size_t space = std::min(names.find(' ', from), names.size());
+        const std::string name = names.substr(from, space - from);
+        links += providerLink(name, name);
+        from = space + 1;
+    }
+    return "<td nowrap>Provider(s):" + links + "</td></tr>";
 }
 
 // A directory row, linked; `providerNames` empty for a directory no package ships.
@@ -191,9 +207,13 @@ TEST_F(FileBrowser, HostileNamesAndPathAreEscaped) {
                         request("/usr/bin/d\\x2527\\x2522\\x253c\\x253e\\x255d\\x255d\\x253e") +
                         "'>d'&quot;&lt;&gt;]]&gt;</a></td>" + providers("filesystem") +
                         file("root", "root", "lrwxrwxrwx", "sh", "bash") +
-                        file("u&lt;i&gt;]]&gt;", "root", "-rwxr-xr-x",
-                             "x]]&gt;y&lt;script&gt;'&quot;", "p&quot;&lt;b&gt;'&amp;]]&gt;") +
-                        file("root", "root", "-rwxr-xr-x", "zsh", "zsh") + "</table>");
+                        owner("u&lt;i&gt;]]&gt;", "root", "-rwxr-xr-x") +
+                        "<td width=50% style=\"font-family:courier\">x]]&gt;y&lt;script&gt;'&quot;"
+                        "</td><td nowrap>Provider(s):" +
+                        providerLink("p\\x2522\\x253cb\\x253e\\x2527\\x2526\\x255d\\x255d\\x253e",
+                                     "p&quot;&lt;b&gt;'&amp;]]&gt;") +
+                        "</td></tr>" + file("root", "root", "-rwxr-xr-x", "zsh", "zsh") +
+                        "</table>");
 }
 
 // Names in the path links are percent-encoded (with '%' as \x25 for the script string), and

@@ -20,6 +20,26 @@ std::string built(const std::string& repository, const std::string& name, const 
            "&package=" + name + "&arch=" + arch + "\")'>" + name + "(" + arch + ")</a>";
 }
 
+std::string pageLink(const std::string& args, const std::string& text) {
+    return "<a href=#reply onclick='ovelyn_request(\"" + args + "\")'>" + text + "</a>";
+}
+
+// The versions grid of a source package: its caption and header, then `rows`.
+std::string grid(const std::string& rows) {
+    return "<br><table class=\"ovelynversions\"><caption>"
+           "Versions</caption><tr><th scope=\"col\">Repository</th><th scope=\"col\">i586</th>"
+           "<th scope=\"col\">x86_64</th></tr>" +
+           rows + "</table>";
+}
+
+// A row whose x86_64 cell is empty; `mark` follows the i586 build's link.
+std::string i586Row(const std::string& repository, const std::string& package,
+                    const std::string& build, const std::string& mark = "") {
+    return "<tr><th scope=\"row\">" + repository + "</th><td>" +
+           pageLink("repository=" + repository + "&package=" + package, build) + mark +
+           "</td><td></td></tr>";
+}
+
 // The body of the source package foo of devel, from the tag boxes to the changelog.
 const std::string kFooBody =
     "<hr><br>"
@@ -36,6 +56,13 @@ const std::string kFooBody =
     built("devel", "foo", "i586") + built("devel", "foo-devel", "i586") +
     built("devel", "foo-tools", "i586") + built("devel", "foo", "x86_64") +
     built("devel", "foo-devel", "x86_64") +
+    // The cells link to foo's source page of each repository; devel-games carries a foo too.
+    grid("<tr><th scope=\"row\">devel</th><td>" +
+         pageLink("repository=devel&package=foo", "1.2-3") +
+         "<br><small>newer than orvale3</small></td><td>" +
+         pageLink("repository=devel&package=foo", "1.2-3") + "</td></tr>" +
+         i586Row("orvale3", "foo", "1.0-1") +
+         i586Row("devel-games", "foo", "0.9-1", "<br><small>older than devel</small>")) +
     "<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>"
     "Foo does small things.<br>\nIt does them well.</div><br>"
     "<div style='display:inline;background-color:red'>&nbsp;<a "
@@ -103,7 +130,8 @@ TEST_F(SourcePackagePage, ArchitectureWithoutDatabaseAddsNothingAndNoMessage) {
     // devel-games lists i586 and x86_64 but has no x86_64 database.
     const CgiResult reply = request("repository=devel-games&package=foogame");
     EXPECT_NE(reply.body.find("<br>Size: 781.25 KB<br>Built packages:" +
-                              built("devel-games", "foogame", "i586") + "<br><br><div"),
+                              built("devel-games", "foogame", "i586") +
+                              grid(i586Row("devel-games", "foogame", "2.1-1")) + "<br><br><div"),
               std::string::npos)
         << reply.body;
     EXPECT_EQ(reply.err, "");
@@ -112,7 +140,8 @@ TEST_F(SourcePackagePage, ArchitectureWithoutDatabaseAddsNothingAndNoMessage) {
 TEST_F(SourcePackagePage, EmptyListsKeepTheirLabelsAndAScriptAddressIsText) {
     const std::string body = request("repository=devel&package=lonely&replyplain=true").body;
     EXPECT_NE(body.find("<br>URL: javascript:alert(1)<br>Size: 100 B<br>Built packages:" +
-                        built("devel", "lonely", "i586") + "<br><br><div"),
+                        built("devel", "lonely", "i586") +
+                        grid(i586Row("devel", "lonely", "0.1-1")) + "<br><br><div"),
               std::string::npos)
         << body;
     EXPECT_NE(
@@ -193,8 +222,9 @@ TEST(SourcePackageHostile, DatabaseTextIsEscapedAndTheReplyStaysWellFormed) {
                                   "&lt;/script&gt;\n- it's &quot;quoted&quot;</pre>"),
                   std::string::npos)
             << reply.body;
-        EXPECT_NE(reply.body.find("<br><br>Build requirements: cap]]&gt;=1]]&gt; "
-                                  "&lt;script&gt;b&lt;/script&gt;<br>"),
+        EXPECT_NE(reply.body.find("<br><br>Build requirements: " +
+                                  pageLink("repository=devel&package=evil&arch=i586", "cap]]") +
+                                  "&gt;=1]]&gt; &lt;script&gt;b&lt;/script&gt;<br>"),
                   std::string::npos)
             << reply.body;
         EXPECT_NE(reply.body.find("URL: javascript:alert('x')//&quot;]]&gt;<br>"),

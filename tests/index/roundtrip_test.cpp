@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -38,15 +39,22 @@ std::string pageDependency(const std::string& rpmLine) {
     return html(name) + html(sign) + version;
 }
 
-// The entries of a dependency list ("Provides", ...) of a binary package page, sorted; empty
+// A dependency list ("Provides", ...) of a package page as text, a space before each entry:
+// without the links and the "(and N more)" after a capability several packages provide; empty
 // when the page has no such list.
-std::multiset<std::string> pageList(const std::string& body, const std::string& label) {
+std::string listText(const std::string& body, const std::string& label) {
     const std::string head = "<br><br>" + label + ":";
     const auto start = body.find(head);
     if (start == std::string::npos) return {};
     const auto from = start + head.size();
-    const std::string list = body.substr(from, body.find("<br>", from) - from);
+    static const std::regex markup(R"( \(<a [^>]*>and \d+ more</a>\)|<[^>]*>)");
+    return std::regex_replace(body.substr(from, body.find("<br>", from) - from), markup, "");
+}
+
+// The entries of a dependency list of a binary package page (listText), sorted.
+std::multiset<std::string> pageList(const std::string& body, const std::string& label) {
     std::multiset<std::string> entries;
+    const std::string list = listText(body, label);
     std::istringstream words(list);
     for (std::string word; words >> word;)
         entries.insert(word);
@@ -196,7 +204,7 @@ TEST_F(RoundTrip, BinaryPackagePagesShowWhatRpmReports) {
                                     "</td><td>" + html(entries[i].path) + "</td></tr>"),
                           std::string::npos)
                     << entries[i].path;
-            EXPECT_EQ(countOf(body, "<tr>"), entries.size());
+            EXPECT_EQ(countOf(body.substr(body.find("Files list:")), "<tr>"), entries.size());
 
             // The download link names the file in the folder it lies in, whatever its header's
             // architecture (the noarch rtcore-doc lies in both folders).
@@ -237,10 +245,11 @@ TEST_F(RoundTrip, SourcePackagePagesShowWhatRpmReports) {
             body.find(
                 "<br><br>Source files:" + joined(rpmQuery(file, {"--qf", "[%{SOURCE}\\n]"}), html) +
                 "<br><br>Patches:" + joined(rpmQuery(file, {"--qf", "[%{PATCH}\\n]"}), html) +
-                "<br><br>Build requirements:" +
-                joined(rpmQuery(file, {"--requires"}), pageDependency) + "<br><br>Changelog:<br>"),
+                "<br><br>Build requirements:"),
             std::string::npos)
             << body;
+        EXPECT_EQ(listText(body, "Build requirements"),
+                  joined(rpmQuery(file, {"--requires"}), pageDependency));
 
         // The changelog entries in rpm's order, newest first: each with its date, its author
         // (the name line up to the address's end), its release (the last word, when it stands
