@@ -18,6 +18,9 @@ from urllib.parse import parse_qsl, unquote_to_bytes, urlencode
 from cgi_replies import Fixture
 
 FIXTURES = {}
+# Fixtures that hold no package database: their links to packages (the file browser's providers)
+# open pages that find nothing.
+WITHOUT_PACKAGE_DATABASES = {"filebrowser"}
 
 # The first documents of each fixture; the test follows their links from there.
 START = {
@@ -172,7 +175,8 @@ class Documents(unittest.TestCase):
                     document = self.document(fixture, query)
                     fetched += 1
                     asked = dict(pairs(query))
-                    if "package" in asked and asked["package"] != "nosuch":
+                    if "package" in asked and asked["package"] != "nosuch" and \
+                            name not in WITHOUT_PACKAGE_DATABASES:
                         # A link to a package opens its page: the name went through unharmed.
                         self.assertIn(asked["package"], document.headings[0], query)
                     for link in document.links:

@@ -116,7 +116,11 @@ TEST_F(PathSearch, DirectoryListsItsEntriesWithOwnersAndLinksToTheBrowser) {
                         "style=\"font-family:courier\">drwxr-xr-x</td><td width=50% "
                         "style=\"font-family:courier\"><a href='javascript:ovelyn_request("
                         "\"repository=devel&arch=i586&path=/usr/share/doc\")'>doc</a></td><td "
-                        "nowrap>Provider(s): bash-doc nano</td></tr></table>"),
+                        "nowrap>Provider(s): <a href=#reply "
+                        "onclick='ovelyn_request(\"repository=devel&package=bash-doc&arch=i586\")'>"
+                        "bash-doc</a> <a href=#reply "
+                        "onclick='ovelyn_request(\"repository=devel&package=nano&arch=i586\")'>"
+                        "nano</a></td></tr></table>"),
               std::string::npos)
         << body;
     // The root, named by "/" alone; a file names no directory.
