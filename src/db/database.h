@@ -55,6 +55,13 @@ sqlite3* openRepositoryDatabase(configTag* ct, const char* arch);
 // it stays of another generation than the files of its repository opened before in the request
 // (reported as generations.h says).
 sqlite3* openReadOnly(const std::string& file);
+// The same, with the name readOnlyName gave `file` (read_only_name.h) just before.
+sqlite3* openReadOnlyAs(const std::string& file, const std::string& name);
+// For `db`, opened on `file` by an earlier request and kept, what opening it does in this
+// request: its generation checked against the files of its repository reached before (false, as
+// reported by generations.h, when it differs: the connection is then not to be used) and its
+// watch for changes in place begun.
+bool rejoinOpenedDatabase(sqlite3* db, const std::string& file);
 
 // The attach statements bind the file name as a parameter and name the alias as an identifier,
 // so no directory or tag text can change them; a failure is reported with the statement as it
@@ -66,6 +73,16 @@ sqlite3* openReadOnly(const std::string& file);
 // request (reported as generations.h says).
 bool attachDatabase(sqlite3* db, const std::string& file, const std::string& alias,
                     bool quiet = false);
+// The same, with the name readOnlyName gave `file` (read_only_name.h) just before.
+bool attachDatabaseAs(sqlite3* db, const std::string& file, const std::string& name,
+                      const std::string& alias, bool quiet = false);
+// For `file`, attached to `db` under `alias` by an earlier request and kept, what attaching it
+// does in this request: its generation checked (false, as reported by generations.h, and
+// detached, when it differs) and its watch for changes in place begun.
+bool rejoinAttachedDatabase(sqlite3* db, const std::string& file, const std::string& alias);
+// Detaches the file attached to `db` under `alias`, its watch for changes ended first; a failure
+// is reported.
+void detachDatabase(sqlite3* db, const std::string& alias);
 // Attaches to `db`, for every repository of `ct`'s chain (parents first, `ct` itself last), its
 // binary package database of `arch` under binaryAlias, or with a null arch its source package
 // database under sourceAlias. A failed attach is reported on standard error and skipped.
