@@ -15,8 +15,7 @@ namespace {
 
 // Runs one attach or detach statement on `db`, with `file` bound to its parameter ?1 when given;
 // a failure is reported with the statement as it ran, unless `quiet`.
-bool execute(sqlite3* db, const std::string& sql, const std::string* file = nullptr,
-             bool quiet = false) {
+bool run(sqlite3* db, const std::string& sql, const std::string* file, bool quiet) {
     Statement statement(db, sql);
     if (statement && file) statement.bind(1, *file);
     if (statement && sqlite3_step(statement.get()) == SQLITE_DONE) return true;
@@ -26,6 +25,15 @@ bool execute(sqlite3* db, const std::string& sql, const std::string* file = null
                  expanded ? expanded : sql.c_str(), sqlite3_errmsg(db));
     sqlite3_free(expanded);
     return false;
+}
+
+// run, after which the statements the connection keeps are let go: their names were resolved
+// among the files attached before.
+bool execute(sqlite3* db, const std::string& sql, const std::string* file = nullptr,
+             bool quiet = false) {
+    const bool done = run(db, sql, file, quiet);
+    clearShelvedStatements(db);
+    return done;
 }
 
 // The schema name the library gives a file attached under `alias`: the identifier without its

@@ -12,6 +12,7 @@
 
 #include "in_place_changes.h"
 #include "read_failures.h"
+#include "statement_shelf.h"
 
 struct configTag;
 
@@ -93,16 +94,19 @@ void attachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int
 // Detaches what attachRepositoryDatabases attached; failures are reported and skipped.
 void detachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int source);
 
-// Owns one prepared statement; finalizes it on every path: when it goes, and when another is
-// assigned to it. An empty Statement (the text did not
-// prepare, or no connection) steps no rows.
+// Owns one prepared statement; lets it go on every path: when it goes, and when another is
+// assigned to it (finalized, or kept by a connection that keeps statements, statement_shelf.h,
+// which gives it back to the next Statement of the same text on it). An empty Statement (the
+// text did not prepare, or no connection) steps no rows.
 class Statement {
   public:
     Statement() = default;
     // `prepareFlags` as sqlite3_prepare_v3 takes them: SQLITE_PREPARE_PERSISTENT for a statement
     // run many times.
     Statement(sqlite3* db, const char* sql, unsigned int prepareFlags = 0) {
-        if (db && sqlite3_prepare_v3(db, sql, -1, prepareFlags, &stmt_, nullptr) != SQLITE_OK) {
+        if (db) stmt_ = takeShelvedStatement(db, sql);
+        if (db && !stmt_ &&
+            sqlite3_prepare_v3(db, sql, -1, prepareFlags, &stmt_, nullptr) != SQLITE_OK) {
             sqlite3_finalize(stmt_);
             stmt_ = nullptr;
         }
@@ -111,14 +115,14 @@ class Statement {
     Statement(Statement&& other) noexcept : stmt_(std::exchange(other.stmt_, nullptr)) {}
     Statement& operator=(Statement&& other) noexcept {
         if (this != &other) {
-            sqlite3_finalize(stmt_);
+            letGoOfStatement(stmt_);
             stmt_ = std::exchange(other.stmt_, nullptr);
         }
         return *this;
     }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(stmt_); }
+    ~Statement() { letGoOfStatement(stmt_); }
 
     explicit operator bool() const { return stmt_ != nullptr; }
     sqlite3_stmt* get() const { return stmt_; }
@@ -205,7 +209,10 @@ class Connection {
     ~Connection() { close(); }
 
     void close() {
-        if (db_) endInPlaceWatch(db_, nullptr);
+        if (db_) {
+            endInPlaceWatch(db_, nullptr);
+            clearShelvedStatements(db_, true);
+        }
         sqlite3_close(std::exchange(db_, nullptr));
     }
     explicit operator bool() const { return db_ != nullptr; }

@@ -34,6 +34,7 @@ std::unique_ptr<OpenDatabase> connect(const std::string& file, bool budgeted) {
     Connection connection(openReadOnlyAs(file, name));
     if (!connection) return nullptr;
     if (budgeted) sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
+    if (keeping) shelveStatementsOf(connection.get());
     return std::make_unique<OpenDatabase>(std::move(connection), file, name, version);
 }
 
