@@ -12,6 +12,7 @@
 
 #include "in_place_changes.h"
 #include "read_failures.h"
+#include "statement_shelf.h"
 
 struct configTag;
 
@@ -55,6 +56,13 @@ sqlite3* openRepositoryDatabase(configTag* ct, const char* arch);
 // it stays of another generation than the files of its repository opened before in the request
 // (reported as generations.h says).
 sqlite3* openReadOnly(const std::string& file);
+// The same, with the name readOnlyName gave `file` (read_only_name.h) just before.
+sqlite3* openReadOnlyAs(const std::string& file, const std::string& name);
+// For `db`, opened on `file` by an earlier request and kept, what opening it does in this
+// request: its generation checked against the files of its repository reached before (false, as
+// reported by generations.h, when it differs: the connection is then not to be used) and its
+// watch for changes in place begun.
+bool rejoinOpenedDatabase(sqlite3* db, const std::string& file);
 
 // The attach statements bind the file name as a parameter and name the alias as an identifier,
 // so no directory or tag text can change them; a failure is reported with the statement as it
@@ -66,6 +74,16 @@ sqlite3* openReadOnly(const std::string& file);
 // request (reported as generations.h says).
 bool attachDatabase(sqlite3* db, const std::string& file, const std::string& alias,
                     bool quiet = false);
+// The same, with the name readOnlyName gave `file` (read_only_name.h) just before.
+bool attachDatabaseAs(sqlite3* db, const std::string& file, const std::string& name,
+                      const std::string& alias, bool quiet = false);
+// For `file`, attached to `db` under `alias` by an earlier request and kept, what attaching it
+// does in this request: its generation checked (false, as reported by generations.h, and
+// detached, when it differs) and its watch for changes in place begun.
+bool rejoinAttachedDatabase(sqlite3* db, const std::string& file, const std::string& alias);
+// Detaches the file attached to `db` under `alias`, its watch for changes ended first; a failure
+// is reported.
+void detachDatabase(sqlite3* db, const std::string& alias);
 // Attaches to `db`, for every repository of `ct`'s chain (parents first, `ct` itself last), its
 // binary package database of `arch` under binaryAlias, or with a null arch its source package
 // database under sourceAlias. A failed attach is reported on standard error and skipped.
@@ -76,16 +94,19 @@ void attachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int
 // Detaches what attachRepositoryDatabases attached; failures are reported and skipped.
 void detachRepositoryDatabases(configTag* ct, sqlite3* db, const char* arch, int source);
 
-// Owns one prepared statement; finalizes it on every path: when it goes, and when another is
-// assigned to it. An empty Statement (the text did not
-// prepare, or no connection) steps no rows.
+// Owns one prepared statement; lets it go on every path: when it goes, and when another is
+// assigned to it (finalized, or kept by a connection that keeps statements, statement_shelf.h,
+// which gives it back to the next Statement of the same text on it). An empty Statement (the
+// text did not prepare, or no connection) steps no rows.
 class Statement {
   public:
     Statement() = default;
     // `prepareFlags` as sqlite3_prepare_v3 takes them: SQLITE_PREPARE_PERSISTENT for a statement
     // run many times.
     Statement(sqlite3* db, const char* sql, unsigned int prepareFlags = 0) {
-        if (db && sqlite3_prepare_v3(db, sql, -1, prepareFlags, &stmt_, nullptr) != SQLITE_OK) {
+        if (db) stmt_ = takeShelvedStatement(db, sql);
+        if (db && !stmt_ &&
+            sqlite3_prepare_v3(db, sql, -1, prepareFlags, &stmt_, nullptr) != SQLITE_OK) {
             sqlite3_finalize(stmt_);
             stmt_ = nullptr;
         }
@@ -94,14 +115,14 @@ class Statement {
     Statement(Statement&& other) noexcept : stmt_(std::exchange(other.stmt_, nullptr)) {}
     Statement& operator=(Statement&& other) noexcept {
         if (this != &other) {
-            sqlite3_finalize(stmt_);
+            letGoOfStatement(stmt_);
             stmt_ = std::exchange(other.stmt_, nullptr);
         }
         return *this;
     }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(stmt_); }
+    ~Statement() { letGoOfStatement(stmt_); }
 
     explicit operator bool() const { return stmt_ != nullptr; }
     sqlite3_stmt* get() const { return stmt_; }
@@ -188,7 +209,10 @@ class Connection {
     ~Connection() { close(); }
 
     void close() {
-        if (db_) endInPlaceWatch(db_, nullptr);
+        if (db_) {
+            endInPlaceWatch(db_, nullptr);
+            clearShelvedStatements(db_, true);
+        }
         sqlite3_close(std::exchange(db_, nullptr));
     }
     explicit operator bool() const { return db_ != nullptr; }

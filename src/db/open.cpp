@@ -7,14 +7,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 namespace {
 
 // A file that is there but does not open (or gives no schema) fails the reply; one that is not
 // there is left to the page, as a repository without that database.
-sqlite3* openOnce(const std::string& file) {
-    const std::string name = readOnlyName(file);
+sqlite3* openOnce(const std::string& file, const std::string& name) {
     if (name.empty()) {
         noteUnreadableFile(file);
         return nullptr;
@@ -41,21 +41,39 @@ sqlite3* openOnce(const std::string& file) {
     return db;
 }
 
-} // namespace
-
-sqlite3* openReadOnly(const std::string& file) {
+// Makes the connection `reach` gives on `file` one of this request's: its generation agrees
+// with the files of its repository reached before (else `drop` lets it go) and its changes in
+// place are watched. Null when it does not open or is dropped.
+sqlite3* joinRequest(const std::string& file, const std::function<sqlite3*()>& reach,
+                     const std::function<void(sqlite3*)>& drop) {
     sqlite3* db = nullptr;
     const bool reached = reachInOneGeneration(
         file,
         [&]() -> std::optional<int> {
-            db = openOnce(file);
+            db = reach();
             if (!db) return std::nullopt;
             return generationOf(db, "main");
         },
-        [&] { sqlite3_close(std::exchange(db, nullptr)); });
+        [&] { drop(std::exchange(db, nullptr)); });
     if (!reached) return nullptr;
     watchInPlaceChanges(db, "main");
     return db;
+}
+
+} // namespace
+
+sqlite3* openReadOnly(const std::string& file) {
+    return openReadOnlyAs(file, readOnlyName(file));
+}
+
+sqlite3* openReadOnlyAs(const std::string& file, const std::string& name) {
+    return joinRequest(
+        file, [&] { return openOnce(file, name); }, sqlite3_close);
+}
+
+bool rejoinOpenedDatabase(sqlite3* db, const std::string& file) {
+    return joinRequest(
+               file, [db] { return db; }, [](sqlite3*) {}) != nullptr;
 }
 
 sqlite3* openRepositoryDatabase(configTag* ct, const char* arch) {

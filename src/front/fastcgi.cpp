@@ -2,6 +2,7 @@
 // become streams of the request being answered, so that every writer of the program sends the
 // request's bytes as it writes them in a CGI run.
 #include "fastcgi.h"
+#include "request_databases.h"
 
 #include <fcgiapp.h>
 #include <sys/socket.h>
@@ -52,10 +53,12 @@ void serveFastCgi(RequestAnswer answer) {
     if (!out || !err) return;
     stdout = out;
     stderr = err;
+    keepDatabasesBetweenRequests();
     while (FCGX_Accept_r(&request) >= 0) {
         answering = true;
         endFastCgiRequest(answer(requestVariable));
     }
+    closeKeptDatabases();
 }
 
 void endFastCgiRequest(int status) {

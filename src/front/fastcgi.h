@@ -15,8 +15,9 @@ using RequestAnswer = int (*)(CgiVariable variable);
 
 // Accepts the requests of the listening socket on standard input one at a time and answers each
 // with `answer`, standard output and standard error being the request's FCGI_STDOUT and
-// FCGI_STDERR meanwhile; the answer's result is the request's application status. Returns when
-// the socket gives no further request.
+// FCGI_STDERR meanwhile; the answer's result is the request's application status. The database
+// connections are kept from one request to the next (request_databases.h). Returns when the
+// socket gives no further request.
 void serveFastCgi(RequestAnswer answer);
 
 // Ends the request being answered, if any, as a CGI run that exits with `status` ends: what was

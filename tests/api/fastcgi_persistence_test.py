@@ -20,6 +20,20 @@ SOURCE_PAGE = "repository=devel&package=foo"
 LONG_AGO = time.time() - 60  # files older than the second in which a reply may still change
 
 
+def copy_changed(original, path, *statements):
+    """Writes a copy of the database `original` at `path`, changed by `statements`."""
+    shutil.copyfile(original, path)
+    with sqlite3.connect(path) as db:
+        for statement in statements:
+            db.execute(statement)
+    db.close()
+
+
+def stamp(generation):
+    """The statement that stamps a database as written whole by the writer's run `generation`."""
+    return f"PRAGMA application_id = {0x6f760000 | generation}"
+
+
 def replace_file(path, write):
     """Writes a new version of `path` beside it with `write(new_path)` and renames it over the
     old one, as the writer of the databases does."""
@@ -63,6 +77,48 @@ class PersistentProcess(unittest.TestCase):
 
         os.remove(database)  # a file that vanished gives the CGI's reply for it
         self.assertNotIn(b"The renewed foo", self.reply(PACKAGE)[0])
+
+    def test_a_file_of_the_same_size_and_time_but_another_inode_is_read_anew(self):
+        database = os.path.join(self.dir, "devel-i586.db")
+        self.assertIn(b'"The foo library"', self.reply(PACKAGE)[0])
+        before = os.stat(database)
+        new = database + ".new"
+        copy_changed(database, new,
+                     "UPDATE packages SET summary = 'The bar library' WHERE name = 'foo'")
+        os.utime(new, ns=(before.st_atime_ns, before.st_mtime_ns))
+        self.assertEqual(os.stat(new).st_size, before.st_size)
+        os.rename(new, database)
+        self.assertIn(b'"The bar library"', self.reply(PACKAGE)[0])
+
+    def test_an_attached_database_renamed_over_or_unreadable_shows_at_the_next_request(self):
+        # The package page reads its source package database attached to the page's connection.
+        sources = os.path.join(self.dir, "devel-sources.db")
+        kept = sources + ".kept"
+        shutil.copy2(sources, kept)
+        ordinary = self.reply(PACKAGE)
+        self.assertIn(b'"MIT"', ordinary[0])
+
+        replace_file(sources, lambda path: copy_changed(
+            kept, path, "UPDATE sources SET license = 'ISC' WHERE name = 'foo'"))
+        self.assertIn(b'"ISC"', self.reply(PACKAGE)[0])
+
+        replace_file(sources, lambda path: write_text(path, "no database\n" * 100))
+        self.assertTrue(self.reply(PACKAGE)[0].startswith(b"Status: 503 "))
+        os.rename(kept, sources)  # the first file again: same size and time, another inode
+        self.assertEqual(self.reply(PACKAGE), ordinary)
+
+    def test_a_kept_file_of_another_run_than_a_newer_one_beside_it_is_not_read(self):
+        binary = os.path.join(self.dir, "devel-i586.db")
+        sources = os.path.join(self.dir, "devel-sources.db")
+        for path in (binary, sources):
+            replace_file(path, lambda new, path=path: copy_changed(path, new, stamp(1)))
+        self.assertIn(b'"MIT"', self.reply(PACKAGE)[0])
+
+        # The binary package database stays the one kept; its run is not the sources' now.
+        replace_file(sources, lambda new: copy_changed(sources, new, stamp(2)))
+        out, err, _ = self.reply(PACKAGE)
+        self.assertIn(b"database files of two runs of the writer", err)
+        self.assertNotIn(b'"MIT"', out)
 
     def test_a_warning_of_one_request_is_written_again_for_the_next(self):
         database = os.path.join(self.dir, "devel-i586.db")
