@@ -75,11 +75,7 @@ std::string archDirectory(const configTag* repository, const char* arch) {
 
 int addToHeaderList(configTag* ct, const char* scanpath, const char* scantag,
                     const char** altscanpath, const char** altscantag, int arch) {
-    TransactionSetHandle ts;
-    {
-        const RpmMutexLock lock;
-        ts.reset(rpmtsCreate());
-    }
+    const TransactionSetHandle ts = packageReader();
     BinaryListBuild build{ct, arch, &ct->headerlist[arch], {}};
     std::vector<ScanDirectory> scans;
     scans.reserve(MAX_ALTERNATES + 1);
