@@ -237,13 +237,9 @@ extern void (*packageFileHandled)(const configTag* ct, int arch);
 // Binary package list.
 
 // Builds ct->headerlist[arch] from the chain's directories (with `incremental`) or the
-// repository's own. 0, or 1 on error.
+// repository's own: the main directory and up to ten alternate directories read in one pass in
+// package name order (the two steps of binary_listing.h). 0, or 1 on error.
 int generateHeaderList(configTag* ct, int arch, int incremental);
-
-// Reads the main directory and up to ten alternate directories (null-ended) in one pass in
-// package name order. 0, or 1 on error.
-int addToHeaderList(configTag* ct, const char* scanpath, const char* scantag,
-                    const char** altscanpath, const char** altscantag, int arch);
 
 // Copies the descriptive values of `h` into `hl`. Returns 0.
 int getPackageInfoIntoHeaderList(Header h, headerList* hl);
