@@ -1,6 +1,7 @@
 // The steps of writing one repository, in the order they run.
 #include "repository_index.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,9 +153,15 @@ void buildArchitecture(RepositoryWrite& w, TaskPool& pool, int arch, BinaryListi
                           writePackageFiles(file, w.listed.of(arch), w.listed.headersOf(arch));
                       });
     });
+    // The file tree, the bulk of the model, is freed as soon as its rows are in: the file's
+    // indexes and search index are built without it.
     pool.add([&w, arch] {
         writeDatabase(w, fileListDatabaseName(w.ct, w.ct->arch[arch]), "files",
-                      [&](DatabaseFile& file) { writeFileListDatabase(file, w.ct, arch); });
+                      [&](DatabaseFile& file) {
+                          writeFileListDatabase(file, w.ct, arch);
+                          releaseFileTree(w.ct, arch);
+                          malloc_trim(0);
+                      });
     });
 }
 

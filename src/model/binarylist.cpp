@@ -129,6 +129,7 @@ int readBinaryPackages(configTag* ct, int arch, BinaryListing& listing) {
         return 1;
     }
     createProvidedListIndex(ct->providedlist_idx[arch], arch);
+    forgetFileTreeLookups(arch);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Records of the repository model and the operations that build it: the provides index, the file
 // tree with owner names, the source package list with changelogs, the per-architecture binary
-// package lists, statistics and changelog reports. Every record lives until the process ends.
+// package lists, statistics and changelog reports. Every record lives until the process ends, but
+// for the file trees a writer releases once it has written them (releaseFileTree).
 #pragma once
 
 #include <atomic>
@@ -185,6 +186,14 @@ fileTree* findOrCreateFileTreeBrother(fileTree** first, const char* findname, in
 // The entry of the last component of the absolute path `findname`, made with its missing
 // ancestors; a path of at most one character gives `*first`.
 fileTree* findOrCreateFileTreeEntry(fileTree** first, const char* findname, int arch);
+
+// Drops the name lookups of the long sibling lists of `arch`'s tree, which serve only while the
+// tree grows (a later lookup walks the list and maps it again).
+void forgetFileTreeLookups(int arch);
+
+// Frees the file tree of `arch` and the file lists of its packages (their filenamecount becomes
+// 0), for a writer that has written them out and reads them no more.
+void releaseFileTree(configTag* ct, int arch);
 
 // The node of "/" itself in `arch`'s tree (ct->filetreeroot[arch]), made on first use: its name
 // is empty, it has no parent, and the entries directly under it are those of
