@@ -236,14 +236,16 @@ bool takeRecordedSpec(RepositoryWrite& w, const headerSourceList* source) {
     return true;
 }
 
-// Once the source list is complete: the reading of the spec files (the source database, which
-// records them, is written once the last one is read) and of every architecture listed.
+// Once the source list is complete: the reading of every architecture listed, then of the spec
+// files (the source database, which records them, is written once the last one is read).
 void afterSourceList(RepositoryWrite& w, TaskPool& pool) {
     std::vector<const headerSourceList*> toRead;
     for (const headerSourceList* source = w.ct->headersourcelist; source; source = source->next)
         if (source->filename && !takeRecordedSpec(w, source)) toRead.push_back(source);
     std::lock_guard<std::mutex> hold(w.lock);
     w.sourcesRead = true;
+    for (int arch = 0; arch < ARCHS_PER_REPOSITORY; arch++)
+        readArchitectureWhenReady(w, pool, arch);
     w.specsLeft = toRead.size();
     if (toRead.empty()) {
         addSourceDatabase(w, pool);
@@ -258,8 +260,6 @@ void afterSourceList(RepositoryWrite& w, TaskPool& pool) {
                 partDone(w, pool);
             }
         });
-    for (int arch = 0; arch < ARCHS_PER_REPOSITORY; arch++)
-        readArchitectureWhenReady(w, pool, arch);
 }
 
 // Runs the source list, the model's architectures, the databases and the reading and staging of
