@@ -11,15 +11,18 @@
 #   bench/index_vs_createrepo.sh [--rounds N] [--jobs N]
 #
 # Everything lives in $BENCH_DIR/index (default build-bench/index of the tree): a Release build
-# tree, and three repositories of 2,000 source and 5,000 binary packages for each of i586 and
-# x86_64 (bench/model_generate_repository.sh, built once and kept): with one file per binary
-# package, with 40 files per binary package, and an empty one. The runs of both programs
+# tree, and four repositories of 2,000 source and 5,000 binary packages for each of i586 and
+# x86_64 (bench/model_generate_repository.sh, built once and kept): with one, 40 and 80 files per
+# binary package, and an empty one. The runs of both programs
 # alternate, round by round; time and peak memory (maximum resident set) come from
 # /usr/bin/time.
 #
-# Extrapolation: from the empty repository (fixed cost) and the two full ones (same packages,
+# Extrapolation: from the empty repository (fixed cost) and the full ones (same packages,
 # different file counts), time and memory are split into a fixed part, a part per package
-# (source and binary) and a part per packaged file, and scaled to the distribution.
+# (source and binary) and a part per packaged file, and scaled to the distribution: once with the
+# part per file from files1 and files40, and once from files40 and files80, where the database
+# library's caches (bounded per file being written) are full in both and so no longer counted as
+# growing with the files.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,7 +48,7 @@ cmake -S "$ROOT" -B "$TREE" -DCMAKE_BUILD_TYPE=Release -DOVELYN_TESTS=OFF >/dev/
 cmake --build "$TREE" -j6 --target ovelyn-index >/dev/null
 INDEX=$(find "$TREE/src" -name ovelyn-index -type f -executable | head -n 1)
 
-for files in 1 40; do
+for files in 1 40 80; do
     if [ ! -f "$BENCH/files$files/done" ]; then
         echo "generating the repository with $files file(s) per binary package (once) ..."
         "$ROOT/bench/model_generate_repository.sh" "$BENCH/files$files" "${ARCHS// /,}" "$files"
@@ -99,7 +102,7 @@ rm -rf "$RESULTS"
 mkdir -p "$RESULTS"
 workers="1 $JOBS"
 [ "$JOBS" = 1 ] && workers=1
-for repo in empty files1 files40; do
+for repo in empty files1 files40 files80; do
     dir=$BENCH/$repo/repo
     write_config "$dir"
     for ((round = 1; round <= ROUNDS; round++)); do
@@ -109,7 +112,7 @@ for repo in empty files1 files40; do
             mkdir -p "$BENCH/$repo/createrepo"
             run "$RESULTS/$repo-createrepo-$n" createrepo_c --database --workers "$n" \
                 --outputdir "$BENCH/$repo/createrepo" "$dir"
-            [ "$repo" = empty ] && continue
+            [ "$repo" = empty ] || [ "$repo" = files80 ] && continue
             # One package changed, as after an upload: both tools update what they wrote.
             change_one_package "$dir"
             run "$RESULTS/$repo-update-$n" "$INDEX" --config "$BENCH/$repo/tarnwick.conf" \
@@ -145,17 +148,21 @@ files() {
 P=$(packages files1)
 F1=$(files files1)
 F40=$(files files40)
-[ "$(packages files40)" = "$P" ] || { echo "the two repositories differ in packages" >&2; exit 1; }
-echo "repositories: $P packages (2 architectures); $F1 and $F40 packaged files; $ROUNDS rounds"
+F80=$(files files80)
+for repo in files40 files80; do
+    [ "$(packages $repo)" = "$P" ] || { echo "the repositories differ in packages" >&2; exit 1; }
+done
+echo "repositories: $P packages (2 architectures); $F1, $F40 and $F80 packaged files; $ROUNDS rounds"
 echo "ovelyn-index: $("$INDEX" --version 2>&1 | head -n 1); $(createrepo_c --version | head -n 1)"
 echo
 
-# extrapolate EMPTY ONE FORTY: the value at TARGET_PACKAGES and TARGET_FILES of a quantity
-# measured as EMPTY, ONE (P packages, F1 files) and FORTY (P packages, F40 files).
+# extrapolate EMPTY ONE FORTY EIGHTY [large]: the value at TARGET_PACKAGES and TARGET_FILES of a
+# quantity measured as EMPTY, ONE (P packages, F1 files), FORTY (F40 files) and EIGHTY (F80
+# files); the part per file from ONE and FORTY, or with "large" from FORTY and EIGHTY.
 extrapolate() {
-    awk -v e="$1" -v a="$2" -v b="$3" -v p="$P" -v f1="$F1" -v f40="$F40" \
-        -v tp="$TARGET_PACKAGES" -v tf="$TARGET_FILES" 'BEGIN {
-            per_file = (b - a) / (f40 - f1)
+    awk -v e="$1" -v a="$2" -v b="$3" -v c="$4" -v large="${5:-}" -v p="$P" -v f1="$F1" \
+        -v f40="$F40" -v f80="$F80" -v tp="$TARGET_PACKAGES" -v tf="$TARGET_FILES" 'BEGIN {
+            per_file = large ? (c - b) / (f80 - f40) : (b - a) / (f40 - f1)
             per_package = (a - e - per_file * f1) / p
             print e + per_package * tp + per_file * tf
         }'
@@ -169,7 +176,7 @@ echo "ratios ovelyn-index / createrepo_c at equal workers (target for wall time:
 printf '%-8s %-8s %-13s %8s %8s %8s %7s %7s\n' repo workers program "wall s" "cpu s" "peak MB" \
     "wall x" "cpu x"
 for n in $workers; do
-    for repo in files1 files40; do
+    for repo in files1 files40 files80; do
         for program in index createrepo; do
             name=ovelyn-index wall=- cpu=-
             if [ "$program" = createrepo ]; then
@@ -224,21 +231,26 @@ done
 
 echo
 echo "Extrapolated to $TARGET_PACKAGES packages (20,000 source, 50,000 binary per architecture)"
-echo "and $TARGET_FILES files (fixed part from the empty repository, per package and per file"
-echo "from files1 and files40):"
-printf '%-8s %-13s %10s %10s %10s\n' workers program "wall s" "cpu s" "peak MB"
+echo "and $TARGET_FILES files (fixed part from the empty repository, per package from files1,"
+echo "per file from files1 and files40, or from files40 and files80 for \"large\"):"
+printf '%-8s %-13s %-8s %10s %10s %10s\n' workers program "per file" "wall s" "cpu s" "peak MB"
+# measured QUANTITY PROGRAM WORKERS: the medians of QUANTITY on the four repositories.
+measured() {
+    local repo
+    for repo in empty files1 files40 files80; do
+        "$1" "$repo" "$2" "$3"
+    done
+}
 for n in $workers; do
     for program in index createrepo; do
         name=ovelyn-index
         [ "$program" = createrepo ] && name=createrepo_c
-        wall=$(extrapolate "$(seconds empty "$program" "$n")" "$(seconds files1 "$program" "$n")" \
-                           "$(seconds files40 "$program" "$n")")
-        cpu=$(extrapolate "$(cpu_seconds empty "$program" "$n")" \
-                          "$(cpu_seconds files1 "$program" "$n")" \
-                          "$(cpu_seconds files40 "$program" "$n")")
-        memory=$(extrapolate "$(kilobytes empty "$program" "$n")" \
-                             "$(kilobytes files1 "$program" "$n")" \
-                             "$(kilobytes files40 "$program" "$n")")
-        printf '%-8s %-13s %10.0f %10.0f %10s\n' "$n" "$name" "$wall" "$cpu" "$(megabytes "$memory")"
+        for large in "" large; do
+            wall=$(extrapolate $(measured seconds "$program" "$n") $large)
+            cpu=$(extrapolate $(measured cpu_seconds "$program" "$n") $large)
+            memory=$(extrapolate $(measured kilobytes "$program" "$n") $large)
+            printf '%-8s %-13s %-8s %10.0f %10.0f %10s\n' "$n" "$name" "${large:-small}" "$wall" \
+                "$cpu" "$(megabytes "$memory")"
+        done
     done
 done

@@ -30,10 +30,12 @@ std::optional<int> stampOnDisk(const std::string& file) {
 }
 
 // Settings for a file that nobody reads before it is complete: no rollback journal (a failed
-// file is thrown away whole), no syncing per transaction (the finished file is flushed once), a
-// large page cache for building the indexes.
+// file is thrown away whole), no syncing per transaction (the finished file is flushed once), and
+// a page cache of 8 MiB, which also bounds the memory of each sort that builds an index (beyond
+// it, sorted runs go to temporary files): several files are written at once, and a larger cache
+// made them no faster.
 constexpr const char* WRITER_SETTINGS = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                                        "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-65536;";
+                                        "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-8192;";
 
 // The temporary tables of a copy hold every row of the file once more: as large a page cache.
 constexpr const char* TEMPORARY_TABLE_SETTINGS = "PRAGMA temp.cache_size=-65536;";

@@ -1,4 +1,5 @@
 // The file-list database of one architecture of a repository.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -12,21 +13,27 @@ constexpr long ROOT_PARENT = -1; // the parent of the nodes directly below "/"
 // with "/", and not -1, so that the root is not listed as an entry of itself.
 constexpr long ROOT_NODE_PARENT = -2;
 
-// Every node of the tree, each parent before its children; "/" first when a package owns it.
+// Every node of the tree, in the order of their ids (the row ids): appended so, the rows fill
+// the table's pages one after the other instead of splitting them. "/" is the node `root` when
+// a package owns it; `first` heads the nodes directly below it.
 void writeTree(DatabaseFile& file, const fileTree* root, const fileTree* first) {
+    std::vector<const fileTree*> nodes;
+    if (root) nodes.push_back(root);
+    const std::size_t top = nodes.size();
+    for (const fileTree* node = first; node; node = node->next)
+        nodes.push_back(node);
+    for (std::size_t i = top; i < nodes.size(); i++)
+        for (const fileTree* child = nodes[i]->firstchild; child; child = child->next)
+            nodes.push_back(child);
+    std::sort(nodes.begin(), nodes.end(),
+              [](const fileTree* a, const fileTree* b) { return a->id < b->id; });
     Insert files(file,
                  "INSERT INTO files (id, name, size, mtime, parent) VALUES (?,?,NULL,NULL,?)");
-    if (root) files.integer(root->id).text(root->name).integer(ROOT_NODE_PARENT).run();
-    std::vector<const fileTree*> pending;
-    for (const fileTree* node = first; node; node = node->next)
-        pending.push_back(node);
-    while (!pending.empty()) {
-        const fileTree* node = pending.back();
-        pending.pop_back();
-        files.integer(node->id).text(node->name);
-        files.integer(node->parent ? node->parent->id : ROOT_PARENT).run();
-        for (const fileTree* child = node->firstchild; child; child = child->next)
-            pending.push_back(child);
+    for (const fileTree* node : nodes) {
+        const long parent = node == root   ? ROOT_NODE_PARENT
+                            : node->parent ? node->parent->id
+                                           : ROOT_PARENT;
+        files.integer(node->id).text(node->name).integer(parent).run();
     }
 }
 

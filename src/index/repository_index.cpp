@@ -1,6 +1,7 @@
 // The steps of writing one repository, in the order they run.
 #include "repository_index.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "binary_listing.h"
 #include "database.h"
 #include "database_writers.h"
 #include "headerlist.h"
@@ -55,6 +57,13 @@ struct RepositoryWrite {
     Replacement databases;
     std::map<const headerSourceList*, std::string> specs;
     std::size_t specsLeft = 0; // spec files still being read
+    bool sourcesRead = false;  // the source list is complete
+    // The listing of each architecture, once made, until its packages are read.
+    std::map<int, BinaryListing> listings;
+    // The parts the spec files are staged after: the spec files read, and each architecture's
+    // binary list (which names the files).
+    std::size_t partsLeft = 0;
+    Replacement specFiles;
     bool failed = false;
 
     void fail(const std::string& why) {
@@ -119,16 +128,44 @@ bool buildSourceList(RepositoryWrite& w) {
     return built;
 }
 
-// One architecture: its binary list, then (as two more tasks) its two databases.
-void buildArchitecture(RepositoryWrite& w, TaskPool& pool, int arch) {
+// Stages every spec file read under the names of the packages built from its source. Where two
+// source packages give one name (two builds of a package), the later one in the list wins.
+void stageSpecs(RepositoryWrite& w) {
+    std::map<std::string, const std::string*> contentByName;
+    for (const headerSourceList* source = w.ct->headersourcelist; source; source = source->next) {
+        const auto read = w.specs.find(source);
+        if (read == w.specs.end()) continue;
+        for (const std::string& name : specFileNames(w.ct, source))
+            contentByName[name] = &read->second;
+    }
+    std::string error;
+    for (const auto& [name, content] : contentByName)
+        if (!stageSpecFile(w.ct, name, *content, w.specFiles, error)) {
+            w.fail(error);
+            return;
+        }
+}
+
+// One part the spec files wait for is done (with w.lock held): after the last, they are staged
+// beside the databases being written.
+void partDone(RepositoryWrite& w, TaskPool& pool) {
+    if (--w.partsLeft == 0 && !w.failed) pool.add([&w] { stageSpecs(w); });
+}
+
+// One architecture, once its listing is made and the source list complete: its binary list,
+// then (as two more tasks) its two databases.
+void buildArchitecture(RepositoryWrite& w, TaskPool& pool, int arch, BinaryListing listing) {
     configTag* ct = w.ct;
-    w.progress.start(arch);
-    const bool built = generateHeaderList(ct, arch, OWN_DIRECTORIES) == 0;
+    const bool built = readBinaryPackages(ct, arch, listing) == 0;
     w.progress.finish(arch);
     if (!built) {
         w.fail(std::string("cannot read the packages in ") + ct->repository_dir + "RPMS." +
                ct->arch[arch] + "/");
         return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(w.lock);
+        partDone(w, pool);
     }
     pool.add([&w, arch] {
         writeDatabase(w, binaryDatabaseName(w.ct, w.ct->arch[arch]), "binary",
@@ -137,10 +174,42 @@ void buildArchitecture(RepositoryWrite& w, TaskPool& pool, int arch) {
                           writePackageFiles(file, w.listed.of(arch), w.listed.headersOf(arch));
                       });
     });
+    // The file tree, the bulk of the model, is freed as soon as its rows are in: the file's
+    // indexes and search index are built without it.
     pool.add([&w, arch] {
         writeDatabase(w, fileListDatabaseName(w.ct, w.ct->arch[arch]), "files",
-                      [&](DatabaseFile& file) { writeFileListDatabase(file, w.ct, arch); });
+                      [&](DatabaseFile& file) {
+                          writeFileListDatabase(file, w.ct, arch);
+                          releaseFileTree(w.ct, arch);
+                          malloc_trim(0);
+                      });
     });
+}
+
+// Queues the reading of the packages of `arch` (with w.lock held), which needs its listing and
+// the source list.
+void readArchitectureWhenReady(RepositoryWrite& w, TaskPool& pool, int arch) {
+    const auto listed = w.listings.find(arch);
+    if (!w.sourcesRead || w.failed || listed == w.listings.end()) return;
+    pool.add([&w, &pool, arch, listing = std::move(listed->second)]() mutable {
+        buildArchitecture(w, pool, arch, std::move(listing));
+    });
+    w.listings.erase(listed);
+}
+
+// Lists the directory of one architecture, which needs no source list, beside the source list.
+void listArchitecture(RepositoryWrite& w, TaskPool& pool, int arch) {
+    w.progress.start(arch);
+    std::optional<BinaryListing> listing = listBinaryPackages(w.ct, arch, OWN_DIRECTORIES);
+    if (!listing) {
+        w.progress.finish(arch);
+        w.fail(std::string("cannot read the packages in ") + w.ct->repository_dir + "RPMS." +
+               w.ct->arch[arch] + "/");
+        return;
+    }
+    std::lock_guard<std::mutex> hold(w.lock);
+    w.listings.emplace(arch, std::move(*listing));
+    readArchitectureWhenReady(w, pool, arch);
 }
 
 // The spec files of the source packages by the entry names of their files.
@@ -188,45 +257,48 @@ bool takeRecordedSpec(RepositoryWrite& w, const headerSourceList* source) {
     return true;
 }
 
-// Runs the model's architectures, the source database and the spec file reading on `jobs`
-// threads.
-void writeAll(RepositoryWrite& w, int jobs) {
-    TaskPool pool(jobs);
-    configTag* ct = w.ct;
-    for (int arch = 0; arch < ARCHS_PER_REPOSITORY && ct->arch[arch] && *ct->arch[arch]; arch++)
-        pool.add([&w, &pool, arch] { buildArchitecture(w, pool, arch); });
-    // The source database records the spec files: it is written once the last one is read.
+// Once the source list is complete: the reading of every architecture listed, then of the spec
+// files (the source database, which records them, is written once the last one is read).
+void afterSourceList(RepositoryWrite& w, TaskPool& pool) {
     std::vector<const headerSourceList*> toRead;
-    for (const headerSourceList* source = ct->headersourcelist; source; source = source->next)
+    for (const headerSourceList* source = w.ct->headersourcelist; source; source = source->next)
         if (source->filename && !takeRecordedSpec(w, source)) toRead.push_back(source);
+    std::lock_guard<std::mutex> hold(w.lock);
+    w.sourcesRead = true;
+    for (int arch = 0; arch < ARCHS_PER_REPOSITORY; arch++)
+        readArchitectureWhenReady(w, pool, arch);
     w.specsLeft = toRead.size();
-    if (toRead.empty()) addSourceDatabase(w, pool);
+    if (toRead.empty()) {
+        addSourceDatabase(w, pool);
+        partDone(w, pool);
+    }
     for (const headerSourceList* source : toRead)
         pool.add([&w, &pool, source] {
             readSpec(w, source);
             std::lock_guard<std::mutex> hold(w.lock);
-            if (--w.specsLeft == 0) addSourceDatabase(w, pool);
+            if (--w.specsLeft == 0) {
+                addSourceDatabase(w, pool);
+                partDone(w, pool);
+            }
         });
-    pool.wait();
 }
 
-// Stages every spec file read under the names of the packages built from its source. Where two
-// source packages give one name (two builds of a package), the later one in the list wins.
-bool stageSpecs(RepositoryWrite& w, Replacement& specs) {
-    std::map<std::string, const std::string*> contentByName;
-    for (const headerSourceList* source = w.ct->headersourcelist; source; source = source->next) {
-        const auto read = w.specs.find(source);
-        if (read == w.specs.end()) continue;
-        for (const std::string& name : specFileNames(w.ct, source))
-            contentByName[name] = &read->second;
-    }
-    std::string error;
-    for (const auto& [name, content] : contentByName)
-        if (!stageSpecFile(w.ct, name, *content, specs, error)) {
-            w.fail(error);
-            return false;
-        }
-    return true;
+// Runs the source list, the model's architectures, the databases and the reading and staging of
+// the spec files on `jobs` threads: the source list and the listing of each architecture first,
+// side by side.
+void writeAll(RepositoryWrite& w, int jobs) {
+    TaskPool pool(jobs);
+    configTag* ct = w.ct;
+    int archs = 0;
+    while (archs < ARCHS_PER_REPOSITORY && ct->arch[archs] && *ct->arch[archs])
+        archs++;
+    w.partsLeft = archs + 1;
+    pool.add([&w, &pool] {
+        if (buildSourceList(w)) afterSourceList(w, pool);
+    });
+    for (int arch = 0; arch < archs; arch++)
+        pool.add([&w, &pool, arch] { listArchitecture(w, pool, arch); });
+    pool.wait();
 }
 
 // Lets the model library take what `records` hold for the files it finds unchanged, while it
@@ -257,15 +329,13 @@ bool indexRepository(configTag* ct, int jobs, bool showProgress, bool update) {
     }
     const RecordsInUse recordsInUse(previous ? &*previous : nullptr);
     RepositoryWrite w(ct, showProgress, previous ? &*previous : nullptr);
-    if (!buildSourceList(w)) return false;
     writeAll(w, jobs);
-    Replacement specs;
-    if (w.failed || !stageSpecs(w, specs)) {
+    if (w.failed) {
         removeLeftTemporaries(ct);
         return false;
     }
     std::string error;
-    const bool replaced = specs.commit(error) && w.databases.commit(error);
+    const bool replaced = w.specFiles.commit(error) && w.databases.commit(error);
     removeLeftTemporaries(ct);
     if (!replaced) {
         w.fail(error);

@@ -36,12 +36,10 @@ struct IteratorRelease {
 };
 using FileIterator = std::unique_ptr<std::remove_pointer_t<rpmfi>, IteratorRelease>;
 
-// The header of the package on `fd`, read under rpm_mutex without checking signatures or
-// digests (the payload is read next and decompression finds damage there).
+// The header of the package on `fd`, read without checking signatures or digests (the payload
+// is read next and decompression finds damage there).
 HeaderHandle readHeader(FD_t fd, const std::string& path) {
-    const RpmMutexLock lock;
-    TransactionSetHandle ts(rpmtsCreate());
-    rpmtsSetVSFlags(ts.get(), RPMVSF_MASK_NODIGESTS | RPMVSF_MASK_NOSIGNATURES);
+    const TransactionSetHandle ts = packageReader(true);
     Header h = nullptr;
     const rpmRC rc = rpmReadPackageFile(ts.get(), fd, path.c_str(), &h);
     if (rc != RPMRC_OK && rc != RPMRC_NOTTRUSTED && rc != RPMRC_NOKEY) {

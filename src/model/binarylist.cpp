@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "binary_listing.h"
 #include "binarypackage.h"
 #include "log.h"
 #include "newest_builds.h"
@@ -17,37 +20,26 @@ constexpr std::size_t CANDIDATE_MAX = 1024;
 constexpr std::size_t DIRECTORY_MAX = 1023;
 constexpr std::size_t PATH_MAX_LENGTH = 1024;
 
-// One listed directory, the builds of it that are read, and the position of the merge in them.
-struct ScanDirectory {
-    const char* dir;
-    const char* tag;
-    std::vector<BuildGroup> packages;
-    std::size_t position = 0;
-
-    // The file of the build read first of the current package; null after the last.
-    const char* current() const {
-        return position < packages.size() ? packages[position].front().file.c_str() : nullptr;
-    }
-};
-
 // Lists `dir` and groups its builds, logging the scan; false (with the error) when it cannot
 // be listed.
-bool listDirectory(std::vector<ScanDirectory>& scans, const BinaryListBuild& build, const char* dir,
+bool listDirectory(BinaryListing& listing, const configTag* ct, int arch, const std::string& dir,
                    const char* tag) {
-    const PackageListing listing(dir, rpmselector);
-    if (listing.failed()) {
+    const PackageListing entries(dir.c_str(), rpmselector);
+    std::vector<ScanDirectory>& scans = listing.scans;
+    if (entries.failed()) {
         const int error = errno;
-        if (!scans.empty()) logmsg(LOGMSG_DEBUG, "%s scan directory is '%s'", tag, dir);
-        logmsg(LOGMSG_ERROR, "%s: cannot scan directory '%s' (%s)", tag, dir, std::strerror(error));
+        if (!scans.empty()) logmsg(LOGMSG_DEBUG, "%s scan directory is '%s'", tag, dir.c_str());
+        logmsg(LOGMSG_ERROR, "%s: cannot scan directory '%s' (%s)", tag, dir.c_str(),
+               std::strerror(error));
         return false;
     }
-    logmsg(LOGMSG_DEBUG, "%s scan directory is '%s'", tag, dir);
-    scans.push_back({dir, tag, newestBuildGroups(build.ct, build.arch, dir, listing)});
+    logmsg(LOGMSG_DEBUG, "%s scan directory is '%s'", tag, dir.c_str());
+    scans.push_back({dir, tag, newestBuildGroups(ct, arch, dir.c_str(), entries)});
     return true;
 }
 
-std::string joined(const char* dir, const char* name, std::size_t limit) {
-    std::string path = std::string(dir) + name;
+std::string joined(const std::string& dir, const std::string& name, std::size_t limit) {
+    std::string path = dir + name;
     if (path.size() > limit) path.resize(limit);
     return path;
 }
@@ -73,24 +65,47 @@ std::string archDirectory(const configTag* repository, const char* arch) {
 
 } // namespace
 
-int addToHeaderList(configTag* ct, const char* scanpath, const char* scantag,
-                    const char** altscanpath, const char** altscantag, int arch) {
-    TransactionSetHandle ts;
-    {
-        const RpmMutexLock lock;
-        ts.reset(rpmtsCreate());
-    }
-    BinaryListBuild build{ct, arch, &ct->headerlist[arch], {}};
-    std::vector<ScanDirectory> scans;
-    scans.reserve(MAX_ALTERNATES + 1);
-    if (!listDirectory(scans, build, scanpath, scantag)) return 1;
-    for (int a = 0; a < MAX_ALTERNATES && altscanpath && altscanpath[a]; a++)
-        if (!listDirectory(scans, build, altscanpath[a], altscantag[a])) return 1;
+const char* ScanDirectory::current() const {
+    return position < packages.size() ? packages[position].front().file.c_str() : nullptr;
+}
 
+std::optional<BinaryListing> listBinaryPackages(configTag* ct, int arch, int incremental) {
+    cleanProvidedListIndex(ct, arch);
+    const char* archname = ct->arch[arch];
+    const configTag* main = incremental ? ct->repository[0] : ct;
+    if (!main) {
+        logmsg(LOGMSG_ERROR, "repository[0] is not defined; aborting.");
+        return std::nullopt;
+    }
+    std::vector<std::pair<std::string, const char*>> dirs{
+        {archDirectory(main, archname), main->tag}};
+    for (int level = 1; incremental && level <= ct->repository_level; level++) {
+        const configTag* entry = level < CHAIN_SIZE ? ct->repository[level] : nullptr;
+        if (!entry) {
+            logmsg(LOGMSG_ERROR, "repository[i] not defined; aborting.");
+            return std::nullopt;
+        }
+        if (dirs.size() <= MAX_ALTERNATES)
+            dirs.emplace_back(archDirectory(entry, archname), entry->tag);
+    }
+    BinaryListing listing;
+    listing.scans.reserve(dirs.size());
+    for (const auto& [dir, tag] : dirs)
+        if (!listDirectory(listing, ct, arch, dir, tag)) {
+            logmsg(LOGMSG_ERROR, "Error scanning RPMs repository");
+            return std::nullopt;
+        }
+    return listing;
+}
+
+int readBinaryPackages(configTag* ct, int arch, BinaryListing& listing) {
+    const TransactionSetHandle ts = packageReader();
+    BinaryListBuild build{ct, arch, &ct->headerlist[arch], {}};
     for (headerSourceList* source = ct->headersourcelist; source; source = source->next)
         build.firstSourceByName.emplace(source->name, source);
     while (*build.tail)
         build.tail = &(*build.tail)->next;
+    std::vector<ScanDirectory>& scans = listing.scans;
     const ScanDirectory& main = scans[0];
     bool failed = false;
     while (!failed) {
@@ -103,46 +118,22 @@ int addToHeaderList(configTag* ct, const char* scanpath, const char* scantag,
         }
         ScanDirectory& scan = scans[taken];
         const BuildGroup& package = scan.packages[scan.position++];
-        failed =
-            readNewestBuild(ct, arch, package, [&](const BuildIdentity& file) {
-                return readBinaryPackage(
-                    build, ts.get(), joined(scan.dir, file.file.c_str(), PATH_MAX_LENGTH).c_str(),
-                    file.file.c_str(), static_cast<int>(taken), scan.tag);
-            }) == BuildRead::Failed;
+        failed = readNewestBuild(ct, arch, package, [&](const BuildIdentity& file) {
+                     return readBinaryPackage(
+                         build, ts.get(), joined(scan.dir, file.file, PATH_MAX_LENGTH).c_str(),
+                         file.file.c_str(), static_cast<int>(taken), scan.tag.c_str());
+                 }) == BuildRead::Failed;
     }
-    if (failed) return 1;
+    if (failed) {
+        logmsg(LOGMSG_ERROR, "Error scanning RPMs repository");
+        return 1;
+    }
     createProvidedListIndex(ct->providedlist_idx[arch], arch);
+    forgetFileTreeLookups(arch);
     return 0;
 }
 
 int generateHeaderList(configTag* ct, int arch, int incremental) {
-    cleanProvidedListIndex(ct, arch);
-    const char* archname = ct->arch[arch];
-    const configTag* main = incremental ? ct->repository[0] : ct;
-    if (!main) {
-        logmsg(LOGMSG_ERROR, "repository[0] is not defined; aborting.");
-        return 1;
-    }
-    const std::string mainDir = archDirectory(main, archname);
-    std::vector<std::string> altDirs;
-    std::vector<const char*> altPaths, altTags;
-    for (int level = 1; incremental && level <= ct->repository_level; level++) {
-        const configTag* entry = level < CHAIN_SIZE ? ct->repository[level] : nullptr;
-        if (!entry) {
-            logmsg(LOGMSG_ERROR, "repository[i] not defined; aborting.");
-            return 1;
-        }
-        altDirs.push_back(archDirectory(entry, archname));
-        altTags.push_back(entry->tag);
-    }
-    for (const std::string& dir : altDirs)
-        altPaths.push_back(dir.c_str());
-    altPaths.push_back(nullptr);
-    altTags.push_back(nullptr);
-    if (addToHeaderList(ct, mainDir.c_str(), main->tag, altPaths.data(), altTags.data(), arch) !=
-        0) {
-        logmsg(LOGMSG_ERROR, "Error scanning RPMs repository");
-        return 1;
-    }
-    return 0;
+    std::optional<BinaryListing> listing = listBinaryPackages(ct, arch, incremental);
+    return listing ? readBinaryPackages(ct, arch, *listing) : 1;
 }

@@ -1,5 +1,5 @@
-// One binary package: its header read under rpm_mutex, tied to its source package, registered
-// with the capabilities it provides and the paths it contains.
+// One binary package: its header read with the list's own transaction set, tied to its source
+// package, registered with the capabilities it provides and the paths it contains.
 #include "binarypackage.h"
 
 #include <cstdio>
@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::size_t FILE_PATH_MAX = 1023;
 
-// What a header gives besides the descriptive values, copied out under the lock.
+// What a header gives besides the descriptive values, copied out of it.
 struct HeaderLists {
     char** requirename = nullptr;
     uint_32* requireflags = nullptr;
@@ -35,9 +35,8 @@ struct HeaderLists {
 
 // Reads the header and copies its values into `pkg`. False when the header cannot be read;
 // `*reason` then says why, as far as anything said.
-bool readUnderLock(const BinaryListBuild& build, rpmts ts, const char* path, headerList& pkg,
-                   HeaderLists& lists, std::string* reason, PackageFileBytes& bytes) {
-    const RpmMutexLock lock;
+bool readHeaderValues(const BinaryListBuild& build, rpmts ts, const char* path, headerList& pkg,
+                      HeaderLists& lists, std::string* reason, PackageFileBytes& bytes) {
     Header h = nullptr;
     if (readListedHeader(build.ct, build.arch, &ts, path, &h, reason, &bytes) != HEADER_READ)
         return false;
@@ -235,7 +234,7 @@ BuildRead readBinaryPackage(BinaryListBuild& build, rpmts ts, const char* path,
     HeaderLists lists;
     std::string reason;
     PackageFileBytes bytes;
-    if (!readUnderLock(build, ts, path, read, lists, &reason, bytes)) {
+    if (!readHeaderValues(build, ts, path, read, lists, &reason, bytes)) {
         logskip(LogSkip::Unreadable, "%s: unable to read header (%s); skipping.", entryname,
                 reason.c_str());
         return BuildRead::Unreadable;

@@ -1,12 +1,14 @@
 // The per-architecture tree of packaged paths: one node per path component, siblings sorted by
 // name, numbered 0, 1, 2 ... per architecture.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "headerlist.h"
 #include "model_records.h"
@@ -116,4 +118,37 @@ fileTree* findOrCreateFileTreeEntry(fileTree** first, const char* findname, int 
         parent = entry;
         component = end + 1;
     }
+}
+
+void forgetFileTreeLookups(int arch) {
+    longLists[arch] = {};
+}
+
+void releaseFileTree(configTag* ct, int arch) {
+    for (headerList* pkg = ct->headerlist[arch]; pkg; pkg = pkg->next) {
+        for (void* list : {static_cast<void*>(pkg->file), static_cast<void*>(pkg->fileflags),
+                           static_cast<void*>(pkg->fileuser), static_cast<void*>(pkg->filegroup)})
+            std::free(list);
+        pkg->file = nullptr;
+        pkg->fileflags = nullptr;
+        pkg->fileuser = nullptr;
+        pkg->filegroup = nullptr;
+        pkg->filenamecount = 0;
+    }
+    std::vector<fileTree*> nodes;
+    if (ct->filetreeroot[arch]) nodes.push_back(ct->filetreeroot[arch]);
+    for (fileTree* node = ct->filetree[arch]; node; node = node->next)
+        nodes.push_back(node);
+    while (!nodes.empty()) {
+        fileTree* node = nodes.back();
+        nodes.pop_back();
+        for (fileTree* child = node->firstchild; child; child = child->next)
+            nodes.push_back(child);
+        std::free(node->name);
+        std::free(node->provider);
+        std::free(node);
+    }
+    ct->filetree[arch] = nullptr;
+    ct->filetreeroot[arch] = nullptr;
+    forgetFileTreeLookups(arch);
 }

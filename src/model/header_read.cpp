@@ -1,6 +1,5 @@
 // Reading a package header from a package file or from a gzip-compressed header image.
 #include <arpa/inet.h>
-#include <rpm/rpmlog.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -30,10 +29,9 @@ std::string_view systemReason() {
     return errno ? std::strerror(errno) : "";
 }
 
-// The RPM library's last message, without its line feed and without the file name it starts
+// A message of the RPM library, without its line feed and without the file name it starts
 // with.
-std::string libraryReason(const char* path) {
-    std::string message = rpmlogMessage();
+std::string libraryReason(std::string message, const char* path) {
     while (!message.empty() && message.back() == '\n')
         message.pop_back();
     const std::string prefix = std::string(path) + ": ";
@@ -99,10 +97,12 @@ int readPackageFile(rpmts* ts, const char* path, Header* h, std::string* reason,
         giveReason(reason, fd ? Fstrerror(fd.get()) : systemReason());
         return HEADER_UNREADABLE;
     }
-    const int logged = rpmlogGetNrecs();
+    std::string message;
     const rpmRC rc = [&] {
         const RpmErrorsAsReason asReason;
-        return rpmReadPackageFile(*ts, fd.get(), path, h);
+        const rpmRC read = rpmReadPackageFile(*ts, fd.get(), path, h);
+        message = asReason.lastMessage();
+        return read;
     }();
     switch (rc) {
     case RPMRC_OK:
@@ -112,7 +112,7 @@ int readPackageFile(rpmts* ts, const char* path, Header* h, std::string* reason,
         return HEADER_READ;
     default:
         // Some failures (a file that is no package at all) come without a message.
-        if (rpmlogGetNrecs() > logged) giveReason(reason, libraryReason(path));
+        if (!message.empty()) giveReason(reason, libraryReason(std::move(message), path));
         return HEADER_UNREADABLE;
     }
 }

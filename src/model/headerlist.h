@@ -1,6 +1,7 @@
 // Records of the repository model and the operations that build it: the provides index, the file
 // tree with owner names, the source package list with changelogs, the per-architecture binary
-// package lists, statistics and changelog reports. Every record lives until the process ends.
+// package lists, statistics and changelog reports. Every record lives until the process ends, but
+// for the file trees a writer releases once it has written them (releaseFileTree).
 #pragma once
 
 #include <atomic>
@@ -188,6 +189,14 @@ fileTree* findOrCreateFileTreeBrother(fileTree** first, const char* findname, in
 // ancestors; a path of at most one character gives `*first`.
 fileTree* findOrCreateFileTreeEntry(fileTree** first, const char* findname, int arch);
 
+// Drops the name lookups of the long sibling lists of `arch`'s tree, which serve only while the
+// tree grows (a later lookup walks the list and maps it again).
+void forgetFileTreeLookups(int arch);
+
+// Frees the file tree of `arch` and the file lists of its packages (their filenamecount becomes
+// 0), for a writer that has written them out and reads them no more.
+void releaseFileTree(configTag* ct, int arch);
+
 // The node of "/" itself in `arch`'s tree (ct->filetreeroot[arch]), made on first use: its name
 // is empty, it has no parent, and the entries directly under it are those of
 // ct->filetree[arch] (whose parent stays null). Null when memory runs out.
@@ -239,13 +248,9 @@ extern void (*packageFileHandled)(const configTag* ct, int arch);
 // Binary package list.
 
 // Builds ct->headerlist[arch] from the chain's directories (with `incremental`) or the
-// repository's own. 0, or 1 on error.
+// repository's own: the main directory and up to ten alternate directories read in one pass in
+// package name order (the two steps of binary_listing.h). 0, or 1 on error.
 int generateHeaderList(configTag* ct, int arch, int incremental);
-
-// Reads the main directory and up to ten alternate directories (null-ended) in one pass in
-// package name order. 0, or 1 on error.
-int addToHeaderList(configTag* ct, const char* scanpath, const char* scantag,
-                    const char** altscanpath, const char** altscantag, int arch);
 
 // Copies the descriptive values of `h` into `hl`. Returns 0.
 int getPackageInfoIntoHeaderList(Header h, headerList* hl);

@@ -1,6 +1,6 @@
 // Allocation helpers of the repository model library: zero-filled records and arrays that grow
-// by one entry, and libiberty's xstrdup for copies of texts. Nothing made here is freed; records
-// live until the process ends.
+// by one entry, and libiberty's xstrdup for copies of texts. Records live until the process ends
+// (but for the file trees a writer releases, releaseFileTree).
 #pragma once
 
 #include <cstdlib>

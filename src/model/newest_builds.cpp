@@ -54,14 +54,6 @@ BuildIdentity identityOf(Header h, const char* file) {
     return build;
 }
 
-// A transaction set that reads headers without checking digests or signatures.
-TransactionSetHandle uncheckedReader() {
-    const RpmMutexLock lock;
-    TransactionSetHandle ts(rpmtsCreate());
-    rpmtsSetVSFlags(ts.get(), RPMVSF_MASK_NODIGESTS | RPMVSF_MASK_NOSIGNATURES);
-    return ts;
-}
-
 } // namespace
 
 bool preferredBuild(const BuildIdentity& a, const BuildIdentity& b) {
@@ -112,7 +104,7 @@ void (*packageFilesListed)(const configTag* ct, int arch, const char* dir,
 
 std::vector<BuildGroup> newestBuildGroups(const configTag* ct, int arch, const char* dir,
                                           const PackageListing& listing) {
-    const TransactionSetHandle ts = uncheckedReader();
+    const TransactionSetHandle ts = packageReader(true);
     std::vector<BuildIdentity> builds;
     builds.reserve(listing.size());
     std::vector<ListedPackageFile> listed;
@@ -137,7 +129,6 @@ std::vector<BuildGroup> newestBuildGroups(const configTag* ct, int arch, const c
         rpmts reader = ts.get();
         Header h = nullptr;
         std::string reason;
-        const RpmMutexLock lock;
         if (getHeaderWithReason(&reader, path.c_str(), &h, &reason) != HEADER_READ) {
             logskip(LogSkip::Unreadable, "%s: unable to read header (%s); skipping.", listing.at(i),
                     reason.c_str());

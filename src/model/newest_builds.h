@@ -59,8 +59,8 @@ std::vector<BuildGroup> groupBuilds(std::vector<BuildIdentity> builds, bool byAr
 
 // The groups of the builds of `listing` (of the directory `dir`, which ends with "/") that the
 // build of the list `arch` of `ct` reads: an architecture slot, or -1 for the source list, whose
-// builds are grouped by name alone. Only what names a build is read here, under rpm_mutex and
-// without checking digests or signatures: the lists' own reading checks them. A file whose
+// builds are grouped by name alone. Only what names a build is read here, without checking
+// digests or signatures: the lists' own reading checks them. A file whose
 // header does not read is left out with the warning "F: unable to read header (reason);
 // skipping." and counts as handled (packageFileHandled).
 std::vector<BuildGroup> newestBuildGroups(const configTag* ct, int arch, const char* dir,

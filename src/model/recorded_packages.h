@@ -37,7 +37,7 @@ extern const RecordedPackages* recordedPackages;
 
 // Where set, called with each header the lists read for a package they take (of the list
 // `arch` of `ct`, -1 for the source list; `path` is its file), read from its file or
-// taken from recordedPackages. Called under rpm_mutex for the binary lists.
+// taken from recordedPackages. Called from the threads that build the lists, several at once.
 extern void (*packageHeaderRead)(const configTag* ct, int arch, const char* path, Header h);
 
 // Reads the header of the package file `path` (of a list `arch` of `ct`) as

@@ -1,5 +1,7 @@
-// Set-up of the RPM library, its messages sent to the log, and the lock that serialises its
-// parsing among threads.
+// Set-up of the RPM library, its messages sent to the log, the lock that serialises its shared
+// steps among threads, and the transaction sets that read package files without it.
+#include <rpm/rpmkeyring.h>
+
 #include <cerrno>
 
 #include "rpm_messages.h"
@@ -20,4 +22,12 @@ RpmMutexLock::RpmMutexLock() {
 
 RpmMutexLock::~RpmMutexLock() {
     sem_post(&rpm_mutex);
+}
+
+TransactionSetHandle packageReader(bool unchecked) {
+    const RpmMutexLock lock;
+    TransactionSetHandle ts(rpmtsCreate());
+    if (unchecked) rpmtsSetVSFlags(ts.get(), RPMVSF_MASK_NODIGESTS | RPMVSF_MASK_NOSIGNATURES);
+    rpmKeyringFree(rpmtsGetKeyring(ts.get(), 1));
+    return ts;
 }

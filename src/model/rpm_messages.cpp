@@ -14,6 +14,7 @@
 namespace {
 
 thread_local bool errorsAsReason = false;
+thread_local std::string lastReasonMessage; // see RpmErrorsAsReason::lastMessage
 
 // Cuts a prefix that says the level again ("warning: ", "Error: "): the log writes its own.
 std::string_view withoutLevelPrefix(std::string_view line) {
@@ -48,8 +49,9 @@ void logLine(rpmlogLvl priority, std::string_view line) {
 // header reader gives as the reason a file cannot be read.
 int toLog(rpmlogRec record, rpmlogCallbackData) {
     const rpmlogLvl priority = rpmlogRecPriority(record);
-    if (priority <= RPMLOG_ERR && errorsAsReason) return 0;
     std::string_view message = rpmlogRecMessage(record);
+    if (errorsAsReason && priority <= RPMLOG_WARNING) lastReasonMessage = message;
+    if (priority <= RPMLOG_ERR && errorsAsReason) return 0;
     while (!message.empty()) {
         const std::size_t end = message.find('\n');
         const std::string_view line = message.substr(0, end);
@@ -68,8 +70,13 @@ void sendRpmMessagesToLog() {
 
 RpmErrorsAsReason::RpmErrorsAsReason() {
     errorsAsReason = true;
+    lastReasonMessage.clear();
 }
 
 RpmErrorsAsReason::~RpmErrorsAsReason() {
     errorsAsReason = false;
+}
+
+const std::string& RpmErrorsAsReason::lastMessage() const {
+    return lastReasonMessage;
 }

@@ -1,6 +1,8 @@
 // The RPM library's messages through the levelled log instead of its own writing.
 #pragma once
 
+#include <string>
+
 // From now on, every message the RPM library logs is written by logmsg (lognote for a
 // signature it cannot check); the library still records them for rpmlogMessage().
 void sendRpmMessagesToLog();
@@ -14,4 +16,8 @@ class RpmErrorsAsReason {
     ~RpmErrorsAsReason();
     RpmErrorsAsReason(const RpmErrorsAsReason&) = delete;
     RpmErrorsAsReason& operator=(const RpmErrorsAsReason&) = delete;
+
+    // The last error or warning the library logged in this thread since this one was made;
+    // empty when it logged none. Other threads' messages never show here.
+    const std::string& lastMessage() const;
 };

@@ -27,7 +27,8 @@ typedef std::int16_t int_16;
 
 // ---- Set-up and the parsing lock --------------------------------------------------------------
 
-// Serialises the RPM library's parsing among threads; created with the value 1 by rpminit.
+// Serialises the RPM library's shared steps among threads (making transaction sets, parsing
+// versions); created with the value 1 by rpminit.
 extern sem_t rpm_mutex;
 
 // Sends the RPM library's messages to the log (rpm_messages.h), loads its default
@@ -54,6 +55,13 @@ struct TransactionSetRelease {
     void operator()(rpmts ts) const { rpmtsFree(ts); }
 };
 using TransactionSetHandle = std::unique_ptr<std::remove_pointer_t<rpmts>, TransactionSetRelease>;
+
+// A transaction set for reading package files in the calling thread: with the library's default
+// checks, or with `unchecked` without checking digests or signatures. It is made under
+// rpm_mutex with its keyring loaded, the one step of reading a package file that touches what
+// the library shares among transaction sets; each thread then reads headers with its own
+// transaction set without the lock.
+TransactionSetHandle packageReader(bool unchecked = false);
 
 // ---- Reading headers --------------------------------------------------------------------------
 

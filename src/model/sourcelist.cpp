@@ -128,7 +128,7 @@ int addToSourceHeaderList(headerSourceList** headersourcelist, configTag* ct, in
     const int level = altrepository == -1 ? 0 : altrepository;
     const char* dir =
         own ? ct->repository_source_dir : ct->repository[altrepository]->repository_source_dir;
-    TransactionSetHandle ts(rpmtsCreate());
+    const TransactionSetHandle ts = packageReader();
 
     logmsg(LOGMSG_DEBUG, "scanning source directory '%s' (%d)", dir, level);
     const PackageListing listing(dir, sourcerpmselector);

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "file_contents.h"
 #include "headerlist.h"
@@ -158,6 +162,47 @@ TEST(GetHeader, DamagedOrMissingFilesAreUnreadable) {
         EXPECT_EQ(read.result, HEADER_UNREADABLE) << file;
         EXPECT_FALSE(read.header) << file;
     }
+}
+
+// Threads read headers at once, each with a transaction set of its own: each gets the reason of
+// its own file, never a message another thread's read logged meanwhile, and the packages among
+// them read whole.
+TEST(GetHeader, ThreadsReadingAtOnceEachGetTheReasonOfTheirOwnFile) {
+    TempDir dir;
+    const auto package = readFile(ovfixPackage());
+    const std::filesystem::path files[] = {
+        ovfixPackage(),
+        dir.write("truncated.rpm", package.substr(0, package.size() / 2)),
+        dir.write("lead-only.rpm", package.substr(0, 96)),
+        dir.write("garbage.rpm", std::string(5000, '\x5a')),
+    };
+    const auto read = [](const TransactionSetHandle& ts, const std::filesystem::path& file) {
+        rpmts raw = ts.get();
+        Header h = nullptr;
+        std::string reason;
+        const int result = getHeaderWithReason(&raw, file.c_str(), &h, &reason);
+        const HeaderHandle header(h);
+        return std::make_pair(result, result == HEADER_READ ? nameOf(h) : reason);
+    };
+    std::vector<std::pair<int, std::string>> alone;
+    for (const auto& file : files)
+        alone.push_back(read(packageReader(), file));
+    ASSERT_EQ(alone[0], std::make_pair(HEADER_READ, std::string("ovfix")));
+    ASSERT_NE(alone[1].second, alone[2].second) << "two damaged files with distinct reasons";
+
+    std::vector<std::vector<std::pair<int, std::string>>> seen(std::size(files));
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < std::size(files); t++)
+        threads.emplace_back([&, t] {
+            const TransactionSetHandle ts = packageReader();
+            for (int round = 0; round < 200; round++)
+                seen[t].push_back(read(ts, files[t]));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t t = 0; t < std::size(files); t++)
+        for (const auto& result : seen[t])
+            ASSERT_EQ(result, alone[t]) << files[t];
 }
 
 // ---- Tag getters ------------------------------------------------------------------------------
