@@ -178,7 +178,7 @@ test("what was not found is one sentence with a way back", async () => {
     assert.equal(text, `${sentence} ${back}`, request);
     await afterReply(tab, () => tab.locator("#queryreply a", { hasText: back }).click());
     if (back === "Back to the root directory")
-      assert.match(await tab.locator("#queryreply").innerText(), /^\[ROOT\]/);
+      assert.match(await tab.locator("#queryreply").innerText(), /^Files of devel \(x86_64\)\n\[ROOT\]\n/);
     else
       assert.equal((await tab.locator("#queryreply").innerText()).trim(), "", "the search form alone");
     assert.equal(await tab.locator("#query").count(), 1);
