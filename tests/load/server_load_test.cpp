@@ -50,7 +50,9 @@ const Request requests[] = {
     {"source", "repository=orvale2&package=mc", "Changelog"},
     {"special", "query=$latest$devel", "warning-icon.png"},
     {"special", "query=$latest$orvale3", "pkgup.png"},
-    {"files", "repository=devel&arch=x86_64&path=/usr/bin", "Provider(s): bash"},
+    {"files", "repository=devel&arch=x86_64&path=/usr/bin",
+     "Provider(s): <a href=#reply "
+     "onclick='ovelyn_request(\"repository=devel&package=bash&arch=x86_64\")'>bash</a>"},
     {"files", "repository=orvale3&path=/usr/lib", "libz.so.1"},
     {"files", "repository=devel&arch=i586&path=/", "<querystatus>"},
 };
