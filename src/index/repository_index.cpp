@@ -181,7 +181,10 @@ void buildArchitecture(RepositoryWrite& w, TaskPool& pool, int arch, BinaryListi
                       [&](DatabaseFile& file) {
                           writeFileListDatabase(file, w.ct, arch);
                           releaseFileTree(w.ct, arch);
+#ifndef __SANITIZE_ADDRESS__
+                          // glibc's heap only: the sanitizer's allocator is another.
                           malloc_trim(0);
+#endif
                       });
     });
 }
