@@ -1,4 +1,5 @@
 // The per-architecture sorted lists of file owner user and group names, numbered from 1.
+#include <cstdlib>
 #include <cstring>
 
 #include "headerlist.h"
@@ -28,6 +29,17 @@ template <class Owner> Owner* findOrCreateOwnerName(Owner** first, const char* n
     return made;
 }
 
+// Frees the list at `*first` with its names.
+template <class Owner> void releaseOwnerNames(Owner** first) {
+    for (Owner* owner = *first; owner;) {
+        Owner* next = owner->next;
+        std::free(owner->name);
+        std::free(owner);
+        owner = next;
+    }
+    *first = nullptr;
+}
+
 } // namespace
 
 fileUserList* findOrCreateFileUserListEntry(fileUserList** first, const char* name, int arch) {
@@ -36,4 +48,9 @@ fileUserList* findOrCreateFileUserListEntry(fileUserList** first, const char* na
 
 fileGroupList* findOrCreateFileGroupListEntry(fileGroupList** first, const char* name, int arch) {
     return findOrCreateOwnerName(first, name, fileGroupId[arch]);
+}
+
+void releaseFileOwners(configTag* ct, int arch) {
+    releaseOwnerNames(&ct->fileuserlist[arch]);
+    releaseOwnerNames(&ct->filegrouplist[arch]);
 }

@@ -151,4 +151,5 @@ void releaseFileTree(configTag* ct, int arch) {
     ct->filetree[arch] = nullptr;
     ct->filetreeroot[arch] = nullptr;
     forgetFileTreeLookups(arch);
+    releaseFileOwners(ct, arch);
 }

@@ -193,8 +193,9 @@ fileTree* findOrCreateFileTreeEntry(fileTree** first, const char* findname, int 
 // tree grows (a later lookup walks the list and maps it again).
 void forgetFileTreeLookups(int arch);
 
-// Frees the file tree of `arch` and the file lists of its packages (their filenamecount becomes
-// 0), for a writer that has written them out and reads them no more.
+// Frees the file tree of `arch`, the file lists of its packages (their filenamecount becomes
+// 0) and the owner names they point to, for a writer that has written them out and reads them
+// no more.
 void releaseFileTree(configTag* ct, int arch);
 
 // The node of "/" itself in `arch`'s tree (ct->filetreeroot[arch]), made on first use: its name
@@ -204,6 +205,8 @@ fileTree* findOrCreateFileTreeRoot(configTag* ct, int arch);
 
 fileUserList* findOrCreateFileUserListEntry(fileUserList** first, const char* name, int arch);
 fileGroupList* findOrCreateFileGroupListEntry(fileGroupList** first, const char* name, int arch);
+// Frees the owner name lists of `arch` (ct->fileuserlist, ct->filegrouplist).
+void releaseFileOwners(configTag* ct, int arch);
 
 // Source package list.
 
