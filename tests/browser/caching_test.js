@@ -136,8 +136,8 @@ test("with a max-age the page works as without it, and the program's replies car
     assert.match(exchange.headers.etag, /^"[^"]+"$/, exchange.url);
     assert.ok(Date.parse(exchange.headers["last-modified"]) > 0, exchange.url);
   }
-  // The first step's view reply is the empty request's, and so are the repositories the page
-  // asks for on each load: they read no database.
+  // The first step's view is the empty request, and the page asks for the repositories
+  // (format=json) on each load: neither reads a database.
   for (const exchange of withAge.flatMap((step) => step.all).filter((e) => !/[?&](query|package)=/.test(e.url)))
     assert.equal(exchange.headers["cache-control"], "no-cache", exchange.url);
   for (const exchange of without.flatMap((step) => step.all))
