@@ -29,12 +29,14 @@ function accepts(port) {
 }
 
 // Resolves to { url, pid, stop() } once the server accepts connections (within 10 s); rejects
-// with the server's own words when it does not come up.
-async function startDemoServer(siteDir) {
+// with the server's own words when it does not come up. With `cacheMaxAge` (seconds) the
+// program adds caching headers to its replies.
+async function startDemoServer(siteDir, { cacheMaxAge } = {}) {
   const port = await freePort();
-  const child = spawn(serveScript, ["--server", serverKind, "--port", String(port), siteDir], {
-    stdio: ["ignore", "ignore", "pipe"],
-  });
+  const cacheArguments = cacheMaxAge === undefined ? [] : ["--cache-max-age", String(cacheMaxAge)];
+  const child = spawn(serveScript,
+                      ["--server", serverKind, "--port", String(port), ...cacheArguments, siteDir],
+                      { stdio: ["ignore", "ignore", "pipe"] });
   let errors = "";
   child.stderr.on("data", (chunk) => { errors += chunk; });
   const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
