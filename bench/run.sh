@@ -134,7 +134,8 @@ fastcgi_sections() {
 package_pages_before() {
     echo "== package pages against $BEFORE_COMMIT (tarnwick-parents.conf: devel with two parents)"
     cp "$DIST/tarnwick-parents.conf" "$BENCH/tarnwick.conf"
-    bash "$ROOT/bench/package_pages_before.sh" "$BENCH" "$OVELYN" "$HELLO" "$BEFORE_COMMIT" \
+    bash "$ROOT/bench/package_pages_before.sh" "$BENCH" "$OVELYN" "$HELLO" \
+        "$TREE/bench/bench_schema_floor" "$BEFORE_COMMIT" \
         $((RUNS * 20)) "$ROUNDS" "$package" "$source_package"
 }
 
