@@ -2,7 +2,7 @@
 # Times whole CGI requests of the real `ovelyn` binary as processes against yardsticks, over a
 # generated distribution-scale repository, and prints the median times and their ratios.
 #
-#   bench/run.sh [--scale F] [--runs N] [--rounds N] [--fastcgi-only]
+#   bench/run.sh [--scale F] [--runs N] [--rounds N] [--fastcgi-only | --package-pages-only]
 #
 # Everything lives in $BENCH_DIR (default build-bench/ of the tree): the generated distribution
 # in dist/, a Release build tree in tree/ whose CGI reads $BENCH_DIR/tarnwick.conf, the shell
@@ -17,6 +17,10 @@
 # 1.5x hello; every search within 50x hello, and within 1.3x from 2,000,000 to 4,000,000 files per
 # architecture; the plain statements within 1.2x of the shell.
 #
+# The binary and source package pages are also timed against the CGI of $BEFORE_COMMIT (default
+# 5a023c9, the pages before their versions grid and dependency links), built from that commit
+# (bench/package_pages_before.sh). Target: within 1.3x. --package-pages-only runs only these.
+#
 # Last, the program as a lasting FastCGI process (bench/fastcgi_pages.py): each page kind and
 # every search against hello, request and run alternating, and the process's resident size;
 # then lighttpd with the CGI against nginx with FastCGI processes, eight clients
@@ -28,14 +32,18 @@ BENCH=${BENCH_DIR:-$ROOT/build-bench}
 SCALE=1
 RUNS=5
 FASTCGI_ONLY=0
+PACKAGE_PAGES_ONLY=0
 ROUNDS=4
+BEFORE_COMMIT=${BEFORE_COMMIT:-5a023c9}
 while [ $# -gt 0 ]; do
     case $1 in
         --scale) SCALE=$2; shift 2 ;;
         --runs) RUNS=$2; shift 2 ;;
         --rounds) ROUNDS=$2; shift 2 ;;
         --fastcgi-only) FASTCGI_ONLY=1; shift ;;
-        *) echo "usage: $0 [--scale F] [--runs N] [--rounds N] [--fastcgi-only]" >&2; exit 2 ;;
+        --package-pages-only) PACKAGE_PAGES_ONLY=1; shift ;;
+        *) echo "usage: $0 [--scale F] [--runs N] [--rounds N] [--fastcgi-only | --package-pages-only]" >&2
+           exit 2 ;;
     esac
 done
 
@@ -122,8 +130,21 @@ fastcgi_sections() {
         "repository=devel&arch=i586&path=$deep" "" -- "${mix_searches[@]}"
 }
 
+# The package pages against those of $BEFORE_COMMIT (tarnwick-parents.conf).
+package_pages_before() {
+    echo "== package pages against $BEFORE_COMMIT (tarnwick-parents.conf: devel with two parents)"
+    cp "$DIST/tarnwick-parents.conf" "$BENCH/tarnwick.conf"
+    bash "$ROOT/bench/package_pages_before.sh" "$BENCH" "$OVELYN" "$HELLO" \
+        "$TREE/bench/bench_schema_floor" "$BEFORE_COMMIT" \
+        $((RUNS * 20)) "$ROUNDS" "$package" "$source_package"
+}
+
 if [ "$FASTCGI_ONLY" = 1 ]; then
     fastcgi_sections
+    exit 0
+fi
+if [ "$PACKAGE_PAGES_ONLY" = 1 ]; then
+    package_pages_before
     exit 0
 fi
 
@@ -371,6 +392,7 @@ measure $((RUNS * 20)) source "repository=devel&package=$source_package" \
     ovelyn "$OVELYN" hello "$HELLO"
 summary source ovelyn hello -
 echo "  (source package $source_package)"
+package_pages_before
 
 # $latest$devel: each of its nine files attached once. Target: within 20 ms (the hello line
 # gives the process floor of the same run).

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -14,6 +15,27 @@ int sign(int value) {
 
 const char* orEmpty(const char* text) {
     return text ? text : "";
+}
+
+bool allDigits(const char* text) {
+    if (!*text) return false;
+    for (; *text; ++text)
+        if (*text < '0' || *text > '9') return false;
+    return true;
+}
+
+// Two texts of decimal digits alone are one numeric segment each, which rpmvercmp compares as
+// numbers of any length: nothing for any other pair.
+std::optional<int> compareNumbers(const char* a, const char* b) {
+    if (!allDigits(a) || !allDigits(b)) return std::nullopt;
+    while (*a == '0')
+        ++a;
+    while (*b == '0')
+        ++b;
+    const std::size_t lengthA = std::strlen(a);
+    const std::size_t lengthB = std::strlen(b);
+    if (lengthA != lengthB) return lengthA > lengthB ? 1 : -1;
+    return sign(std::strcmp(a, b));
 }
 
 } // namespace
@@ -41,7 +63,14 @@ int VersionComparator::compare(const char* a, const char* b) const {
 }
 
 int compareVersionTexts(const char* a, const char* b) {
-    static const VersionComparator comparator("librpmio.so.9");
+    a = orEmpty(a);
+    b = orEmpty(b);
+    // Equal texts and plain numbers are settled without the library, whose loading (librpmio
+    // and the libraries it needs) costs a page more than the rest of its statements.
+    if (std::strcmp(a, b) == 0) return 0;
+    if (const std::optional<int> order = compareNumbers(a, b)) return *order;
+    // Loaded once and kept for the life of the process: unloading it at exit only costs time.
+    static const VersionComparator& comparator = *new VersionComparator("librpmio.so.9");
     return comparator.compare(a, b);
 }
 

@@ -24,7 +24,9 @@ class VersionComparator {
     Compare rpmvercmp_ = nullptr;
 };
 
-// VersionComparator::compare with librpmio.so.9, loaded on the first call of the process.
+// VersionComparator::compare with librpmio.so.9, loaded on the first call of the process that
+// needs it: equal texts, and two texts of decimal digits alone (compared as numbers, as
+// rpmvercmp compares them), need no library.
 int compareVersionTexts(const char* a, const char* b);
 
 // 1 when the package (e1, v1, r1) is newer than (e2, v2, r2), -1 when it is older, 0 when both

@@ -34,6 +34,33 @@ TEST(CompareVersionTexts, FollowsRpmSegmentOrder) {
             << (c.a ? c.a : "(null)") << " vs " << (c.b ? c.b : "(null)");
 }
 
+// Equal texts and texts of digits alone are settled without the library: each must agree with
+// the library's own answer.
+TEST(CompareVersionTexts, SettlesNumbersAndEqualTextsAsTheLibraryDoes) {
+    const VersionComparator library("librpmio.so.9");
+    ASSERT_TRUE(library.loaded());
+    const TextCase cases[] = {
+        {"7", "6", 1},
+        {"6", "7", -1},
+        {"10", "9", 1},
+        {"9", "10", -1},
+        {"007", "7", 0},
+        {"0", "00", 0},
+        {"100", "099", 1},
+        {"12345678901234567890", "12345678901234567889", 1},
+        {"2", "10", -1},
+        {"3.28", "3.28", 0},
+        {"1.0~rc1", "1.0~rc1", 0},
+        {"7", "7a", -1},
+        {"7a", "7", 1},
+        {"1", "", 1},
+    };
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(sign(compareVersionTexts(c.a, c.b)), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ(sign(library.compare(c.a, c.b)), c.expected) << c.a << " vs " << c.b;
+    }
+}
+
 TEST(VersionComparator, MissingLibraryReportsOnceAndComparesTextsAsBytes) {
     CaptureStderr();
     const VersionComparator comparator("libovelyn-no-such-library.so.0");
