@@ -1,5 +1,7 @@
 // The per-architecture tree of packaged paths: one node per path component, siblings sorted by
-// name, numbered 0, 1, 2 ... per architecture.
+// name, numbered 0, 1, 2 ... per architecture. The nodes, their names and their provider arrays
+// are taken from one arena per architecture (most of a large repository's model, millions of
+// small records) and freed together.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +14,14 @@
 
 #include "headerlist.h"
 #include "model_records.h"
+#include "record_arena.h"
 
 namespace {
 
 long fileTreeId[ARCHS_PER_REPOSITORY]; // the next id of each architecture
+
+// The memory of each architecture's tree, used only by that architecture's build and writer.
+RecordArena treeMemory[ARCHS_PER_REPOSITORY];
 
 constexpr std::size_t COMPONENT_MAX = 1023;
 
@@ -71,9 +77,10 @@ void mapLongList(fileTree** first, int arch) {
 fileTree* findOrCreateFileTreeRoot(configTag* ct, int arch) {
     fileTree*& root = ct->filetreeroot[arch];
     if (root) return root;
-    root = newRecord<fileTree>();
+    root = treeMemory[arch].record<fileTree>();
     if (!root) return nullptr;
-    root->name = xstrdup("");
+    root->name = treeMemory[arch].copy("");
+    if (!root->name) return nullptr;
     root->id = fileTreeId[arch]++;
     return root;
 }
@@ -85,9 +92,10 @@ fileTree* findOrCreateFileTreeBrother(fileTree** first, const char* findname, in
     if (!mapped) place = walkSiblings(first, findname, &steps);
     if (*place && std::strcmp((*place)->name, findname) == 0) return *place;
 
-    auto* made = newRecord<fileTree>();
+    auto* made = treeMemory[arch].record<fileTree>();
     if (!made) return nullptr;
-    made->name = xstrdup(findname);
+    made->name = treeMemory[arch].copy(findname);
+    if (!made->name) return nullptr;
     made->id = fileTreeId[arch]++;
     made->next = *place;
     *place = made;
@@ -120,6 +128,20 @@ fileTree* findOrCreateFileTreeEntry(fileTree** first, const char* findname, int 
     }
 }
 
+bool addFileTreeProvider(fileTree* entry, headerList* pkg, int arch) {
+    const int count = entry->numproviders;
+    // The array's capacity is the smallest power of two not below its count: full at 1, 2, 4 ...
+    if (count == 0 || (count & (count - 1)) == 0) {
+        auto** grown = treeMemory[arch].record<headerList*>(count ? 2 * count : 1);
+        if (!grown) return false;
+        std::copy(entry->provider, entry->provider + count, grown);
+        entry->provider = grown;
+    }
+    entry->provider[count] = pkg;
+    entry->numproviders = count + 1;
+    return true;
+}
+
 void forgetFileTreeLookups(int arch) {
     longLists[arch] = {};
 }
@@ -135,20 +157,8 @@ void releaseFileTree(configTag* ct, int arch) {
         pkg->filegroup = nullptr;
         pkg->filenamecount = 0;
     }
-    std::vector<fileTree*> nodes;
-    if (ct->filetreeroot[arch]) nodes.push_back(ct->filetreeroot[arch]);
-    for (fileTree* node = ct->filetree[arch]; node; node = node->next)
-        nodes.push_back(node);
-    while (!nodes.empty()) {
-        fileTree* node = nodes.back();
-        nodes.pop_back();
-        for (fileTree* child = node->firstchild; child; child = child->next)
-            nodes.push_back(child);
-        std::free(node->name);
-        std::free(node->provider);
-        std::free(node);
-    }
     ct->filetree[arch] = nullptr;
     ct->filetreeroot[arch] = nullptr;
     forgetFileTreeLookups(arch);
+    treeMemory[arch].release();
 }
