@@ -26,8 +26,10 @@ RecordArena treeMemory[ARCHS_PER_REPOSITORY];
 constexpr std::size_t COMPONENT_MAX = 1023;
 
 // Sibling lists longer than this get an ordered map of their names, so that a directory with
-// thousands of entries is not walked from its first entry for each new one.
-constexpr int LONG_SIBLING_LIST = 32;
+// thousands of entries is not walked from its first entry for each new one. A map costs about 64
+// bytes an entry until the architecture is read, as much as the entry itself: walking up to 64
+// names is cheaper than mapping the many directories of a few dozen files.
+constexpr int LONG_SIBLING_LIST = 64;
 
 // The map of one long sibling list, valid while the list's head is still `head`.
 struct SiblingLookup {
