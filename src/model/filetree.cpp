@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <map>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -25,17 +23,21 @@ RecordArena treeMemory[ARCHS_PER_REPOSITORY];
 
 constexpr std::size_t COMPONENT_MAX = 1023;
 
-// Sibling lists longer than this get an ordered map of their names, so that a directory with
-// thousands of entries is not walked from its first entry for each new one. A map costs about 64
-// bytes an entry until the architecture is read, as much as the entry itself: walking up to 64
-// names is cheaper than mapping the many directories of a few dozen files.
-constexpr int LONG_SIBLING_LIST = 64;
+// Sibling lists longer than this get a sorted index of their entries, so that a directory with
+// thousands of entries is not walked from its first entry for each new one.
+constexpr int LONG_SIBLING_LIST = 32;
 
-// The map of one long sibling list, valid while the list's head is still `head`.
+// The index of one long sibling list, valid while the list's head is still `head`: its entries in
+// name order, 8 bytes each (the index lives until the architecture is read, and a large tree has
+// many directories of a few dozen files).
 struct SiblingLookup {
     fileTree* head = nullptr;
-    std::map<std::string_view, fileTree*> byName;
+    std::vector<fileTree*> byName;
 };
+
+bool sortsBefore(const fileTree* entry, const char* name) {
+    return std::strcmp(entry->name, name) < 0;
+}
 
 // Per architecture, used only by that architecture's build: the long sibling lists, by the
 // address of the slot that heads them.
@@ -52,18 +54,19 @@ fileTree** walkSiblings(fileTree** from, const char* findname, int* steps) {
     return place;
 }
 
-// The place of `findname` in the long list headed by `first`, through its map; null when the
-// list has no valid map.
+// The place of `findname` in the long list headed by `first`, through its index; null when the
+// list has no valid index.
 fileTree** mappedPlace(fileTree** first, const char* findname, int arch) {
     auto found = longLists[arch].find(first);
     if (found == longLists[arch].end()) return nullptr;
     SiblingLookup& lookup = found->second;
-    if (lookup.head != *first) { // the list was emptied or changed behind the map
+    if (lookup.head != *first) { // the list was emptied or changed behind the index
         longLists[arch].erase(found);
         return nullptr;
     }
-    auto after = lookup.byName.lower_bound(findname);
-    return after == lookup.byName.begin() ? first : &std::prev(after)->second->next;
+    const auto after =
+        std::lower_bound(lookup.byName.begin(), lookup.byName.end(), findname, sortsBefore);
+    return after == lookup.byName.begin() ? first : &(*std::prev(after))->next;
 }
 
 void mapLongList(fileTree** first, int arch) {
@@ -71,7 +74,7 @@ void mapLongList(fileTree** first, int arch) {
     lookup.head = *first;
     lookup.byName.clear();
     for (fileTree* entry = *first; entry; entry = entry->next)
-        lookup.byName.emplace_hint(lookup.byName.end(), entry->name, entry);
+        lookup.byName.push_back(entry);
 }
 
 } // namespace
@@ -103,7 +106,9 @@ fileTree* findOrCreateFileTreeBrother(fileTree** first, const char* findname, in
     *place = made;
     if (mapped) {
         SiblingLookup& lookup = longLists[arch][first];
-        lookup.byName.emplace(made->name, made);
+        lookup.byName.insert(
+            std::lower_bound(lookup.byName.begin(), lookup.byName.end(), made->name, sortsBefore),
+            made);
         lookup.head = *first;
     } else if (steps > LONG_SIBLING_LIST) {
         mapLongList(first, arch);
