@@ -21,7 +21,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CMAKE_ARGS ?=
 
-DEB_PACKAGES = g++ cmake make pkg-config libsqlite3-dev librpm-dev zlib1g-dev libiberty-dev \
+DEB_PACKAGES = g++ cmake make pkg-config libsqlite3-dev librpm-dev zlib1g-dev libzstd-dev libiberty-dev \
                gettext libgtest-dev googletest rpm libxml2-dev sqlite3 hyperfine locales python3 \
                gpg gpg-agent gpgconf patch cpio time createrepo-c \
                lighttpd nginx spawn-fcgi rsync chromium nodejs \

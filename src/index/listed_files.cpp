@@ -66,7 +66,7 @@ const std::vector<ListedPackageFile>& ListedFiles::of(int arch) const {
     return parts_[arch + 1].files;
 }
 
-const std::map<std::string, std::string>& ListedFiles::headersOf(int arch) const {
+const std::map<std::string, KeptHeader>& ListedFiles::headersOf(int arch) const {
     std::lock_guard<std::mutex> hold(lock_);
     return parts_[arch + 1].headers;
 }
@@ -89,14 +89,15 @@ void ListedFiles::onHeaderRead(const configTag* ct, int arch, const char* path, 
     if (file.compare(0, dir.size(), dir) != 0) return;
     // A header taken from the records is recorded again as it was.
     const std::string* recorded = recordedPackages ? recordedPackages->headerImage(file) : nullptr;
-    std::string exported = recorded ? *recorded : recordedImage(h, arch);
-    if (exported.empty()) return;
+    KeptHeader kept =
+        recorded ? KeptHeader::recorded(*recorded) : KeptHeader::packed(recordedImage(h, arch));
+    if (kept.empty()) return;
     std::lock_guard<std::mutex> hold(listed->lock_);
-    listed->parts_[arch + 1].headers[file.substr(dir.size())] = std::move(exported);
+    listed->parts_[arch + 1].headers[file.substr(dir.size())] = std::move(kept);
 }
 
 void writePackageFiles(DatabaseFile& file, const std::vector<ListedPackageFile>& files,
-                       const std::map<std::string, std::string>& headers,
+                       const std::map<std::string, KeptHeader>& headers,
                        const std::map<std::string, const std::string*>* specs) {
     Insert insert(file, specs ? "INSERT INTO package_files (file, size, mtime_ns, name, arch, "
                                 "epoch, version, release, buildtime, header, spec) "
@@ -114,7 +115,7 @@ void writePackageFiles(DatabaseFile& file, const std::vector<ListedPackageFile>&
             insert.null().null().null().null().null().null();
         }
         const auto header = headers.find(listed.file);
-        header == headers.end() ? insert.null() : insert.blob(header->second);
+        header == headers.end() ? insert.null() : insert.blob(header->second.image());
         if (specs) {
             const auto spec = specs->find(listed.file);
             spec == specs->end() ? insert.null() : insert.blob(*spec->second);

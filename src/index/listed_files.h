@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_header.h"
 #include "newest_builds.h"
 
 class DatabaseFile;
@@ -25,12 +26,12 @@ class ListedFiles {
     // empty until that list is built.
     const std::vector<ListedPackageFile>& of(int arch) const;
     // The headers read in full of list `arch`, as exported images by entry name.
-    const std::map<std::string, std::string>& headersOf(int arch) const;
+    const std::map<std::string, KeptHeader>& headersOf(int arch) const;
 
   private:
     struct Part {
         std::vector<ListedPackageFile> files;
-        std::map<std::string, std::string> headers;
+        std::map<std::string, KeptHeader> headers;
     };
     static void onListed(const configTag* ct, int arch, const char* dir,
                          const std::vector<ListedPackageFile>& files);
@@ -44,5 +45,5 @@ class ListedFiles {
 // Fills the table package_files of `file` with `files`, each with its header from `headers`
 // and (for a source database) its spec file from `specs`, by entry name.
 void writePackageFiles(DatabaseFile& file, const std::vector<ListedPackageFile>& files,
-                       const std::map<std::string, std::string>& headers,
+                       const std::map<std::string, KeptHeader>& headers,
                        const std::map<std::string, const std::string*>* specs = nullptr);

@@ -153,8 +153,7 @@ bool registerFiles(BinaryListBuild& build, headerList* pkg, const HeaderLists& l
         const bool present =
             entry->numproviders > 0 && entry->provider[entry->numproviders - 1] == pkg;
         if (entry->numproviders < 0 || present) continue;
-        if (!appendEntry(&entry->provider, entry->numproviders, pkg)) return false;
-        entry->numproviders++;
+        if (!addFileTreeProvider(entry, pkg, arch)) return false;
     }
     return true;
 }

@@ -189,13 +189,18 @@ fileTree* findOrCreateFileTreeBrother(fileTree** first, const char* findname, in
 // ancestors; a path of at most one character gives `*first`.
 fileTree* findOrCreateFileTreeEntry(fileTree** first, const char* findname, int arch);
 
+// Adds `pkg` to the providers of `entry` of `arch`'s tree (counted in numproviders); false when
+// memory runs out.
+bool addFileTreeProvider(fileTree* entry, headerList* pkg, int arch);
+
 // Drops the name lookups of the long sibling lists of `arch`'s tree, which serve only while the
 // tree grows (a later lookup walks the list and maps it again).
 void forgetFileTreeLookups(int arch);
 
 // Frees the file tree of `arch`, the file lists of its packages (their filenamecount becomes
 // 0) and the owner names they point to, for a writer that has written them out and reads them
-// no more.
+// no more. The nodes of every tree built for architecture slot `arch` share one arena and are
+// freed together: one repository's model at a time.
 void releaseFileTree(configTag* ct, int arch);
 
 // The node of "/" itself in `arch`'s tree (ct->filetreeroot[arch]), made on first use: its name

@@ -204,6 +204,22 @@ TEST(FileTree, ComponentsAreCutAt1023Characters) {
     EXPECT_EQ(std::strlen(a->name), 1023u);
 }
 
+TEST(FileTree, ProvidersKeepTheirOrderAcrossTheArraysGrowth) {
+    static fileTree* root = nullptr;
+    fileTree* shared = findOrCreateFileTreeEntry(&root, "/usr/share/doc", TREE_ARCH);
+    fileTree* other = findOrCreateFileTreeEntry(&root, "/usr/share/man", TREE_ARCH);
+    std::vector<headerList> packages(70);
+    for (headerList& pkg : packages) { // the other entry's arrays grow in between
+        ASSERT_TRUE(addFileTreeProvider(shared, &pkg, TREE_ARCH));
+        ASSERT_TRUE(addFileTreeProvider(other, &packages[0], TREE_ARCH));
+    }
+    ASSERT_EQ(shared->numproviders, 70);
+    for (int i = 0; i < 70; i++)
+        EXPECT_EQ(shared->provider[i], &packages[i]) << i;
+    for (int i = 0; i < 70; i++)
+        EXPECT_EQ(other->provider[i], &packages[0]) << i;
+}
+
 TEST(OwnerNames, SortedWithIdsFromOnePerArchitecture) {
     static fileUserList* users = nullptr;
     static fileGroupList* groups = nullptr;
