@@ -6,12 +6,15 @@ for each request; then the peak and steady resident size of the process.
     fastcgi_pages.py OVELYN HELLO RUNS NAME=TARGET=QUERY_STRING ...
 
 TARGET is the largest ratio to hello that is wanted ("-" for none), or a time such as "5ms"
-that the FastCGI median should stay within. The process is started the FastCGI way (its
-standard input a listening socket) with the environment a CGI gets in bench/run.sh, and gets
-the same CGI variables in each request. After the timed requests, the process answers every
+that the FastCGI median should stay within. QUERY_STRING may be several query strings parted by
+spaces (one page kind over many packages): the requests, timed and steady, then take them in
+turn, and each hello run gets the query string of the request before it. The process is started
+the FastCGI way (its standard input a listening socket) with the environment a CGI gets in
+bench/run.sh, and gets the same CGI variables in each request. After the timed requests, the process answers every
 request of the list over and over until it has answered STEADY_REQUESTS (default 20000) in
 all: the steady resident size is the one at the end, printed with the one after the first
 twentieth and the peak (VmHWM)."""
+import itertools
 import os
 import statistics
 import sys
@@ -64,15 +67,18 @@ def status_kib(process, field):
 
 def main():
     ovelyn, hello, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    requests = [argument.split("=", 2) for argument in sys.argv[4:]]
+    requests = [(name, target, itertools.cycle(queries.split(" ")))
+                for name, target, queries in (argument.split("=", 2) for argument in sys.argv[4:])]
     process = FastCgiProcess(ovelyn, os.path.dirname(ovelyn), ENVIRONMENT)
     try:
-        for name, target, query in requests:
+        for name, target, queries in requests:
             for _ in range(2):  # warm-up: the schema read, the page cache
+                query = next(queries)
                 fastcgi_request(process, query)
                 hello_run(hello, query)
             fastcgi_times, hello_times = [], []
             for _ in range(runs):
+                query = next(queries)
                 fastcgi_times.append(timed(lambda: fastcgi_request(process, query)))
                 hello_times.append(timed(lambda: hello_run(hello, query)))
             f, h = statistics.median(fastcgi_times), statistics.median(hello_times)
@@ -82,7 +88,7 @@ def main():
         total = int(os.environ.get("STEADY_REQUESTS", "20000"))
         early = None
         for n in range(total):
-            fastcgi_request(process, requests[n % len(requests)][2])
+            fastcgi_request(process, next(requests[n % len(requests)][2]))
             if n + 1 == total // 20:
                 early = status_kib(process, "VmRSS")
         print(f"  one FastCGI process, {total} requests of the list above: resident "

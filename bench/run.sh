@@ -85,9 +85,16 @@ query_string() {
     echo "query=$encoded&search_x86_64=true${2-$FILES_SOURCES}"
 }
 
-# The first binary and source package, and the deepest directory that has entries.
+# The first binary and source package, 400 of each spread over the repository (the FastCGI
+# process's pages take them in turn), and the deepest directory that has entries.
 package=$(sqlite3 "$DIST/devel-i586.db" "SELECT name FROM packages WHERE id = 1")
 source_package=$(sqlite3 "$DIST/devel-sources.db" "SELECT name FROM sources WHERE id = 1")
+spread_pages() { # DATABASE TABLE PREFIX SUFFIX: the query strings, parted by spaces
+    sqlite3 "$1" "SELECT '$3' || name || '$4' FROM $2
+        WHERE id % ((SELECT count(*) FROM $2) / 400) = 1 ORDER BY id LIMIT 400" | paste -sd' '
+}
+packages=$(spread_pages "$DIST/devel-i586.db" packages "repository=devel&package=" "&arch=i586")
+source_packages=$(spread_pages "$DIST/devel-sources.db" sources "repository=devel&package=" "")
 deep=$(sqlite3 "$DIST/devel-i586-files.db" "
     WITH RECURSIVE walk(id, path, depth) AS (
         SELECT id, '/' || name, 1 FROM files WHERE parent = -1
@@ -111,8 +118,9 @@ fastcgi_sections() {
     cp "$DIST/tarnwick-parents.conf" "$BENCH/tarnwick.conf"
     python3 "$ROOT/bench/fastcgi_pages.py" "$OVELYN" "$HELLO" $((RUNS * 20)) \
         "empty request=-=" "search form=-=searchbox=true" \
-        "package page=1=repository=devel&package=$package&arch=i586" \
-        "source package page=-=repository=devel&package=$source_package" \
+        "package page, one again and again=-=repository=devel&package=$package&arch=i586" \
+        "package page, 400 in turn=1=$packages" \
+        "source package page, 400 in turn=-=$source_packages" \
         "file browser=-=repository=devel&arch=i586&path=$deep" \
         "\$latest\$devel=5ms=query=%24latest%24devel"
 

@@ -35,8 +35,9 @@ bool isPlainFileName(std::string_view name) {
 // The other packages built from the same source, within this architecture.
 void readRelatedPackages(sqlite3* db, const char* arch, sqlite3_int64 idSource,
                          sqlite3_int64 packageId, BinaryPackageDetails& package) {
-    Statement related(db, "SELECT * FROM packages WHERE id_source=" + std::to_string(idSource) +
-                              " AND NOT id=" + std::to_string(packageId));
+    Statement related(db, "SELECT * FROM packages WHERE id_source=?1 AND NOT id=?2");
+    related.bindInteger(1, idSource);
+    related.bindInteger(2, packageId);
     const int name = related.column("name");
     while (related.step())
         package.related.push_back({optionalText(related.text(name)), arch});
@@ -51,8 +52,7 @@ bool specFileOnDisk(const configTag* ct, const std::string& name) {
 
 // One dependency list of the package: obsoletes, provides or requires.
 struct DependencyList {
-    const char* sqlHead; // statement text before the package id
-    const char* sqlTail; // statement text after the package id
+    const char* sql; // the package id is parameter ?1
     const char* nameColumn;
     const char* nameTable; // origin table of the name column, or null
     const char* versionColumn;
@@ -61,7 +61,8 @@ struct DependencyList {
 
 std::vector<Dependency> readDependencyList(sqlite3* db, const DependencyList& list,
                                            sqlite3_int64 packageId) {
-    Statement rows(db, list.sqlHead + std::to_string(packageId) + list.sqlTail);
+    Statement rows(db, list.sql);
+    rows.bindInteger(1, packageId);
     const int name = rows.column(list.nameColumn, list.nameTable);
     const int version = rows.column(list.versionColumn);
     const int flags = rows.column(list.flagsColumn);
@@ -74,26 +75,17 @@ std::vector<Dependency> readDependencyList(sqlite3* db, const DependencyList& li
 }
 
 void readDependencyLists(sqlite3* db, sqlite3_int64 packageId, BinaryPackageDetails& package) {
-    static constexpr DependencyList obsoletes = {"SELECT * FROM obsoletes WHERE id_package=",
-                                                 "",
-                                                 "obsoletename",
-                                                 nullptr,
-                                                 "obsoleteversion",
+    static constexpr DependencyList obsoletes = {"SELECT * FROM obsoletes WHERE id_package=?1",
+                                                 "obsoletename", nullptr, "obsoleteversion",
                                                  "obsoleteflags"};
     static constexpr DependencyList provides = {
-        "SELECT * FROM provides,provided WHERE provides.id_package=",
+        "SELECT * FROM provides,provided WHERE provides.id_package=?1"
         " AND provided.id=provides.id_provided ORDER BY provided.name",
-        "name",
-        "provided",
-        "provideversion",
-        "provideflags"};
+        "name", "provided", "provideversion", "provideflags"};
     static constexpr DependencyList requirements = {
-        "SELECT * FROM requires,provided WHERE requires.id_package=",
+        "SELECT * FROM requires,provided WHERE requires.id_package=?1"
         " AND provided.id=requires.id_provided ORDER BY provided.name",
-        "name",
-        "provided",
-        "requireversion",
-        "requireflags"};
+        "name", "provided", "requireversion", "requireflags"};
     package.obsoletes = readDependencyList(db, obsoletes, packageId);
     package.provides = readDependencyList(db, provides, packageId);
     for (Dependency& requirement : readDependencyList(db, requirements, packageId))
@@ -108,38 +100,37 @@ struct RepositorySchemas {
 
 // The statement of the packages of a selected repository that require, by name, a capability
 // the package provides, each once; the package itself and any package of its name (?1) are left
-// out. Columns: requiring, flags, version.
-std::string requiringPackagesSql(const RepositorySchemas& r, sqlite3_int64 packageId) {
+// out; the package's id is ?2. Columns: requiring, flags, version.
+std::string requiringPackagesSql(const RepositorySchemas& r) {
     const std::string binary = r.binary + ".";
     return "SELECT P.name AS requiring, Q.requireflags AS flags, Q.requireversion AS version FROM " +
            binary + "packages AS P, " + binary + "requires AS Q, " + binary +
-           "provided AS V, main.provides AS S, main.provided AS U WHERE S.id_package=" +
-           std::to_string(packageId) +
+           "provided AS V, main.provides AS S, main.provided AS U WHERE S.id_package=?2"
            " AND U.id=S.id_provided AND P.id=Q.id_package AND Q.id_provided=V.id"
            " AND V.name=U.name AND P.name<>?1 GROUP BY P.name ORDER BY P.name";
 }
 
 // The statement of the source packages of a selected repository that build-require a capability
 // the package provides, once per capability. Columns as above.
-std::string buildRequiringSourcesSql(const RepositorySchemas& r, sqlite3_int64 packageId) {
+std::string buildRequiringSourcesSql(const RepositorySchemas& r) {
     const std::string sources = r.sources + ".";
     return "SELECT O.name AS requiring, B.buildrequireflags AS flags, B.buildrequireversion AS "
            "version FROM " +
            sources + "sources AS O, " + sources +
-           "buildrequires AS B, main.provides AS S, main.provided AS U WHERE S.id_package=" +
-           std::to_string(packageId) +
+           "buildrequires AS B, main.provides AS S, main.provided AS U WHERE S.id_package=?2"
            " AND U.id=S.id_provided AND O.id=B.id_source AND B.buildrequirename=U.name"
            " ORDER BY O.name";
 }
 
-using RequiringSql = std::string (*)(const RepositorySchemas& r, sqlite3_int64 packageId);
+using RequiringSql = std::string (*)(const RepositorySchemas& r);
 
 // The packages of a selected repository that depend on this one; nothing when there are none.
 void readRequiredIn(sqlite3* db, RequiringSql sql, const configTag* r,
                     const RepositorySchemas& schemas, sqlite3_int64 packageId,
                     const std::string& packageName, std::vector<RequiredIn>& lists) {
-    Statement rows(db, sql(schemas, packageId));
+    Statement rows(db, sql(schemas));
     rows.bind(1, packageName);
+    rows.bindInteger(2, packageId);
     const int name = rows.column("requiring");
     const int flags = rows.column("flags");
     const int version = rows.column("version");
@@ -253,15 +244,16 @@ PageOutcome readPackageSections(const Request& request, const configTag* ct, Ope
                      sourceFile.c_str());
         return PageOutcome::Failed;
     }
-    const std::string sourceSql =
-        "SELECT * FROM sources,packagers WHERE sources.id=" + std::to_string(idSource) +
-        " AND sources.id_packager=packagers.id";
-    Statement source(db, sourceSql);
+    Statement source(db, "SELECT * FROM sources,packagers WHERE sources.id=?1 AND "
+                         "sources.id_packager=packagers.id");
     if (!source) {
-        std::fprintf(stderr, "ERROR: unable to prepare statement for %s; aborting.\n",
-                     sourceSql.c_str());
+        std::fprintf(stderr,
+                     "ERROR: unable to prepare statement for SELECT * FROM sources,packagers "
+                     "WHERE sources.id=%lld AND sources.id_packager=packagers.id; aborting.\n",
+                     static_cast<long long>(idSource));
         return PageOutcome::Failed;
     }
+    source.bindInteger(1, idSource);
     const bool haveSource = source.step();
     auto sourceText = [&](const char* column, const char* table = nullptr) {
         return optionalText(haveSource ? source.text(source.column(column, table)) : nullptr);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,17 +88,33 @@ long long pagesLinkedAhead(long long page) {
     return page >= 7 ? 4 : 10 - page;
 }
 
+// The rows after the page shown that the page links reach: none when the offset of the last
+// page linked would pass any page's offset.
+long long rowsLinkedAhead(const SearchText& text) {
+    if (text.limit <= 0) return 0;
+    const long long page = static_cast<long long>(text.offset) / text.limit + 1;
+    const long long from = static_cast<long long>(text.offset) + text.limit;
+    const long long wanted = pagesLinkedAhead(page) * text.limit;
+    return from + wanted > std::numeric_limits<int>::max() ? 0 : wanted;
+}
+
 // The lists that filled the page shown, which may have rows on the pages after it. Once every
 // list is read, those rows are counted as far as the page links reach, so that no link leads to
 // a page where every list is empty; the largest count decides. The count comes after the lists
 // so that it never takes from their budget; where the budget runs out during the count, the
-// rows counted so far decide.
+// rows counted so far decide. A searched list is counted by reading on past its page with the
+// statements that read the page (rows()).
 class RowsAhead {
   public:
     // What reads the rows of a list from `offset` on, at most `limit` of them, and counts them.
     using Counter = std::function<long long(int limit, int offset)>;
 
-    explicit RowsAhead(const SearchText& text) : text_(text) {}
+    explicit RowsAhead(const SearchText& text) : text_(text), wanted_(rowsLinkedAhead(text)) {}
+
+    // The rows of the searched list `list` of `db` for the page, which read on for the count.
+    std::shared_ptr<SearchRows> rows(sqlite3* db, const search_sql::SearchList& list) const {
+        return std::make_shared<SearchRows>(db, list, text_, wanted_);
+    }
 
     // Notes a list when its `rowsShown` fill the page; `counter` counts its rows of a range.
     void note(std::size_t rowsShown, Counter counter) {
@@ -105,12 +122,12 @@ class RowsAhead {
             filled_.push_back(std::move(counter));
     }
 
-    // Notes the searched list `list` of `db` when its `rowsShown` fill the page.
-    void note(sqlite3* db, const search_sql::SearchList& list, std::size_t rowsShown) {
-        note(rowsShown, [this, db, &list](int limit, int offset) {
-            SearchRows rows(db, list, SearchText{text_.patterns, limit, offset});
+    // Notes a searched list read by rows() when its `rowsShown` fill the page; its rows, which
+    // stand after the page, read on (the range the count asks for is theirs).
+    void note(std::shared_ptr<SearchRows> rows, std::size_t rowsShown) {
+        note(rowsShown, [rows](int, int) {
             long long counted = 0;
-            while (rows.step())
+            while (rows->stepAhead())
                 ++counted;
             return counted;
         });
@@ -118,28 +135,24 @@ class RowsAhead {
 
     // The rows of the largest list after the page shown, up to the last page linked.
     long long count(const SearchBudget& budget) const {
-        if (filled_.empty()) return 0;
-        const long long page = static_cast<long long>(text_.offset) / text_.limit + 1;
+        if (filled_.empty() || wanted_ == 0) return 0;
         const long long from = static_cast<long long>(text_.offset) + text_.limit;
-        const long long wanted = pagesLinkedAhead(page) * text_.limit;
-        if (from + wanted > std::numeric_limits<int>::max()) return 0; // beyond any page's offset
         long long most = 0;
         for (const Counter& counter : filled_) {
-            if (most >= wanted || budget.spent()) break;
-            most = std::max(most, counter(static_cast<int>(wanted), static_cast<int>(from)));
+            if (most >= wanted_ || budget.spent()) break;
+            most = std::max(most, counter(static_cast<int>(wanted_), static_cast<int>(from)));
         }
         return most;
     }
 
   private:
     const SearchText& text_;
+    const long long wanted_; // the rows after the page that the links reach
     std::vector<Counter> filled_;
 };
 
-// The ranked binary packages of one architecture.
-void gatherBinaryPackages(sqlite3* packages, sqlite3* sources, const SearchText& text,
-                          ArchResults& list) {
-    SearchRows rows(packages, search_sql::PACKAGES, text);
+// The ranked binary packages of one architecture, read from `rows`.
+void gatherBinaryPackages(SearchRows& rows, sqlite3* sources, ArchResults& list) {
     const int name = rows.column("name"), version = rows.column("version"),
               release = rows.column("release"), summary = rows.column("summary"),
               description = rows.column("description"), group = rows.column("groupdescr"),
@@ -159,9 +172,8 @@ void gatherBinaryPackages(sqlite3* packages, sqlite3* sources, const SearchText&
     }
 }
 
-// Packages providing a capability whose name contains the text.
-void gatherProvides(sqlite3* packages, const SearchText& text, ArchResults& list) {
-    SearchRows rows(packages, search_sql::PROVIDES, text);
+// Packages providing a capability whose name contains the text, read from `rows`.
+void gatherProvides(SearchRows& rows, ArchResults& list) {
     const int name = rows.column("name", "packages"), version = rows.column("version", "packages"),
               release = rows.column("release", "packages"),
               capability = rows.column("name", "provided");
@@ -177,10 +189,9 @@ FileKind fileKind(sqlite3_int64 flags) {
                             : FileKind::File;
 }
 
-// Packaged files whose base name contains the text, from the architecture's file-list database
-// `files` (no rows when there is none).
-std::vector<FileRow> gatherFiles(sqlite3* files, const SearchText& text) {
-    SearchRows rows(files, search_sql::FILES, text);
+// Packaged files whose base name contains the text, read from `rows` of the architecture's
+// file-list database `files` (no rows when there is none).
+std::vector<FileRow> gatherFiles(SearchRows& rows, sqlite3* files) {
     const char* rel = "packages_files_rel";
     const int name = rows.column("name", rel), version = rows.column("version", rel),
               release = rows.column("release", rel), flags = rows.column("flags", rel),
@@ -236,9 +247,12 @@ void gatherArchitecture(const Request& request, const configTag* ct, const char*
     ArchResults& list = results.archs.emplace_back();
     list.ct = ct;
     list.arch = arch;
+    std::shared_ptr<SearchRows> packageRows, provideRows;
     if (!results.pathSearch) {
-        gatherBinaryPackages(packages, sources, text, list);
-        gatherProvides(packages, text, list);
+        packageRows = ahead.rows(packages, search_sql::PACKAGES);
+        gatherBinaryPackages(*packageRows, sources, list);
+        provideRows = ahead.rows(packages, search_sql::PROVIDES);
+        gatherProvides(*provideRows, list);
     }
     std::size_t otherRows = list.provides.size();
     if (request.search_files) {
@@ -248,8 +262,9 @@ void gatherArchitecture(const Request& request, const configTag* ct, const char*
             results.missing.push_back({"files", ct, arch});
         else if (results.pathSearch)
             gatherPath(files, request, list, ahead);
-        else if ((list.files = gatherFiles(files, text)))
-            ahead.note(files, search_sql::FILES, list.files->size());
+        else if (auto fileRows = ahead.rows(files, search_sql::FILES);
+                 (list.files = gatherFiles(*fileRows, files)))
+            ahead.note(std::move(fileRows), list.files->size());
         if (list.files) otherRows += list.files->size();
     }
     const std::size_t limit = static_cast<std::size_t>(text.limit);
@@ -257,8 +272,9 @@ void gatherArchitecture(const Request& request, const configTag* ct, const char*
     results.shown += static_cast<int>(list.packages.size() + otherRows + entries);
     if (list.packages.size() >= limit || otherRows >= limit || entries >= limit)
         results.more = true;
-    ahead.note(packages, search_sql::PACKAGES, list.packages.size());
-    ahead.note(packages, search_sql::PROVIDES, list.provides.size());
+    if (results.pathSearch) return;
+    ahead.note(std::move(packageRows), list.packages.size());
+    ahead.note(std::move(provideRows), list.provides.size());
 }
 
 // The source package rows of `rows` (the columns of sources.*), to their end.
@@ -276,10 +292,10 @@ template <class Rows> std::vector<SourcePackageRow> readSourceRows(Rows& rows) {
     return read;
 }
 
-// The matching source packages of one repository.
-SourceResults gatherSourcePackages(const configTag* ct, sqlite3* sources, const SearchText& text) {
+// The matching source packages of one repository, read from `rows` of its source package
+// database `sources`.
+SourceResults gatherSourcePackages(const configTag* ct, sqlite3* sources, SearchRows& rows) {
     SourceResults list{ct, {}};
-    SearchRows rows(sources, search_sql::SOURCES, text);
     if (!rows) {
         std::fprintf(stderr, "ERROR: SQLite: %s (%s)\n",
                      sources ? sqlite3_errmsg(sources) : sqlite3_errstr(SQLITE_CANTOPEN),
@@ -355,8 +371,9 @@ void gatherLists(const Request& request, const SearchText& text, RequestDatabase
     if (!request.search_sources || results.pathSearch) return;
     gatherSourceLists(request, text, databases, results,
                       [&](const configTag* ct, sqlite3* sources) {
-                          SourceResults list = gatherSourcePackages(ct, sources, text);
-                          ahead.note(sources, search_sql::SOURCES, list.rows.size());
+                          auto rows = ahead.rows(sources, search_sql::SOURCES);
+                          SourceResults list = gatherSourcePackages(ct, sources, *rows);
+                          ahead.note(std::move(rows), list.rows.size());
                           return list;
                       });
 }

@@ -415,12 +415,18 @@ std::vector<std::string> tiers(sqlite3* db, const SearchList& list, SearchValues
 
 } // namespace
 
-SearchRows::SearchRows(sqlite3* db, const SearchList& list, const SearchText& text)
-    : db_(db), list_(list), values_{text, "", std::nullopt} {
+SearchRows::SearchRows(sqlite3* db, const SearchList& list, const SearchText& text, long long ahead)
+    : db_(db), list_(list), values_{text, "", std::nullopt}, ahead_(ahead) {
     if (!db) return;
     if (text.limit > 0 && prepareIndexed()) return;
     values_ = {text, "", std::nullopt};
     rows_ = prepare(db, search_sql::plainStatement(list), values_);
+    start_ = read_ = text.offset; // skipped by the statement
+    readTo(wanted());
+}
+
+long long SearchRows::wanted() const {
+    return ::wanted(values_);
 }
 
 bool SearchRows::prepareIndexed() {
@@ -439,43 +445,57 @@ bool SearchRows::prepareIndexed() {
     if (!rows_) return false;
     nextTier_ = 1;
     indexed_ = true;
-    rows_.bindNamedInteger(":want", wanted(values_));
+    readTo(wanted());
     return true;
 }
 
-Statement SearchRows::plainFrom(long long from) const {
-    Statement plain = prepare(db_, search_sql::plainStatement(list_), values_);
-    plain.bindNamedInteger(":offset", from);
-    plain.bindNamedInteger(":limit", wanted(values_) - from);
-    return plain;
+void SearchRows::readTo(long long end) {
+    bound_ = end;
+    rows_.bindNamedInteger(":want", end - start_);
+    rows_.bindNamedInteger(":limit", end - start_);
 }
 
-bool SearchRows::nextTier() {
+bool SearchRows::nextTier(long long end) {
     if (nextTier_ >= tiers_.size()) return false;
+    start_ = read_;
     rows_ = prepare(db_, tiers_[nextTier_++], values_);
     // A database that holds part of the search index: the plain statement gives the rest.
     if (!rows_) {
-        rows_ = plainFrom(read_);
+        rows_ = prepare(db_, search_sql::plainStatement(list_), values_);
+        rows_.bindNamedInteger(":offset", start_);
         nextTier_ = tiers_.size();
         plainRest_ = true;
     }
-    rows_.bindNamedInteger(":want", wanted(values_) - read_);
+    readTo(end);
     return static_cast<bool>(rows_);
 }
 
-bool SearchRows::step() {
-    if (!indexed_) return rows_.step();
-    const long long wantedRows = wanted(values_);
-    while (read_ < wantedRows) {
+bool SearchRows::readOn(long long end) {
+    const long long given = read_ - start_;
+    rows_.reset();
+    readTo(end);
+    for (long long skipped = 0; skipped < given; ++skipped)
+        if (!rows_.step()) return false;
+    return true;
+}
+
+bool SearchRows::readUpTo(long long end) {
+    while (!finished_ && read_ < end) {
         const int rc = rows_.stepResult();
         if (rc == SQLITE_ROW) {
             if (++read_ > values_.text.offset) return true;
             continue;
         }
-        // A tier that fails (the search budget interrupts it) ends the list, as it ends the
-        // plain statement: no row of a later tier may stand in for the rows it did not give.
-        if (rc != SQLITE_DONE || !nextTier()) break;
+        // A statement that fails (the search budget interrupts it) ends the list, as it ends the
+        // plain statement: no row of a later tier may stand in for the rows it did not give. One
+        // that gave all the rows it was bound to give may have more: it runs again, bound to
+        // `end`, past those it gave.
+        if (rc != SQLITE_DONE)
+            finished_ = true;
+        else if (read_ == bound_)
+            finished_ = !readOn(end);
+        else
+            finished_ = !nextTier(end);
     }
-    read_ = wantedRows;
     return false;
 }

@@ -32,8 +32,10 @@ struct SearchValues {
 
 class SearchRows {
   public:
-    // Prepares the list `list` on `db` (nothing when `db` is null).
-    SearchRows(sqlite3* db, const search_sql::SearchList& list, const SearchText& text);
+    // Prepares the list `list` on `db` (nothing when `db` is null), for the page of `text` and
+    // the `ahead` rows after it, which stepAhead() reads once the page is read.
+    SearchRows(sqlite3* db, const search_sql::SearchList& list, const SearchText& text,
+               long long ahead = 0);
 
     // Whether the list's statements prepared.
     explicit operator bool() const { return static_cast<bool>(rows_); }
@@ -41,7 +43,9 @@ class SearchRows {
     // statement, for the whole list or for the rest of it).
     bool readByIndex() const { return indexed_ && !plainRest_; }
     // Advances to the next row of the page; false after its last row.
-    bool step();
+    bool step() { return readUpTo(wanted()); }
+    // After the page, advances to the next of the rows after it; false after the last of them.
+    bool stepAhead() { return readUpTo(wanted() + ahead_); }
 
     // Every tier has the columns of the plain statement.
     int column(const char* name, const char* table = nullptr) const {
@@ -51,23 +55,34 @@ class SearchRows {
     const char* text(int index) const { return rows_.text(index); }
 
   private:
+    // The rows of the page, those skipped included.
+    long long wanted() const;
+    // Advances to the next row while fewer than `end` rows are read; false when no row follows.
+    bool readUpTo(long long end);
     bool prepareIndexed();
-    // The rows of the list from row `from` (from 0) to the end of the page, by the plain
-    // statement.
-    Statement plainFrom(long long from) const;
-    // Moves on to the next tier; false after the last one.
-    bool nextTier();
+    // Binds the statement read to give the rows of the list before row `end` (from 0).
+    void readTo(long long end);
+    // Runs the statement read again, bound to `end`, past the rows it gave; false when they do
+    // not come again.
+    bool readOn(long long end);
+    // Moves on to the next tier, bound to `end`; false after the last one.
+    bool nextTier(long long end);
 
     sqlite3* db_;
     const search_sql::SearchList& list_;
     SearchValues values_;
     // The statement read: the plain statement (which skips the offset itself), or the tier being
     // read. The tiers give the first offset plus limit rows of the list; each is prepared when the
-    // one before it has given all its rows.
+    // one before it has given all its rows. The statement read is bound to end with the page;
+    // for the rows ahead, it runs again.
     Statement rows_;
     std::vector<std::string> tiers_;
     std::size_t nextTier_ = 0;
     bool indexed_ = false;
     bool plainRest_ = false; // a tier did not prepare: the plain statement gives the rest
-    long long read_ = 0;     // rows the tiers gave so far, those skipped before the page included
+    long long ahead_;        // rows after the page that stepAhead() may read
+    long long read_ = 0;     // rows read so far, those skipped before the page included
+    long long start_ = 0;    // the row of the list that the statement read begins with
+    long long bound_ = 0;    // the row before which it ends
+    bool finished_ = false;  // the statements gave their last row, or failed
 };

@@ -31,18 +31,21 @@ void readBuiltPackages(RequestDatabases& databases, const configTag* ct, sqlite3
         if (!arch || !*arch) break;
         OpenDatabase* dba = databases.open(binaryDatabaseName(ct, arch), nullptr);
         if (!dba) continue;
-        Statement rows(dba->get(),
-                       "SELECT * FROM packages WHERE id_source=" + std::to_string(sourceId));
+        Statement rows(dba->get(), "SELECT * FROM packages WHERE id_source=?1");
+        rows.bindInteger(1, sourceId);
         const int name = rows.column("name");
         while (rows.step())
             package.built.push_back({optionalText(rows.text(name)), arch});
     }
 }
 
-// The values of `column` in the rows of `sql`; none when the statement does not prepare.
-std::vector<OptionalText> readTextList(sqlite3* db, const std::string& sql, const char* column) {
+// The values of `column` in the rows of `sql` for source `sourceId` (parameter ?1); none when
+// the statement does not prepare.
+std::vector<OptionalText> readTextList(sqlite3* db, const char* sql, sqlite3_int64 sourceId,
+                                       const char* column) {
     std::vector<OptionalText> values;
     Statement rows(db, sql);
+    rows.bindInteger(1, sourceId);
     const int value = rows.column(column);
     while (rows.step())
         values.push_back(optionalText(rows.text(value)));
@@ -51,7 +54,8 @@ std::vector<OptionalText> readTextList(sqlite3* db, const std::string& sql, cons
 
 std::vector<Requirement> readBuildRequirements(sqlite3* db, sqlite3_int64 sourceId) {
     std::vector<Requirement> requirements;
-    Statement rows(db, "SELECT * FROM buildrequires WHERE id_source=" + std::to_string(sourceId));
+    Statement rows(db, "SELECT * FROM buildrequires WHERE id_source=?1");
+    rows.bindInteger(1, sourceId);
     const int name = rows.column("buildrequirename");
     const int flags = rows.column("buildrequireflags");
     const int version = rows.column("buildrequireversion");
@@ -66,8 +70,9 @@ std::vector<Requirement> readBuildRequirements(sqlite3* db, sqlite3_int64 source
 // The changelog entries in the order the database returns them.
 std::vector<ChangelogEntry> readChangelog(sqlite3* db, sqlite3_int64 sourceId) {
     std::vector<ChangelogEntry> entries;
-    Statement rows(db, "SELECT * FROM changelog,packagers WHERE id_source=" +
-                           std::to_string(sourceId) + " AND changelog.id_packager=packagers.id");
+    Statement rows(db, "SELECT * FROM changelog,packagers WHERE id_source=?1"
+                       " AND changelog.id_packager=packagers.id");
+    rows.bindInteger(1, sourceId);
     const int time = rows.column("time");
     const int author = rows.column("name", "packagers");
     const int release = rows.column("release");
@@ -124,11 +129,10 @@ SourcePackagePage gatherSourcePackage(const Request& request, configTag& reposit
     package.maintainer = sourceText("name", "packagers");
     package.buildtime = source.integer(source.column("buildtime"));
 
-    const std::string id = std::to_string(sourceId);
-    package.sourceFiles =
-        readTextList(db->get(), "SELECT * FROM sources_source WHERE id_source=" + id, "source");
-    package.patches =
-        readTextList(db->get(), "SELECT * FROM sources_patch WHERE id_source=" + id, "patch");
+    package.sourceFiles = readTextList(db->get(), "SELECT * FROM sources_source WHERE id_source=?1",
+                                       sourceId, "source");
+    package.patches = readTextList(db->get(), "SELECT * FROM sources_patch WHERE id_source=?1",
+                                   sourceId, "patch");
     package.buildRequirements = readBuildRequirements(db->get(), sourceId);
     package.changelog = readChangelog(db->get(), sourceId);
     // Build requirements are looked up on the repository's first architecture.

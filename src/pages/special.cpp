@@ -65,12 +65,13 @@ void reachPageFiles(const configTag* ct, PageFiles& files) {
                         binaryAlias(parent, parent->arch[slot]));
 }
 
-// The same-named source packages of `parent`.
+// The same-named source packages of `parent`: the columns the comparison and the counts read
+// (the others read as absent).
 Statement& parentLookup(PageFiles& files, const configTag* parent) {
-    return files.statement(sourceDatabaseName(parent), sourceAlias(parent),
-                           [](const std::string& schema) {
-                               return "SELECT * FROM " + schema + ".sources WHERE name=?1";
-                           });
+    return files.statement(
+        sourceDatabaseName(parent), sourceAlias(parent), [](const std::string& schema) {
+            return "SELECT id,name,epoch,version,release FROM " + schema + ".sources WHERE name=?1";
+        });
 }
 
 // Binary packages of `r`'s architecture `arch` built from source `sourceId`; 0 when the
