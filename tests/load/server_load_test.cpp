@@ -117,6 +117,19 @@ std::vector<std::string> lingeringChildren(const DemoServer& server, Clock::dura
     return children;
 }
 
+// Waits up to `limit` for no process of `executable` to run (a server that has stopped has sent
+// its FastCGI processes their signal, which they may not have acted on yet); returns the pids
+// still running.
+std::vector<pid_t> lingeringProcesses(const fs::path& executable, Clock::duration limit) {
+    const auto end = Clock::now() + limit;
+    std::vector<pid_t> running = processesRunning(executable);
+    while (!running.empty() && Clock::now() < end) {
+        std::this_thread::sleep_for(50ms);
+        running = processesRunning(executable);
+    }
+    return running;
+}
+
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines)
@@ -169,6 +182,6 @@ TEST(DemoServerUnderLoad, EveryReplyIsCompleteWellFormedXmlAndNoCgiIsLeftBehind)
     else
         EXPECT_FALSE(processesRunning(cgi).empty()) << "no FastCGI process while serving";
     server.stop();
-    EXPECT_TRUE(processesRunning(cgi).empty())
+    EXPECT_TRUE(lingeringProcesses(cgi, 5s).empty())
         << "processes of the program after the server stopped";
 }
