@@ -277,6 +277,17 @@ for words in "${SEARCHES[@]}"; do
 done
 echo "-- replies of the indexed and the plain plan compared: $compared, mismatches: $mismatches"
 
+# against_shell NAME WORDS DIST LABEL CGI: the search WORDS of the devel branch through CGI (shown
+# as LABEL) side by side with the same statements on DIST in the sqlite3 shell, and hello.
+against_shell() {
+    local name=$1 words=$2 dist=$3 label=$4 cgi=$5
+    local script="$BENCH/scripts/$name.sql"
+    "$TREE/bench/bench_search_script" "$dist" devel "$words" i586,x86_64 1 1 10 0 >"$script"
+    measure "$RUNS" "$name" "$(query_string "$words")" "$label" "$cgi" \
+        sqlite3 "$SQLITE \".read $script\"" hello "$HELLO"
+    summary "$name" "$label" sqlite3 1.2 hello -
+}
+
 # The path searches (a query that begins with "/", with file search on): a file, a prefix of
 # names in the largest directory, that directory itself, a package's documentation directory, the
 # root and a path that is not there. Target: 10 ms each.
@@ -289,12 +300,7 @@ for words in "${PATH_SEARCHES[@]}"; do
 done
 # The same statements in the sqlite3 shell, the yardstick of the CGI's own overhead.
 for words in "/usr/bin/$package" /usr/bin/; do
-    name="path-shell-$(echo "$words" | tr -c 'A-Za-z0-9\n' '-')"
-    script="$BENCH/scripts/$name.sql"
-    "$TREE/bench/bench_search_script" "$DIST" devel "$words" i586,x86_64 1 1 10 0 >"$script"
-    measure "$RUNS" "$name" "$(query_string "$words")" ovelyn "$OVELYN" \
-        sqlite3 "$SQLITE \".read $script\"" hello "$HELLO"
-    summary "$name" ovelyn sqlite3 1.2 hello -
+    against_shell "path-shell-$(echo "$words" | tr -c 'A-Za-z0-9\n' '-')" "$words" "$DIST" ovelyn "$OVELYN"
 done
 
 # Twice the files per architecture: the time of each search must grow by 1.3x at most.
@@ -319,12 +325,7 @@ done
 # databases without the search index.
 cp "$PLAIN/tarnwick.conf" "$BENCH/tarnwick.conf-other"
 for words in library zephyrine "python devel"; do
-    name="search-plain-${words// /-}-files-sources"
-    script="$BENCH/scripts/$name.sql"
-    "$TREE/bench/bench_search_script" "$PLAIN" devel "$words" i586,x86_64 1 1 10 0 >"$script"
-    measure "$RUNS" "$name" "$(query_string "$words")" plain "$OTHER" \
-        sqlite3 "$SQLITE \".read $script\"" hello "$HELLO"
-    summary "$name" plain sqlite3 1.2 hello -
+    against_shell "search-plain-${words// /-}-files-sources" "$words" "$PLAIN" plain "$OTHER"
 done
 
 echo '== package page, $latest$devel, file browser (tarnwick-parents.conf: devel with two parents)'

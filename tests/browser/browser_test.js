@@ -11,37 +11,24 @@
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("fs");
-const os = require("os");
 const path = require("path");
-const { launchChromium, launchBrowser } = require("./chromium");
-const { startDemoServer } = require("./demo_server");
+const site = require("./site_session");
+const { siteDir, screenshotDir } = site;
 
-const siteDir = process.env.OVELYN_DEMO_SITE;
-const screenshotDir = process.env.OVELYN_SCREENSHOTS;
-if (!siteDir || !screenshotDir) throw new Error("set OVELYN_DEMO_SITE and OVELYN_SCREENSHOTS");
-
+let session;
 let server;
 let context;
 let page;
-let userDataDir;
 const offSiteRequests = [];
 const scriptErrors = [];
 // Requests of the error test that fail on purpose; the browser reports them on its console.
 const failingOnPurpose = /\/cgi-bin\/ovelyn\?query=(failing|unreachable)(&|$)/;
 
-async function screenshot(name, on = page) {
-  await on.screenshot({ path: path.join(screenshotDir, `${name}.png`), fullPage: true });
-}
+const screenshot = (name, on = page) => site.screenshot(on, name);
 
 // Runs `action` and waits until the reply of the CGI request it started is on the page `on`,
 // with its images loaded (or failed).
-async function afterReply(action, on = page) {
-  const reply = on.waitForResponse((response) => response.url().includes("/cgi-bin/ovelyn"));
-  await action();
-  await reply;
-  await on.waitForFunction(() => !document.body.hasAttribute("aria-busy") &&
-                                 [...document.images].every((image) => image.complete));
-}
+const afterReply = (action, on = page) => site.afterReply(on, action);
 
 // Types `text` into the form's search field key by key, as a user does.
 async function search(text) {
@@ -63,12 +50,7 @@ const replyText = () => page.locator("#queryreply").innerText();
 // Only the demo server is ever asked; anything else is refused and reported. Script errors of
 // every page of `browserContext` are collected.
 async function watch(browserContext) {
-  await browserContext.route("**/*", (route) => {
-    const url = new URL(route.request().url());
-    if (url.hostname === "127.0.0.1") return route.continue();
-    offSiteRequests.push(url.href);
-    return route.abort();
-  });
+  await site.askOnlyDemoServer(browserContext, offSiteRequests);
   browserContext.on("weberror", (error) => scriptErrors.push(error.error().message));
   browserContext.on("console", (message) => {
     if (message.type() !== "error") return;
@@ -80,23 +62,12 @@ async function watch(browserContext) {
 
 let browser; // for the contexts of other screens and languages
 before(async () => {
-  fs.mkdirSync(screenshotDir, { recursive: true });
-  server = await startDemoServer(siteDir);
-  userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "ovelyn-chromium-"));
-  context = await launchChromium(userDataDir, {
-    viewport: { width: 1100, height: 800 }, locale: "en-US",
-  });
+  session = await site.openSession({ profile: { viewport: { width: 1100, height: 800 }, locale: "en-US" } });
+  ({ server, browser, context, page } = session);
   await watch(context);
-  page = context.pages()[0] ?? (await context.newPage());
-  browser = await launchBrowser();
 });
 
-after(async () => {
-  await context?.close();
-  await browser?.close();
-  await server?.stop();
-  if (userDataDir) fs.rmSync(userDataDir, { recursive: true, force: true });
-});
+after(() => session?.close());
 
 test("the page loads with the search form of the CGI", async () => {
   await afterReply(() => page.goto(`${server.url}/`));

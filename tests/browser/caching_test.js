@@ -8,22 +8,20 @@
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("fs");
-const os = require("os");
 const path = require("path");
-const { launchChromium } = require("./chromium");
 const { startDemoServer } = require("./demo_server");
+const { fromEnvironment, launchProfile } = require("./site_session");
 
-const siteDir = process.env.OVELYN_DEMO_SITE;
-if (!siteDir) throw new Error("set OVELYN_DEMO_SITE");
+const [siteDir] = fromEnvironment("OVELYN_DEMO_SITE");
 
 const maxAge = 5; // seconds: long enough that a reload right after a fetch is within it
 const afterMaxAge = () => new Promise((resolve) => setTimeout(resolve, (maxAge + 1.5) * 1000));
 
 let cached; // the site with the setting
 let plain; // the same site without it
+let chromium;
 let context;
 let page;
-let userDataDir;
 const offSiteRequests = [];
 const scriptErrors = [];
 
@@ -85,18 +83,16 @@ const viewOf = async (server) => ({
 before(async () => {
   [cached, plain] = await Promise.all([startDemoServer(siteDir, { cacheMaxAge: maxAge }),
                                        startDemoServer(siteDir)]);
-  userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "ovelyn-chromium-"));
-  context = await launchChromium(userDataDir, { viewport: { width: 1100, height: 800 }, locale: "en-US" });
-  page = context.pages()[0] ?? (await context.newPage());
+  chromium = await launchProfile({ viewport: { width: 1100, height: 800 }, locale: "en-US" });
+  ({ context, page } = chromium);
   page.on("pageerror", (error) => scriptErrors.push(error.message));
   page.on("console", (message) => { if (message.type() === "error") scriptErrors.push(message.text()); });
   await recordExchanges();
 });
 
 after(async () => {
-  await context?.close();
+  await chromium?.close();
   await Promise.all([cached?.stop(), plain?.stop()]);
-  if (userDataDir) fs.rmSync(userDataDir, { recursive: true, force: true });
   assert.deepEqual(offSiteRequests, [], "only the demo servers are asked");
   assert.deepEqual(scriptErrors, [], "no script errors");
 });

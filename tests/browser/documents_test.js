@@ -7,14 +7,7 @@
 "use strict";
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const fs = require("fs");
-const path = require("path");
-const { launchBrowser } = require("./chromium");
-const { startDemoServer } = require("./demo_server");
-
-const siteDir = process.env.OVELYN_DEMO_SITE;
-const screenshotDir = process.env.OVELYN_SCREENSHOTS;
-if (!siteDir || !screenshotDir) throw new Error("set OVELYN_DEMO_SITE and OVELYN_SCREENSHOTS");
+const { openSession, askOnlyDemoServer, screenshot } = require("./site_session");
 
 // Each view with a text its content shows and a link it must offer to another view.
 const VIEWS = [
@@ -33,34 +26,25 @@ const VIEWS = [
     link: /path=\/usr&format=html/ },
 ];
 
+let session;
 let server;
 let browser;
 let phone;
 const offSiteRequests = [];
 
 before(async () => {
-  fs.mkdirSync(screenshotDir, { recursive: true });
-  server = await startDemoServer(siteDir);
-  browser = await launchBrowser();
+  ({ server, browser } = session = await openSession());
   phone = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true,
                                      hasTouch: true, locale: "en-US", javaScriptEnabled: false });
   await watch(phone);
 });
 
 // Only the demo server is ever asked; anything else is refused and reported.
-function watch(browserContext) {
-  return browserContext.route("**/*", (route) => {
-    const url = new URL(route.request().url());
-    if (url.hostname === "127.0.0.1") return route.continue();
-    offSiteRequests.push(url.href);
-    return route.abort();
-  });
-}
+const watch = (browserContext) => askOnlyDemoServer(browserContext, offSiteRequests);
 
 after(async () => {
   await phone?.close();
-  await browser?.close();
-  await server?.stop();
+  await session?.close();
 });
 
 // What a finished document shows at the phone's width.
@@ -96,7 +80,7 @@ test("every view has its content, the style sheet and no sideways scrolling at 3
     assert.ok(shown.scrollWidth <= 390, `${view.name} is ${shown.scrollWidth} px wide`);
     assert.deepEqual(shown.wider, [], view.name);
     assert.ok(shown.links.some((link) => view.link.test(link)), `${view.name}: ${shown.links.join(" ")}`);
-    await tab.screenshot({ path: path.join(screenshotDir, `40-document-${view.name}.png`), fullPage: true });
+    await screenshot(tab, `40-document-${view.name}`);
   }
   await tab.close();
 });
@@ -138,7 +122,7 @@ test("the embedding page without scripts leads to the form, which searches", asy
   const shown = await measure(tab);
   assert.match(shown.text, /Search results for 'readline'/);
   assert.ok(shown.links.some((link) => /package=readline/.test(link)), shown.links.join(" "));
-  await tab.screenshot({ path: path.join(screenshotDir, "41-document-form-sent.png"), fullPage: true });
+  await screenshot(tab, "41-document-form-sent");
   await tab.close();
 });
 

@@ -9,51 +9,23 @@
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("fs");
-const path = require("path");
-const { launchBrowser } = require("./chromium");
-const { startDemoServer } = require("./demo_server");
-
-const siteDir = process.env.OVELYN_DEMO_SITE;
-const screenshotDir = process.env.OVELYN_SCREENSHOTS;
-if (!siteDir || !screenshotDir) throw new Error("set OVELYN_DEMO_SITE and OVELYN_SCREENSHOTS");
+const { openSession, askOnlyDemoServer, screenshot, afterReply } = require("./site_session");
 
 const axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
-let server;
-let browser;
-before(async () => {
-  fs.mkdirSync(screenshotDir, { recursive: true });
-  server = await startDemoServer(siteDir);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-// Runs `action` and waits until the reply of the CGI request it started is on the page.
-async function afterReply(tab, action) {
-  const reply = tab.waitForResponse((response) => response.url().includes("/cgi-bin/ovelyn"));
-  await action();
-  await reply;
-  await tab.waitForFunction(() => !document.body.hasAttribute("aria-busy"));
-}
+let session;
+before(async () => { session = await openSession(); });
+after(() => session?.close());
 
 // A new tab on the embedding page, with "files" not ticked.
 async function openSearchPage(viewport) {
-  const context = await browser.newContext({ viewport, locale: "en-US",
-                                             isMobile: viewport.width < 500,
-                                             hasTouch: viewport.width < 500 });
+  const context = await session.browser.newContext({ viewport, locale: "en-US",
+                                                     isMobile: viewport.width < 500,
+                                                     hasTouch: viewport.width < 500 });
   const offSite = [];
-  await context.route("**/*", (route) => {
-    const url = new URL(route.request().url());
-    if (url.hostname === "127.0.0.1") return route.continue();
-    offSite.push(url.href);
-    return route.abort();
-  });
+  await askOnlyDemoServer(context, offSite);
   const tab = await context.newPage();
-  await afterReply(tab, () => tab.goto(`${server.url}/`));
+  await afterReply(tab, () => tab.goto(`${session.server.url}/`));
   const files = tab.locator("#search_files");
   if (await files.isChecked()) await afterReply(tab, () => files.click());
   assert.equal(await files.isChecked(), false);
@@ -106,7 +78,7 @@ for (const [screen, viewport] of [["desktop", { width: 1100, height: 800 }],
               "the file equal to the path first");
     assert.deepEqual(await axeViolations(tab), [], `path search (${screen})`);
     assert.ok(await pageWidth(tab) <= viewport.width, `path search fits (${screen})`);
-    await tab.screenshot({ path: path.join(screenshotDir, `40-path-search-${screen}.png`), fullPage: true });
+    await screenshot(tab, `40-path-search-${screen}`);
 
     // A path that names a directory: its entries with their owners, and a link to it.
     await typeSearch(tab, "/usr/share/doc/bash");
@@ -116,7 +88,7 @@ for (const [screen, viewport] of [["desktop", { width: 1100, height: 800 }],
     assert.ok(entries.some((row) => /FAQ/.test(row) && /Provider\(s\): bash-doc/.test(row)), entries.join("\n"));
     assert.deepEqual(await axeViolations(tab), [], `directory (${screen})`);
     assert.ok(await pageWidth(tab) <= viewport.width, `directory fits (${screen})`);
-    await tab.screenshot({ path: path.join(screenshotDir, `41-path-directory-${screen}.png`), fullPage: true });
+    await screenshot(tab, `41-path-directory-${screen}`);
 
     // The first repository searched is devel; each repository's list links its own browser.
     await afterReply(tab, () => tab.getByRole("link", { name: "/usr/share/doc/bash", exact: true }).first().click());

@@ -12,34 +12,23 @@ const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("fs");
 const path = require("path");
-const { launchBrowser } = require("./chromium");
-const { startDemoServer, serverKind } = require("./demo_server");
+const { serverKind } = require("./demo_server");
+const site = require("./site_session");
+const { siteDir, screenshotDir, screenshot } = site;
 
-const siteDir = process.env.OVELYN_DEMO_SITE;
-const screenshotDir = process.env.OVELYN_SCREENSHOTS;
-if (!siteDir || !screenshotDir) throw new Error("set OVELYN_DEMO_SITE and OVELYN_SCREENSHOTS");
-
+let session;
 let server;
 let browser;
 const scriptErrors = [];
 
-before(async () => {
-  fs.mkdirSync(screenshotDir, { recursive: true });
-  server = await startDemoServer(siteDir);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+before(async () => { ({ server, browser } = session = await site.openSession()); });
+after(() => session?.close());
 
 // A tab of a context of its own (its own local storage), watched for script errors and for
 // requests beyond the demo server.
 async function newTab(options = {}) {
   const context = await browser.newContext({ viewport: { width: 1100, height: 800 }, locale: "en-US", ...options });
-  await context.route("**/*", (route) =>
-    new URL(route.request().url()).hostname === "127.0.0.1" ? route.continue() : route.abort());
+  await site.askOnlyDemoServer(context);
   context.on("weberror", (error) => scriptErrors.push(error.error().message));
   const tab = await context.newPage();
   return tab;
@@ -48,13 +37,7 @@ async function newTab(options = {}) {
 const isPageRequest = (url) => url.includes("/cgi-bin/ovelyn") && !/[?&]format=json(&|$)/.test(url);
 
 // Runs `action` and waits until the page's reply to the CGI request it started is shown.
-async function afterReply(tab, action) {
-  const reply = tab.waitForResponse((response) => isPageRequest(response.url()));
-  await action();
-  await reply;
-  await tab.waitForFunction(() => !document.body.hasAttribute("aria-busy") &&
-                                  [...document.images].every((image) => image.complete));
-}
+const afterReply = (tab, action) => site.afterReply(tab, action, isPageRequest);
 
 const open = (tab, request, lang = "en") =>
   afterReply(tab, () => tab.goto(`${server.url}/?${[request, `lang=${lang}`].filter(Boolean).join("&")}`));
@@ -282,7 +265,7 @@ test("every view in the light and the dark scheme: axe-core finds no violation",
       // Every icon with details opened, so that their panels are checked too.
       for (const button of await tab.locator("button.ovelyn-icon").all()) await button.click();
       assert.equal(isDark(await backgroundOf(tab)), scheme === "dark", `${view.name} ${scheme}`);
-      await tab.screenshot({ path: path.join(screenshotDir, `40-${view.name}-${scheme}.png`), fullPage: true });
+      await screenshot(tab, `40-${view.name}-${scheme}`);
       await tab.addScriptTag({ content: axeSource });
       const violations = await tab.evaluate(async () =>
         (await axe.run(document, { resultTypes: ["violations"] })).violations.map((violation) => ({

@@ -8,43 +8,23 @@
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("fs");
-const os = require("os");
-const path = require("path");
-const { launchChromium, launchBrowser } = require("./chromium");
-const { startDemoServer } = require("./demo_server");
+const site = require("./site_session");
+const { screenshot, afterReply } = site;
 
-const siteDir = process.env.OVELYN_DEMO_SITE;
-const screenshotDir = process.env.OVELYN_SCREENSHOTS;
-if (!siteDir || !screenshotDir) throw new Error("set OVELYN_DEMO_SITE and OVELYN_SCREENSHOTS");
-
+let session;
 let server;
 let context;
 let browser;
-let userDataDir;
 const offSiteRequests = [];
 const scriptErrors = [];
 
 // Only the demo server is asked; script errors of every page are collected.
 async function watch(browserContext) {
-  await browserContext.route("**/*", (route) => {
-    const url = new URL(route.request().url());
-    if (url.hostname === "127.0.0.1") return route.continue();
-    offSiteRequests.push(url.href);
-    return route.abort();
-  });
+  await site.askOnlyDemoServer(browserContext, offSiteRequests);
   browserContext.on("weberror", (error) => scriptErrors.push(error.error().message));
   browserContext.on("console", (message) => {
     if (message.type() === "error") scriptErrors.push(message.text());
   });
-}
-
-// Runs `action` and waits until the reply of the CGI request it started is on the page.
-async function afterReply(on, action) {
-  const reply = on.waitForResponse((response) => response.url().includes("/cgi-bin/ovelyn"));
-  await action();
-  await reply;
-  await on.waitForFunction(() => !document.body.hasAttribute("aria-busy") &&
-                                 [...document.images].every((image) => image.complete));
 }
 
 const open = (on, request) => afterReply(on, () => on.goto(`${server.url}/?${request}&lang=en`));
@@ -68,20 +48,12 @@ async function assertAxeClean(on, name) {
 }
 
 before(async () => {
-  fs.mkdirSync(screenshotDir, { recursive: true });
-  server = await startDemoServer(siteDir);
-  userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "ovelyn-chromium-"));
-  context = await launchChromium(userDataDir, { viewport: { width: 1100, height: 800 }, locale: "en-US" });
+  session = await site.openSession({ profile: { viewport: { width: 1100, height: 800 }, locale: "en-US" } });
+  ({ server, browser, context } = session);
   await watch(context);
-  browser = await launchBrowser();
 });
 
-after(async () => {
-  await context?.close();
-  await browser?.close();
-  await server?.stop();
-  if (userDataDir) fs.rmSync(userDataDir, { recursive: true, force: true });
-});
+after(() => session?.close());
 
 // devel builds htop for i586 alone, where orvale2 and orvale3 build it for both architectures
 // (demo/builds.txt): each build is marked against its nearest parent's.
@@ -97,7 +69,7 @@ test("the grid shows the package in the three repositories and leads to each bui
   await open(page, "repository=devel&package=htop&arch=i586");
   assert.deepEqual(await gridOf(page), HTOP_GRID);
   assert.equal(await page.locator("table.ovelynversions caption").innerText(), "Versions");
-  await page.screenshot({ path: path.join(screenshotDir, "versions-grid.png"), fullPage: true });
+  await screenshot(page, "versions-grid");
   await assertAxeClean(page, "package page with its grid");
 
   // orvale2's x86_64 build opens its own page, whose grid starts with orvale2, then the other
@@ -156,7 +128,7 @@ test("on a phone the grid scrolls in its own box and every link is a tap target"
   assert.equal(measured.box, "auto");
   assert.equal(measured.label, "Versions");
   assert.equal(measured.small, 0);
-  await tab.screenshot({ path: path.join(screenshotDir, "versions-grid-phone.png"), fullPage: true });
+  await screenshot(tab, "versions-grid-phone");
   // A dependency link by touch.
   await open(tab, "repository=devel&package=bash&arch=i586");
   await afterReply(tab, () => tab.locator("#queryreply a", { hasText: /^libreadline\.so\.8$/ }).tap());

@@ -14,29 +14,14 @@ out=${1:?usage: build_packages.sh OUT}
 here=$(cd "$(dirname "$0")" && pwd)
 spec=$here/../fixtures/update/build.spec
 source "$here/../fixtures/build_once.sh"
-build_once "$out" "$0" "$spec"
+source "$here/../fixtures/build_both_arches.sh"
+build_once "$out" "$0" "$spec" "$here/../fixtures/build_both_arches.sh"
 work=$(mktemp -d "$out.work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # build SET NAME VERSION TEXT [withdoc]: one build, for both architectures, into OUT/SET/.
 build() {
-    local set=$1 name=$2 ver=$3 text=$4 doc=${5:-}
-    local top="$work/$set-$name-$ver"
-    mkdir -p "$out/$set"/{RPMS.i586,RPMS.x86_64,SRPMS.base}
-    mkdir -p "$top"/{BUILD,BUILDROOT,RPMS/i586,RPMS/x86_64,SOURCES,SPECS,SRPMS}
-    SOURCE_DATE_EPOCH=1704067200 rpmbuild --quiet -ba --nodeps --target i586,x86_64 \
-        --define "_topdir $top" \
-        --define "pkgname $name" --define "ver $ver" --define "rel 1" \
-        --define "text $text" ${doc:+--define "withdoc 1"} \
-        --define 'use_source_date_epoch_as_buildtime 1' \
-        --define '_buildhost fixture.invalid' \
-        --define 'debug_package %{nil}' --define '__os_install_post %{nil}' \
-        --define '_build_id_links none' \
-        "$spec" >"$top.log" 2>&1 || { cat "$top.log" >&2; return 1; }
-    for arch in i586 x86_64; do
-        cp "$top"/RPMS/$arch/*.rpm "$out/$set/RPMS.$arch/"
-    done
-    cp "$top"/SRPMS/*.src.rpm "$out/$set/SRPMS.base/"
+    build_both_arches "$spec" "$work/$1-$2-$3" "$out/$1" "$2" "$3" 1 "$4" "${5:-}"
 }
 
 jobs=()
