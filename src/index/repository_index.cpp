@@ -260,8 +260,9 @@ bool takeRecordedSpec(RepositoryWrite& w, const headerSourceList* source) {
     return true;
 }
 
-// Once the source list is complete: the reading of every architecture listed, then of the spec
-// files (the source database, which records them, is written once the last one is read).
+// Once the source list is complete: the reading of every architecture listed, then of the
+// packages' .spec files (the source database, which records them, is written once the last one
+// is read).
 void afterSourceList(RepositoryWrite& w, TaskPool& pool) {
     std::vector<const headerSourceList*> toRead;
     for (const headerSourceList* source = w.ct->headersourcelist; source; source = source->next)

@@ -4,6 +4,7 @@
 #include "build_settings.h"
 #include "cgi_runner.h"
 #include "fixture.h"
+#include "page_markup.h"
 #include "page_reply.h"
 #include "temp_dir.h"
 
@@ -34,33 +35,26 @@ std::string fileRow(const std::string& user, const std::string& group, const std
            "</td><td style=\"font-family:courier\">" + mode + "</td><td>" + path + "</td></tr>";
 }
 
-// A link of the versions grid or of a dependency: to a page, or to the search for a capability.
-std::string cellLink(const std::string& args, const std::string& text) {
-    return "<a href=#reply onclick='ovelyn_request(\"" + args + "\")'>" + text + "</a>";
-}
-
+// A provided capability's link to its search.
 std::string searchLink(const std::string& capability) {
-    return cellLink("query=" + capability, capability);
+    return pageLink("query=" + capability, capability);
 }
 
 // The versions grid of foo: devel newer than its parent orvale3 on i586 (orvale3 has no x86_64
 // database), devel-games older than its parent devel (no x86_64 database: an empty cell, no
 // port asked for); devel-contrib does not carry foo.
 const std::string kFooGrid =
-    "<br><table class=\"ovelynversions\"><caption>Versions"
-    "</caption><tr><th scope=\"col\">Repository</th><th scope=\"col\">i586</th>"
-    "<th scope=\"col\">x86_64</th></tr>"
-    "<tr><th scope=\"row\">devel</th><td>" +
-    cellLink("repository=devel&package=foo&arch=i586", "1.2-3") +
-    "<br><small>newer than orvale3</small></td><td>" +
-    cellLink("repository=devel&package=foo&arch=x86_64", "1.2-3") +
-    "</td></tr>"
-    "<tr><th scope=\"row\">orvale3</th><td>" +
-    cellLink("repository=orvale3&package=foo&arch=i586", "1.0-1") +
-    "</td><td></td></tr>"
-    "<tr><th scope=\"row\">devel-games</th><td>" +
-    cellLink("repository=devel-games&package=foo&arch=i586", "0.9-1") +
-    "<br><small>older than devel</small></td><td></td></tr></table>";
+    "<br>" +
+    versionsGrid(
+        versionsRow("devel",
+                    pageLink("repository=devel&package=foo&arch=i586", "1.2-3") +
+                        "<br><small>newer than orvale3</small>",
+                    pageLink("repository=devel&package=foo&arch=x86_64", "1.2-3")) +
+        versionsRow("orvale3", pageLink("repository=orvale3&package=foo&arch=i586", "1.0-1"), "") +
+        versionsRow("devel-games",
+                    pageLink("repository=devel-games&package=foo&arch=i586", "0.9-1") +
+                        "<br><small>older than devel</small>",
+                    ""));
 
 // The body of foo (devel, i586), from the tag boxes to the end of the file list.
 const std::string kFooI586Body =
@@ -90,7 +84,7 @@ const std::string kFooI586Body =
     "<br><br>Obsoletes: libfoo1&lt;=1.0 foo-old"
     "<br><br>Provides: " +
     searchLink("foo") + "=1.2-3 " + searchLink("libfoo.so.1") + "<br><br>Requires: libc.so.6 " +
-    cellLink("repository=devel&package=foo&arch=i586", "libfoo.so.1") +
+    pageLink("repository=devel&package=foo&arch=i586", "libfoo.so.1") +
     "<br><br>Required in devel by:" + jsLink("repository=devel&package=bar&arch=i586", "bar") +
     "(requires foo&gt;=1)" + jsLink("repository=devel&package=foo-devel&arch=i586", "foo-devel") +
     "(requires foo=1.2-3)" + jsLink("repository=devel&package=foo-tools&arch=i586", "foo-tools") +
@@ -251,7 +245,7 @@ TEST_F(BinaryPackagePage, PackageAloneShowsOnlyTheLabelsAlwaysWritten) {
                         "<caption>Versions</caption><tr><th scope=\"col\">Repository</th>"
                         "<th scope=\"col\">i586</th><th scope=\"col\">x86_64</th></tr>"
                         "<tr><th scope=\"row\">devel</th><td>" +
-                        cellLink("repository=devel&package=lonely&arch=i586", "0.1-1") +
+                        pageLink("repository=devel&package=lonely&arch=i586", "0.1-1") +
                         "</td><td></td></tr></table><br><br>"
                         "<div style='text-align:justify"),
               std::string::npos)
@@ -291,7 +285,7 @@ TEST_F(BinaryPackagePage, EmptySelectionWritesNoCrossRepositorySection) {
     const std::string body =
         bodyOf("repository=local&package=foo&arch=i586&search_devel=false&search_orvale3=false");
     EXPECT_NE(body.find("<br><br>Requires: libc.so.6 " +
-                        cellLink("repository=local&package=foo&arch=i586", "libfoo.so.1") +
+                        pageLink("repository=local&package=foo&arch=i586", "libfoo.so.1") +
                         "<br><br>Files list:"),
               std::string::npos)
         << body;
@@ -432,7 +426,7 @@ TEST_F(BinaryPackagePage, AbsentValuesShowAPlaceholderAndThePageGoesOn) {
                         "<br>Size: 0 B<br>Related packages:<br><table class=\"ovelynversions\">"),
         std::string::npos)
         << reply.body;
-    EXPECT_NE(reply.body.find(cellLink("repository=devel&package=ghost&arch=i586", "(unknown)-1") +
+    EXPECT_NE(reply.body.find(pageLink("repository=devel&package=ghost&arch=i586", "(unknown)-1") +
                               "</td><td></td></tr></table><br><br><div style='text-align:"
                               "justify;text-justify:inter-word;font-style:italic'>(unknown)</div>"),
               std::string::npos)

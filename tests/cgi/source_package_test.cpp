@@ -4,6 +4,7 @@
 #include "build_settings.h"
 #include "cgi_runner.h"
 #include "fixture.h"
+#include "page_markup.h"
 #include "page_reply.h"
 #include "temp_dir.h"
 
@@ -20,24 +21,16 @@ std::string built(const std::string& repository, const std::string& name, const 
            "&package=" + name + "&arch=" + arch + "\")'>" + name + "(" + arch + ")</a>";
 }
 
-std::string pageLink(const std::string& args, const std::string& text) {
-    return "<a href=#reply onclick='ovelyn_request(\"" + args + "\")'>" + text + "</a>";
-}
-
-// The versions grid of a source package: its caption and header, then `rows`.
+// The versions grid of a source package, after the line above it.
 std::string grid(const std::string& rows) {
-    return "<br><table class=\"ovelynversions\"><caption>"
-           "Versions</caption><tr><th scope=\"col\">Repository</th><th scope=\"col\">i586</th>"
-           "<th scope=\"col\">x86_64</th></tr>" +
-           rows + "</table>";
+    return "<br>" + versionsGrid(rows);
 }
 
 // A row whose x86_64 cell is empty; `mark` follows the i586 build's link.
 std::string i586Row(const std::string& repository, const std::string& package,
                     const std::string& build, const std::string& mark = "") {
-    return "<tr><th scope=\"row\">" + repository + "</th><td>" +
-           pageLink("repository=" + repository + "&package=" + package, build) + mark +
-           "</td><td></td></tr>";
+    return versionsRow(
+        repository, pageLink("repository=" + repository + "&package=" + package, build) + mark, "");
 }
 
 // The body of the source package foo of devel, from the tag boxes to the changelog.
@@ -57,10 +50,10 @@ const std::string kFooBody =
     built("devel", "foo-tools", "i586") + built("devel", "foo", "x86_64") +
     built("devel", "foo-devel", "x86_64") +
     // The cells link to foo's source page of each repository; devel-games carries a foo too.
-    grid("<tr><th scope=\"row\">devel</th><td>" +
-         pageLink("repository=devel&package=foo", "1.2-3") +
-         "<br><small>newer than orvale3</small></td><td>" +
-         pageLink("repository=devel&package=foo", "1.2-3") + "</td></tr>" +
+    grid(versionsRow("devel",
+                     pageLink("repository=devel&package=foo", "1.2-3") +
+                         "<br><small>newer than orvale3</small>",
+                     pageLink("repository=devel&package=foo", "1.2-3")) +
          i586Row("orvale3", "foo", "1.0-1") +
          i586Row("devel-games", "foo", "0.9-1", "<br><small>older than devel</small>")) +
     "<br><br><div style='text-align:justify;text-justify:inter-word;font-style:italic'>"

@@ -4,6 +4,7 @@
 // with several, from a parent and through the file list, and the same facts in JSON.
 #include "cgi_runner.h"
 #include "fixture.h"
+#include "page_markup.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,22 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string pageLink(const std::string& args, const std::string& text) {
-    return "<a href=#reply onclick='ovelyn_request(\"" + args + "\")'>" + text + "</a>";
-}
-
-std::string grid(const std::string& rows) {
-    return "<table class=\"ovelynversions\"><caption>Versions</caption><tr><th "
-           "scope=\"col\">Repository</th><th scope=\"col\">i586</th><th scope=\"col\">x86_64</th>"
-           "</tr>" +
-           rows + "</table>";
-}
-
-std::string row(const std::string& repository, const std::string& i586, const std::string& x86_64) {
-    return "<tr><th scope=\"row\">" + repository + "</th><td>" + i586 + "</td><td>" + x86_64 +
-           "</td></tr>";
-}
 
 // A cell's build of binary package `name`, linked to its page.
 std::string build(const std::string& repository, const std::string& name, const std::string& arch,
@@ -73,19 +58,23 @@ class VersionsAndLinks : public ::testing::Test {
 TEST_F(VersionsAndLinks, GridMarksEachBuildAgainstItsNearestParent) {
     EXPECT_EQ(
         gridOf("repository=devel&package=bash&arch=i586"),
-        grid(row("devel", build("devel", "bash", "i586", "5.2.15-2"), kNeedsPort) +
-             row("orvale2", build("orvale2", "bash", "i586", "5.1.16-3"),
-                 build("orvale2", "bash", "x86_64", "5.1.16-3")) +
-             row("orvale3",
-                 build("orvale3", "bash", "i586", "5.2.15-2") + mark("newer than orvale2"), "")));
+        versionsGrid(
+            versionsRow("devel", build("devel", "bash", "i586", "5.2.15-2"), kNeedsPort) +
+            versionsRow("orvale2", build("orvale2", "bash", "i586", "5.1.16-3"),
+                        build("orvale2", "bash", "x86_64", "5.1.16-3")) +
+            versionsRow("orvale3",
+                        build("orvale3", "bash", "i586", "5.2.15-2") + mark("newer than orvale2"),
+                        "")));
     // The same rows from a parent's page: its own first, then its parent, then the rest.
     EXPECT_EQ(
         gridOf("repository=orvale3&package=bash&arch=i586"),
-        grid(row("orvale3",
-                 build("orvale3", "bash", "i586", "5.2.15-2") + mark("newer than orvale2"), "") +
-             row("orvale2", build("orvale2", "bash", "i586", "5.1.16-3"),
-                 build("orvale2", "bash", "x86_64", "5.1.16-3")) +
-             row("devel", build("devel", "bash", "i586", "5.2.15-2"), kNeedsPort)));
+        versionsGrid(
+            versionsRow("orvale3",
+                        build("orvale3", "bash", "i586", "5.2.15-2") + mark("newer than orvale2"),
+                        "") +
+            versionsRow("orvale2", build("orvale2", "bash", "i586", "5.1.16-3"),
+                        build("orvale2", "bash", "x86_64", "5.1.16-3")) +
+            versionsRow("devel", build("devel", "bash", "i586", "5.2.15-2"), kNeedsPort)));
 }
 
 struct GridCase {
@@ -111,56 +100,64 @@ TEST_P(VersionsGridCases, ShowsTheRowsAndMarksOfItsCase) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, VersionsGridCases,
     ::testing::Values(
-        GridCase{
-            "NewerAndOlder",
-            {},
-            "repository=devel&package=glibc&arch=i586",
-            grid(
-                row("devel", build("devel", "glibc", "i586", "2.39-1") + mark("newer than orvale3"),
-                    build("devel", "glibc", "x86_64", "2.39-1") + mark("newer than orvale2")) +
-                row("orvale2", build("orvale2", "glibc", "i586", "2.36-4"),
-                    build("orvale2", "glibc", "x86_64", "2.36-4")) +
-                row("orvale3",
-                    build("orvale3", "glibc", "i586", "2.38-3") + mark("newer than orvale2"), ""))},
-        // orvale3 does not carry nano: devel's is compared with orvale2's.
-        GridCase{
-            "ParentWithoutThePackageIsPassedOver",
-            {},
-            "repository=devel&package=nano&arch=i586",
-            grid(row("devel", build("devel", "nano", "i586", "6.0-1") + mark("older than orvale2"),
-                     kNeedsPort) +
-                 row("orvale2", build("orvale2", "nano", "i586", "6.2-1"),
-                     build("orvale2", "nano", "x86_64", "6.2-1")))},
-        GridCase{"OneRepositoryOnly",
+        GridCase{"NewerAndOlder",
                  {},
-                 "repository=devel&package=tinyapp&arch=i586",
-                 grid(row("devel", build("devel", "tinyapp", "i586", "1.0-1"), ""))},
-        // A missing database is an empty cell with no mark, and no message.
-        GridCase{"MissingDatabaseIsAnEmptyCell",
-                 {"orvale2-i586.db", "devel-x86_64.db"},
+                 "repository=devel&package=glibc&arch=i586",
+                 versionsGrid(versionsRow("devel",
+                                          build("devel", "glibc", "i586", "2.39-1") +
+                                              mark("newer than orvale3"),
+                                          build("devel", "glibc", "x86_64", "2.39-1") +
+                                              mark("newer than orvale2")) +
+                              versionsRow("orvale2", build("orvale2", "glibc", "i586", "2.36-4"),
+                                          build("orvale2", "glibc", "x86_64", "2.36-4")) +
+                              versionsRow("orvale3",
+                                          build("orvale3", "glibc", "i586", "2.38-3") +
+                                              mark("newer than orvale2"),
+                                          ""))},
+        // orvale3 does not carry nano: devel's is compared with orvale2's.
+        GridCase{"ParentWithoutThePackageIsPassedOver",
+                 {},
                  "repository=devel&package=nano&arch=i586",
-                 grid(row("devel", build("devel", "nano", "i586", "6.0-1"), "") +
-                      row("orvale2", "", build("orvale2", "nano", "x86_64", "6.2-1")))},
-        GridCase{"RepositoryWithoutDatabasesHasNoRow",
-                 {"orvale2-i586.db", "orvale2-x86_64.db"},
-                 "repository=devel&package=bash&arch=i586",
-                 grid(row("devel", build("devel", "bash", "i586", "5.2.15-2"), "") +
-                      row("orvale3", build("orvale3", "bash", "i586", "5.2.15-2"), ""))},
+                 versionsGrid(versionsRow("devel",
+                                          build("devel", "nano", "i586", "6.0-1") +
+                                              mark("older than orvale2"),
+                                          kNeedsPort) +
+                              versionsRow("orvale2", build("orvale2", "nano", "i586", "6.2-1"),
+                                          build("orvale2", "nano", "x86_64", "6.2-1")))},
+        GridCase{
+            "OneRepositoryOnly",
+            {},
+            "repository=devel&package=tinyapp&arch=i586",
+            versionsGrid(versionsRow("devel", build("devel", "tinyapp", "i586", "1.0-1"), ""))},
+        // A missing database is an empty cell with no mark, and no message.
+        GridCase{
+            "MissingDatabaseIsAnEmptyCell",
+            {"orvale2-i586.db", "devel-x86_64.db"},
+            "repository=devel&package=nano&arch=i586",
+            versionsGrid(versionsRow("devel", build("devel", "nano", "i586", "6.0-1"), "") +
+                         versionsRow("orvale2", "", build("orvale2", "nano", "x86_64", "6.2-1")))},
+        GridCase{
+            "RepositoryWithoutDatabasesHasNoRow",
+            {"orvale2-i586.db", "orvale2-x86_64.db"},
+            "repository=devel&package=bash&arch=i586",
+            versionsGrid(versionsRow("devel", build("devel", "bash", "i586", "5.2.15-2"), "") +
+                         versionsRow("orvale3", build("orvale3", "bash", "i586", "5.2.15-2"), ""))},
         // The source page links each cell to the source package's page of the row's repository.
         GridCase{"SourcePageLinksTheSourcePages",
                  {},
                  "repository=devel&package=glibc",
-                 grid(row("devel",
-                          pageLink("repository=devel&package=glibc", "2.39-1") +
-                              mark("newer than orvale3"),
-                          pageLink("repository=devel&package=glibc", "2.39-1") +
-                              mark("newer than orvale2")) +
-                      row("orvale2", pageLink("repository=orvale2&package=glibc", "2.36-4"),
-                          pageLink("repository=orvale2&package=glibc", "2.36-4")) +
-                      row("orvale3",
-                          pageLink("repository=orvale3&package=glibc", "2.38-3") +
-                              mark("newer than orvale2"),
-                          ""))}),
+                 versionsGrid(versionsRow("devel",
+                                          pageLink("repository=devel&package=glibc", "2.39-1") +
+                                              mark("newer than orvale3"),
+                                          pageLink("repository=devel&package=glibc", "2.39-1") +
+                                              mark("newer than orvale2")) +
+                              versionsRow("orvale2",
+                                          pageLink("repository=orvale2&package=glibc", "2.36-4"),
+                                          pageLink("repository=orvale2&package=glibc", "2.36-4")) +
+                              versionsRow("orvale3",
+                                          pageLink("repository=orvale3&package=glibc", "2.38-3") +
+                                              mark("newer than orvale2"),
+                                          ""))}),
     [](const ::testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
 
 // Requires in their order, each linked to its provider: in the page's repository (glibc), in the

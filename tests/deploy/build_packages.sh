@@ -1,12 +1,12 @@
 #!/bin/bash
-# Builds the packages of the deployment test with rpmbuild (the spec of the update tests) into
+# Builds the packages of the deployment test with rpmbuild (from the update tests' build.spec) into
 # OUT/base/ and OUT/serial-N/ (each with RPMS.i586/, RPMS.x86_64/, SRPMS.base/), for i586 and
 # x86_64:
 #   base       twelve packages, pkg01 to pkg12 (the odd ones with a -doc subpackage), that the
 #              load asks for
 #   serial-N   the package "serial" at version N, for N from 0 to 10: the repository holds one
 #              of them, and each refresh of the test replaces it by the next
-# Built once and kept while the spec and this script are unchanged; concurrent callers wait for
+# Built once and kept while build.spec and this script are unchanged; concurrent callers wait for
 # the one that builds.
 set -euo pipefail
 
