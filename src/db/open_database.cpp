@@ -33,8 +33,9 @@ std::string OpenDatabase::attach(const std::string& file, const std::string& ali
     if (unattached_.contains(file)) return "";
     for (std::size_t i = 0; i < joined_; ++i)
         if (attached_[i].file == file) return attached_[i].alias;
-    const std::optional<FileVersion> version = versionToKeep(file);
-    const std::string name = readOnlyName(file);
+    const FileLook look = lookAtFile(file);
+    const std::optional<FileVersion> version = versionToKeep(look);
+    const std::string name = readOnlyName(file, look);
     const auto earlier =
         std::find_if(attached_.begin() + joined_, attached_.end(),
                      [&](const Attached& a) { return a.file == file && a.alias == alias; });

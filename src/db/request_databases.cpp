@@ -3,6 +3,7 @@
 #include "generations.h"
 #include "read_only_name.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -27,10 +28,14 @@ std::unique_ptr<OpenDatabase> takeKept(const KeptKey& key) {
 // it is now, else a new one; null when it does not open, or is of another generation than the
 // files of its repository reached before (as generations.h reports).
 std::unique_ptr<OpenDatabase> connect(const std::string& file, bool budgeted) {
-    const std::optional<FileVersion> version = versionToKeep(file);
-    const std::string name = readOnlyName(file);
+    const FileLook look = lookAtFile(file);
+    const std::optional<FileVersion> version = versionToKeep(look);
+    const std::string name = readOnlyName(file, look);
     if (auto db = takeKept({file, budgeted}); db && db->reads(version, name))
         return rejoinOpenedDatabase(db->get(), file) ? std::move(db) : nullptr;
+    // A file that is not there opens no connection, and is no failure of the reply: the library
+    // is not asked.
+    if (look.openError == ENOENT) return nullptr;
     Connection connection(openReadOnlyAs(file, name));
     if (!connection) return nullptr;
     if (budgeted) sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
@@ -40,9 +45,9 @@ std::unique_ptr<OpenDatabase> connect(const std::string& file, bool budgeted) {
 
 } // namespace
 
-std::optional<FileVersion> versionToKeep(const std::string& file) {
-    struct stat st;
-    if (!keeping || ::stat(file.c_str(), &st) != 0) return std::nullopt;
+std::optional<FileVersion> versionToKeep(const FileLook& look) {
+    if (!keeping || !look.statted) return std::nullopt;
+    const struct stat& st = look.status;
     return FileVersion{st.st_dev, st.st_ino, st.st_mtim, st.st_size};
 }
 

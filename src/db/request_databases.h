@@ -8,6 +8,7 @@
 #pragma once
 
 #include "database.h"
+#include "file_look.h"
 #include "search_budget.h"
 
 #include <sys/stat.h>
@@ -35,16 +36,17 @@ struct FileVersion {
     }
 };
 
-// The version of `file` as it is now, when the process keeps its connections between requests
-// (keepDatabasesBetweenRequests); nullopt when it does not, or `file` is not there.
-std::optional<FileVersion> versionToKeep(const std::string& file);
+// The version of the file `look` found (lookAtFile, just taken), when the process keeps its
+// connections between requests (keepDatabasesBetweenRequests); nullopt when it does not, or the
+// file did not open.
+std::optional<FileVersion> versionToKeep(const FileLook& look);
 
 // One open database file: its connection, the statements prepared on it and the files kept
 // attached to it.
 class OpenDatabase {
   public:
     // `name` is what readOnlyName gave `file` for the connection, `version` the file's just
-    // before it opened (versionToKeep).
+    // before it opened (versionToKeep of the same look).
     OpenDatabase(Connection connection, std::string file, std::string name,
                  std::optional<FileVersion> version);
     OpenDatabase(const OpenDatabase&) = delete;
