@@ -78,6 +78,15 @@ class PersistentProcess(unittest.TestCase):
         os.remove(database)  # a file that vanished gives the CGI's reply for it
         self.assertNotIn(b"The renewed foo", self.reply(PACKAGE)[0])
 
+    def test_a_database_that_vanished_and_came_back_is_read_again(self):
+        database = os.path.join(self.dir, "devel-i586.db")
+        shutil.copy2(database, database + ".kept")
+        self.assertIn(b'"The foo library"', self.reply(PACKAGE)[0])
+        os.remove(database)
+        self.assertTrue(self.reply(PACKAGE)[0].startswith(b"Status: 404 "))
+        os.rename(database + ".kept", database)
+        self.assertIn(b'"The foo library"', self.reply(PACKAGE)[0])
+
     def test_a_file_of_the_same_size_and_time_but_another_inode_is_read_anew(self):
         database = os.path.join(self.dir, "devel-i586.db")
         self.assertIn(b'"The foo library"', self.reply(PACKAGE)[0])
