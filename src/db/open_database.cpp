@@ -59,6 +59,7 @@ std::string OpenDatabase::attach(const std::string& file, const std::string& ali
         unattached_.insert(file);
         return "";
     }
+    mapIfImmutable(get(), alias, name);
     attached_.push_back({file, alias, name, version});
     ++joined_;
     return alias;
