@@ -83,7 +83,7 @@ class OpenDatabase {
     // Ends the request's use of the connection: every statement rewound, no budget counting its
     // work, the watches for changes ended, the files attached left attached for a later
     // request's attach. Whether the connection may serve a later request: every file the
-    // request asked to attach did attach, and every file's version is known.
+    // request asked to attach did attach or was not there, and every file's version is known.
     bool endRequest();
 
   private:
@@ -107,6 +107,7 @@ class OpenDatabase {
     std::vector<Attached> attached_;
     std::size_t joined_ = 0;
     std::set<std::string> unattached_; // asked for in this request and did not attach
+    bool failedToAttach_ = false;      // one of them was there
 };
 
 class RequestDatabases {

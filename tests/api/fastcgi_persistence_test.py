@@ -111,6 +111,17 @@ class PersistentProcess(unittest.TestCase):
         fd_dir = f"/proc/{pid}/fd"
         return mapped, {os.readlink(os.path.join(fd_dir, fd)) for fd in os.listdir(fd_dir)}
 
+    def test_a_file_that_is_not_there_keeps_no_connection_from_being_kept_and_is_read_once_there(self):
+        # The versions grid of the package page asks for devel-games' x86_64 database, which the
+        # fixture has not.
+        binary = os.path.join(self.dir, "devel-i586.db")
+        games = os.path.join(self.dir, "devel-games-x86_64.db")
+        before = self.reply(PACKAGE)
+        self.assertIn(binary, self.held_files()[1])
+        shutil.copy2(os.path.join(self.dir, "devel-games-i586.db"), games)
+        self.assertNotEqual(self.reply(PACKAGE), before)
+        self.assertIn(games, self.held_files()[1])
+
     def test_a_file_of_the_same_size_and_time_but_another_inode_is_read_anew(self):
         database = os.path.join(self.dir, "devel-i586.db")
         self.assertIn(b'"The foo library"', self.reply(PACKAGE)[0])
