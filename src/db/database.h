@@ -162,12 +162,10 @@ class Statement {
     bool step() { return stepResult() == SQLITE_ROW; }
     // The same step, giving the library's result: SQLITE_ROW, SQLITE_DONE (also for an empty
     // Statement) or the error, reported as step reports it.
-    int stepResult() {
-        if (!stmt_) return SQLITE_DONE;
-        const int code = sqlite3_step(stmt_);
-        if (code != SQLITE_ROW && code != SQLITE_DONE) reportStepFailure(stmt_, code);
-        return code;
-    }
+    int stepResult() { return stepReporting(false); }
+    // The same step as step, its failure reported with the values bound in the statement's text
+    // (for a statement whose text held them before they were bound).
+    bool stepShowingValues() { return stepReporting(true) == SQLITE_ROW; }
 
     // Column lookup by name (and origin table); -1 when absent.
     int column(const char* name, const char* table = nullptr) const {
@@ -184,6 +182,12 @@ class Statement {
     }
 
   private:
+    int stepReporting(bool boundValues) {
+        if (!stmt_) return SQLITE_DONE;
+        const int code = sqlite3_step(stmt_);
+        if (code != SQLITE_ROW && code != SQLITE_DONE) reportStepFailure(stmt_, code, boundValues);
+        return code;
+    }
     int parameterIndex(const char* parameter) const {
         return stmt_ ? sqlite3_bind_parameter_index(stmt_, parameter) : 0;
     }

@@ -4,6 +4,7 @@
 #include "request_databases.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -33,8 +34,9 @@ std::string OpenDatabase::attach(const std::string& file, const std::string& ali
     if (unattached_.contains(file)) return "";
     for (std::size_t i = 0; i < joined_; ++i)
         if (attached_[i].file == file) return attached_[i].alias;
-    const std::optional<FileVersion> version = versionToKeep(file);
-    const std::string name = readOnlyName(file);
+    const FileLook look = lookAtFile(file);
+    const std::optional<FileVersion> version = versionToKeep(look);
+    const std::string name = readOnlyName(file, look);
     const auto earlier =
         std::find_if(attached_.begin() + joined_, attached_.end(),
                      [&](const Attached& a) { return a.file == file && a.alias == alias; });
@@ -50,14 +52,19 @@ std::string OpenDatabase::attach(const std::string& file, const std::string& ali
             }
             attached_.erase(attached_.begin() + joined_); // detached by the generation check
             unattached_.insert(file);
+            failedToAttach_ = true;
             return "";
         }
     }
     detachEarlier(joined_, attached_.size());
     if (!attachDatabaseAs(get(), file, name, alias, quiet)) {
         unattached_.insert(file);
+        // A file that is not there leaves the connection as it was; a later request tries it
+        // again.
+        if (look.openError != ENOENT) failedToAttach_ = true;
         return "";
     }
+    mapIfImmutable(get(), alias, name);
     attached_.push_back({file, alias, name, version});
     ++joined_;
     return alias;
@@ -87,11 +94,12 @@ bool OpenDatabase::endRequest() {
     std::erase_if(statements_, [](const auto& entry) { return !entry.second; });
     sqlite3_progress_handler(db, 0, nullptr, nullptr);
     endInPlaceWatch(db, nullptr);
-    const bool whole = unattached_.empty() && version_ &&
+    const bool whole = !failedToAttach_ && version_ &&
                        std::all_of(attached_.begin(), attached_.end(),
                                    [](const Attached& a) { return a.version.has_value(); });
     joined_ = 0;
     unattached_.clear();
+    failedToAttach_ = false;
     return whole;
 }
 

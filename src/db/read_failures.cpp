@@ -22,12 +22,15 @@ void fail() {
 
 } // namespace
 
-void reportStepFailure(sqlite3_stmt* statement, int code) {
+void reportStepFailure(sqlite3_stmt* statement, int code, bool boundValues) {
     if ((code & 0xff) == SQLITE_INTERRUPT) return;
     sqlite3* db = sqlite3_db_handle(statement);
     const char* file = sqlite3_db_filename(db, "main");
+    char* expanded = boundValues ? sqlite3_expanded_sql(statement) : nullptr;
     std::fprintf(stderr, "ERROR: unable to step statement for %s on sqlite3 db %s: %s\n",
-                 sqlite3_sql(statement), file ? file : "", sqlite3_errmsg(db));
+                 expanded ? expanded : sqlite3_sql(statement), file ? file : "",
+                 sqlite3_errmsg(db));
+    sqlite3_free(expanded);
     fail();
 }
 

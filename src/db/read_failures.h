@@ -16,8 +16,9 @@ inline constexpr int BUSY_TIMEOUT_MS = 200;
 // Reports a step of `statement` that ended with `code`, neither a row nor the end: "ERROR:
 // unable to step statement for <statement> on sqlite3 db <file>: <reason>", and fails the
 // reply. An interrupt is no failure: the program asks for it itself (the search budget), and it
-// ends the rows.
-void reportStepFailure(sqlite3_stmt* statement, int code);
+// ends the rows. With `boundValues`, the statement is shown with its parameters' values in their
+// places, as sqlite3_expanded_sql writes them.
+void reportStepFailure(sqlite3_stmt* statement, int code, bool boundValues = false);
 
 // Notes that `file`, which is there, could not be opened, attached or its schema read (the
 // caller reports why), and fails the reply, unless the page lists such files in its reply.

@@ -4,7 +4,6 @@
 #include "database.h"
 #include "generations.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,13 +20,10 @@ struct Header {
     bool writtenWhole = false; // carries WRITTEN_WHOLE_APPLICATION_ID, whatever its generation
 };
 
-Header readHeader(const std::string& file) {
-    unsigned char bytes[100] = {};
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    const bool whole = ::read(fd, bytes, sizeof bytes) == sizeof bytes;
-    ::close(fd);
-    if (!whole || std::memcmp(bytes, "SQLite format 3", 16) != 0) return {};
+Header readHeader(const FileLook& look) {
+    if (look.header.size() != FILE_HEADER_BYTES) return {};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(look.header.data());
+    if (std::memcmp(bytes, "SQLite format 3", 16) != 0) return {};
     const std::uint32_t applicationId =
         static_cast<std::uint32_t>(bytes[68]) << 24 | static_cast<std::uint32_t>(bytes[69]) << 16 |
         static_cast<std::uint32_t>(bytes[70]) << 8 | static_cast<std::uint32_t>(bytes[71]);
@@ -65,9 +61,18 @@ std::string immutableUri(const std::string& file) {
 
 } // namespace
 
+bool opensImmutable(const std::string& name) {
+    // The only '?' of such a name: uriOf encodes those of the file's own name.
+    return name.starts_with("file:") && name.find("?immutable=1") != std::string::npos;
+}
+
 std::string readOnlyName(const std::string& file) {
-    reply::noteDatabaseFile(file); // every open and attach comes here
-    const Header header = readHeader(file);
+    return readOnlyName(file, lookAtFile(file));
+}
+
+std::string readOnlyName(const std::string& file, const FileLook& look) {
+    reply::noteDatabaseFile(file, look); // every open and attach comes here
+    const Header header = readHeader(look);
     if (header.wal) {
         if (!exists(file + "-wal")) return immutableUri(file);
         if (!exists(file + "-shm")) {

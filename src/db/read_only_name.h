@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include "file_look.h"
+
 #include <string>
 
 // The flags of every connection the program opens: read-only, and names may be "file:" URIs.
@@ -26,3 +28,8 @@ bool haveImmutableVfs();
 // Empty, after an "ERROR: unable to read sqlite3 db" message, for a database whose log has no
 // shared-memory file beside it: reading that log would mean creating one.
 std::string readOnlyName(const std::string& file);
+// The same, from `look` (lookAtFile(file), just taken) instead of a look of its own.
+std::string readOnlyName(const std::string& file, const FileLook& look);
+
+// Whether `name`, as readOnlyName gave it, opens its file immutable.
+bool opensImmutable(const std::string& name);

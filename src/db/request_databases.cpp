@@ -3,12 +3,15 @@
 #include "generations.h"
 #include "read_only_name.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
 namespace {
 
 bool keeping = false;
+
+constexpr long long MAPPED_BYTES = 1LL << 40; // any file whole
 
 // The connections kept between requests, by file and by whether a budget counts their work.
 // Never destroyed: a process that ends from a fault does not close them on its way out.
@@ -27,22 +30,27 @@ std::unique_ptr<OpenDatabase> takeKept(const KeptKey& key) {
 // it is now, else a new one; null when it does not open, or is of another generation than the
 // files of its repository reached before (as generations.h reports).
 std::unique_ptr<OpenDatabase> connect(const std::string& file, bool budgeted) {
-    const std::optional<FileVersion> version = versionToKeep(file);
-    const std::string name = readOnlyName(file);
+    const FileLook look = lookAtFile(file);
+    const std::optional<FileVersion> version = versionToKeep(look);
+    const std::string name = readOnlyName(file, look);
     if (auto db = takeKept({file, budgeted}); db && db->reads(version, name))
         return rejoinOpenedDatabase(db->get(), file) ? std::move(db) : nullptr;
+    // A file that is not there opens no connection, and is no failure of the reply: the library
+    // is not asked.
+    if (look.openError == ENOENT) return nullptr;
     Connection connection(openReadOnlyAs(file, name));
     if (!connection) return nullptr;
     if (budgeted) sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
+    mapIfImmutable(connection.get(), "main", name);
     if (keeping) shelveStatementsOf(connection.get());
     return std::make_unique<OpenDatabase>(std::move(connection), file, name, version);
 }
 
 } // namespace
 
-std::optional<FileVersion> versionToKeep(const std::string& file) {
-    struct stat st;
-    if (!keeping || ::stat(file.c_str(), &st) != 0) return std::nullopt;
+std::optional<FileVersion> versionToKeep(const FileLook& look) {
+    if (!keeping || !look.statted) return std::nullopt;
+    const struct stat& st = look.status;
     return FileVersion{st.st_dev, st.st_ino, st.st_mtim, st.st_size};
 }
 
@@ -67,6 +75,13 @@ OpenDatabase* RequestDatabases::open(const std::string& file, const char* failur
     auto& slot = files_[file];
     slot = std::move(db);
     return slot.get();
+}
+
+void mapIfImmutable(sqlite3* db, const std::string& schema, const std::string& name) {
+    if (!keeping || !opensImmutable(name)) return;
+    // The library maps at most its compiled-in limit (2 GB by default) of each file.
+    const std::string pragma = "PRAGMA " + schema + ".mmap_size=" + std::to_string(MAPPED_BYTES);
+    sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
 }
 
 void keepDatabasesBetweenRequests() {

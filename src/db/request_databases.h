@@ -8,6 +8,7 @@
 #pragma once
 
 #include "database.h"
+#include "file_look.h"
 #include "search_budget.h"
 
 #include <sys/stat.h>
@@ -35,16 +36,17 @@ struct FileVersion {
     }
 };
 
-// The version of `file` as it is now, when the process keeps its connections between requests
-// (keepDatabasesBetweenRequests); nullopt when it does not, or `file` is not there.
-std::optional<FileVersion> versionToKeep(const std::string& file);
+// The version of the file `look` found (lookAtFile, just taken), when the process keeps its
+// connections between requests (keepDatabasesBetweenRequests); nullopt when it does not, or the
+// file did not open.
+std::optional<FileVersion> versionToKeep(const FileLook& look);
 
 // One open database file: its connection, the statements prepared on it and the files kept
 // attached to it.
 class OpenDatabase {
   public:
     // `name` is what readOnlyName gave `file` for the connection, `version` the file's just
-    // before it opened (versionToKeep).
+    // before it opened (versionToKeep of the same look).
     OpenDatabase(Connection connection, std::string file, std::string name,
                  std::optional<FileVersion> version);
     OpenDatabase(const OpenDatabase&) = delete;
@@ -81,7 +83,7 @@ class OpenDatabase {
     // Ends the request's use of the connection: every statement rewound, no budget counting its
     // work, the watches for changes ended, the files attached left attached for a later
     // request's attach. Whether the connection may serve a later request: every file the
-    // request asked to attach did attach, and every file's version is known.
+    // request asked to attach did attach or was not there, and every file's version is known.
     bool endRequest();
 
   private:
@@ -105,6 +107,7 @@ class OpenDatabase {
     std::vector<Attached> attached_;
     std::size_t joined_ = 0;
     std::set<std::string> unattached_; // asked for in this request and did not attach
+    bool failedToAttach_ = false;      // one of them was there
 };
 
 class RequestDatabases {
@@ -153,6 +156,15 @@ class RequestDatabases {
 // From now on the connections of each request are kept for the next ones (a FastCGI process):
 // by file name and by whether a search's budget counts their work.
 void keepDatabasesBetweenRequests();
+
+// When connections are kept: has `db` read the file it reaches under `schema` ("main", or an
+// alias as sqlIdentifier quotes it), opened by `name` (readOnlyName), through a memory map of
+// the whole file when `name` opens it immutable. Such a file is never changed in place (its
+// next version is renamed over it), so the map stays true while the connection reads it; its
+// pages stay mapped from one request to the next instead of being read again into the
+// library's cache of a few megabytes. The pages mapped count in the process's resident size as
+// pages of files (RssFile), shared with the system's cache of those files.
+void mapIfImmutable(sqlite3* db, const std::string& schema, const std::string& name);
 
 // Closes the connections kept.
 void closeKeptDatabases();

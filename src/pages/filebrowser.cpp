@@ -86,15 +86,15 @@ Statement entryOwners(sqlite3* db) {
 namespace {
 
 // The entries of directory `id` in byte order of their names; none when the listing does not
-// prepare.
+// prepare. A failed step names the directory's id in the statement it reports.
 std::vector<DirectoryEntry> readEntries(sqlite3* db, sqlite3_int64 id) {
-    Statement entries(db,
-                      "SELECT * FROM files WHERE parent=" + std::to_string(id) + " ORDER BY name");
+    Statement entries(db, "SELECT * FROM files WHERE parent=?1 ORDER BY name");
+    entries.bindInteger(1, id);
     const int idColumn = entries.column("id");
     const int nameColumn = entries.column("name");
     Statement owners = entryOwners(db);
     std::vector<DirectoryEntry> read;
-    while (entries.step())
+    while (entries.stepShowingValues())
         read.push_back(readEntry(owners, entries.integer(idColumn), entries.text(nameColumn)));
     return read;
 }

@@ -1,10 +1,6 @@
 // The caching setting, the versions of the files read, and entity tags.
 #include "caching_headers.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +11,6 @@
 namespace caching {
 namespace {
 
-constexpr std::size_t HEADER_SIZE = 100;
 constexpr std::uint64_t FNV_OFFSET = 0xcbf29ce484222325ULL;
 constexpr std::uint64_t FNV_PRIME = 0x100000001b3ULL;
 
@@ -59,17 +54,9 @@ std::optional<long> maxAgeSetting(const char* value) {
     return seconds;
 }
 
-void FilesRead::note(const std::string& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st;
-    char header[HEADER_SIZE];
-    const bool statted = ::fstat(fd, &st) == 0;
-    const ssize_t read = statted ? ::read(fd, header, sizeof header) : -1;
-    ::close(fd);
-    if (read < 0) return;
-    files_[file] = {static_cast<long long>(st.st_size), st.st_mtim,
-                    std::string(header, static_cast<std::size_t>(read))};
+void FilesRead::note(const std::string& file, const FileLook& look) {
+    if (!look.statted || !look.headerRead) return;
+    files_[file] = {static_cast<long long>(look.status.st_size), look.status.st_mtim, look.header};
 }
 
 std::optional<timespec> FilesRead::newest() const {

@@ -4,6 +4,8 @@
 // freshness lifetime.
 #pragma once
 
+#include "file_look.h"
+
 #include <ctime>
 #include <map>
 #include <optional>
@@ -32,8 +34,8 @@ struct FileVersion {
 // The database files a reply read, by name.
 class FilesRead {
   public:
-    // Notes `file` as read; a file that cannot be read is left out.
-    void note(const std::string& file);
+    // Notes `file` as read, as `look` found it; a file that cannot be read is left out.
+    void note(const std::string& file, const FileLook& look);
     void forget() { files_.clear(); }
     bool empty() const { return files_.empty(); }
 

@@ -92,8 +92,8 @@ ReplyFormat formatNamed(std::string_view value) {
     return ReplyFormat::Unknown;
 }
 
-void noteDatabaseFile(const std::string& file) {
-    state.files.note(file);
+void noteDatabaseFile(const std::string& file, const FileLook& look) {
+    state.files.note(file, look);
 }
 
 void begin(ReplyFormat format) {

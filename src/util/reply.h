@@ -6,6 +6,8 @@
 // page is framed the same way, and every reply carries the caching headers of the files it read.
 #pragma once
 
+#include "file_look.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,9 +27,9 @@ enum class Failure { BadRequest, NotFound, Unavailable };
 ReplyFormat formatNamed(std::string_view value);
 
 // Notes a database file the reply reads (the database layer calls it for every file it opens
-// or attaches); the newest such file gives the reply's Last-Modified. A file that cannot be
-// read is left out.
-void noteDatabaseFile(const std::string& file);
+// or attaches), as `look` found it just before; the newest such file gives the reply's
+// Last-Modified. A file that cannot be read is left out.
+void noteDatabaseFile(const std::string& file, const FileLook& look);
 
 // Starts a reply in `format` (not Page): from now on what is written is held.
 void begin(ReplyFormat format);

@@ -186,6 +186,31 @@ INSTANTIATE_TEST_SUITE_P(EveryPageAndFormat, UnreadableDatabase, ::testing::Valu
     [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 // clang-format on
 
+// The file browser's listing binds the directory's id; the statement its failed step reports
+// still names that id, as the listing's text held it before.
+TEST_F(OverDatabases, FailedListingNamesTheDirectoryId) {
+    build("filebrowser");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir.path() / "devel-i586-files.db").c_str(), &db,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* usr = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id FROM files WHERE parent=-1 AND name='usr'", -1, &usr,
+                       nullptr);
+    ASSERT_EQ(sqlite3_step(usr), SQLITE_ROW);
+    const long long usrId = sqlite3_column_int64(usr, 0);
+    sqlite3_finalize(usr);
+    sqlite3_close(db);
+
+    damageLeafPage(dir.path() / "devel-i586-files.db", "files");
+    const CgiResult damaged = get("repository=devel&arch=i586&path=/usr");
+    EXPECT_NE(damaged.err.find("ERROR: unable to step statement for SELECT * FROM files WHERE "
+                               "parent=" +
+                               std::to_string(usrId) + " ORDER BY name on sqlite3 db "),
+              std::string::npos)
+        << damaged.err;
+}
+
 // The requests over the binary package database devel-i586.db of the "packages" fixture when it
 // cannot be read: the package page and the suggestions fail, the search names the lists of
 // devel for i586 it could not read and shows the rest.
