@@ -13,9 +13,7 @@ the FastCGI way (its standard input a listening socket) with the environment a C
 bench/run.sh, and gets the same CGI variables in each request. After the timed requests, the process answers every
 request of the list over and over until it has answered STEADY_REQUESTS (default 20000) in
 all: the steady resident size is the one at the end, printed with the one after the first
-twentieth and the peak (VmHWM), the steady one also parted into the process's own memory
-(RssAnon) and the pages of files it maps (RssFile: the program, its libraries and the database
-files it reads through a memory map, pages shared with the system's cache of those files)."""
+twentieth and the peak (VmHWM)."""
 import itertools
 import os
 import statistics
@@ -95,9 +93,7 @@ def main():
                 early = status_kib(process, "VmRSS")
         print(f"  one FastCGI process, {total} requests of the list above: resident "
               f"{early} kB after {total // 20}, {status_kib(process, 'VmRSS')} kB after {total} "
-              f"(steady), peak {status_kib(process, 'VmHWM')} kB; of the steady size "
-              f"{status_kib(process, 'RssAnon')} kB the process's own memory and "
-              f"{status_kib(process, 'RssFile')} kB pages of files mapped")
+              f"(steady), peak {status_kib(process, 'VmHWM')} kB")
     finally:
         status, written = process.close()
         if status != 0 or written:

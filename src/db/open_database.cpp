@@ -64,7 +64,6 @@ std::string OpenDatabase::attach(const std::string& file, const std::string& ali
         if (look.openError != ENOENT) failedToAttach_ = true;
         return "";
     }
-    mapIfImmutable(get(), alias, name);
     attached_.push_back({file, alias, name, version});
     ++joined_;
     return alias;

@@ -61,11 +61,6 @@ std::string immutableUri(const std::string& file) {
 
 } // namespace
 
-bool opensImmutable(const std::string& name) {
-    // The only '?' of such a name: uriOf encodes those of the file's own name.
-    return name.starts_with("file:") && name.find("?immutable=1") != std::string::npos;
-}
-
 std::string readOnlyName(const std::string& file) {
     return readOnlyName(file, lookAtFile(file));
 }

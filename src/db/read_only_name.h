@@ -30,6 +30,3 @@ bool haveImmutableVfs();
 std::string readOnlyName(const std::string& file);
 // The same, from `look` (lookAtFile(file), just taken) instead of a look of its own.
 std::string readOnlyName(const std::string& file, const FileLook& look);
-
-// Whether `name`, as readOnlyName gave it, opens its file immutable.
-bool opensImmutable(const std::string& name);

@@ -11,8 +11,6 @@ namespace {
 
 bool keeping = false;
 
-constexpr long long MAPPED_BYTES = 1LL << 40; // any file whole
-
 // The connections kept between requests, by file and by whether a budget counts their work.
 // Never destroyed: a process that ends from a fault does not close them on its way out.
 using KeptKey = std::pair<std::string, bool>;
@@ -41,7 +39,6 @@ std::unique_ptr<OpenDatabase> connect(const std::string& file, bool budgeted) {
     Connection connection(openReadOnlyAs(file, name));
     if (!connection) return nullptr;
     if (budgeted) sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
-    mapIfImmutable(connection.get(), "main", name);
     if (keeping) shelveStatementsOf(connection.get());
     return std::make_unique<OpenDatabase>(std::move(connection), file, name, version);
 }
@@ -75,13 +72,6 @@ OpenDatabase* RequestDatabases::open(const std::string& file, const char* failur
     auto& slot = files_[file];
     slot = std::move(db);
     return slot.get();
-}
-
-void mapIfImmutable(sqlite3* db, const std::string& schema, const std::string& name) {
-    if (!keeping || !opensImmutable(name)) return;
-    // The library maps at most its compiled-in limit (2 GB by default) of each file.
-    const std::string pragma = "PRAGMA " + schema + ".mmap_size=" + std::to_string(MAPPED_BYTES);
-    sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
 }
 
 void keepDatabasesBetweenRequests() {

@@ -157,14 +157,5 @@ class RequestDatabases {
 // by file name and by whether a search's budget counts their work.
 void keepDatabasesBetweenRequests();
 
-// When connections are kept: has `db` read the file it reaches under `schema` ("main", or an
-// alias as sqlIdentifier quotes it), opened by `name` (readOnlyName), through a memory map of
-// the whole file when `name` opens it immutable. Such a file is never changed in place (its
-// next version is renamed over it), so the map stays true while the connection reads it; its
-// pages stay mapped from one request to the next instead of being read again into the
-// library's cache of a few megabytes. The pages mapped count in the process's resident size as
-// pages of files (RssFile), shared with the system's cache of those files.
-void mapIfImmutable(sqlite3* db, const std::string& schema, const std::string& name);
-
 // Closes the connections kept.
 void closeKeptDatabases();

@@ -17,7 +17,6 @@ from fastcgi_replies import cgi_reply, start_fastcgi
 
 PACKAGE = "format=json&repository=devel&package=foo&arch=i586"
 SOURCE_PAGE = "repository=devel&package=foo"
-BROWSER = "repository=devel&arch=i586&path=/usr"
 LONG_AGO = time.time() - 60  # files older than the second in which a reply may still change
 
 
@@ -88,28 +87,10 @@ class PersistentProcess(unittest.TestCase):
         os.rename(database + ".kept", database)
         self.assertIn(b'"The foo library"', self.reply(PACKAGE)[0])
 
-    def test_the_old_version_of_a_file_renamed_over_is_no_longer_mapped_or_open(self):
-        # A kept connection reads a file written whole through a memory map of it.
-        files = os.path.join(self.dir, "devel-i586-files.db")
-        replace_file(files, lambda path: copy_changed(files, path, stamp(0)))
-        self.assertIn(b"share", self.reply(BROWSER)[0])
-        self.assertIn(files, self.held_files()[0])
-        for old, new in (("share", "renamed"), ("renamed", "again")):
-            replace_file(files, lambda path, old=old, new=new: copy_changed(
-                files, path, stamp(0), f"UPDATE files SET name = '{new}' WHERE name = '{old}'"))
-            self.assertIn(f"/usr/{new}".encode(), self.reply(BROWSER)[0])
-        mapped, open_files = self.held_files()
-        self.assertIn(files, mapped)
-        self.assertEqual([f for f in mapped | open_files if f.endswith(" (deleted)")], [])
-
-    def held_files(self):
-        """The files the process maps, and those it holds open."""
-        pid = self.process.process.pid
-        with open(f"/proc/{pid}/maps", encoding="utf-8") as maps:
-            mapped = {line.split(maxsplit=5)[5].rstrip("\n") for line in maps
-                      if len(line.split(maxsplit=5)) == 6}
-        fd_dir = f"/proc/{pid}/fd"
-        return mapped, {os.readlink(os.path.join(fd_dir, fd)) for fd in os.listdir(fd_dir)}
+    def open_files(self):
+        """The files the process holds open."""
+        fd_dir = f"/proc/{self.process.process.pid}/fd"
+        return {os.readlink(os.path.join(fd_dir, fd)) for fd in os.listdir(fd_dir)}
 
     def test_a_file_that_is_not_there_keeps_no_connection_from_being_kept_and_is_read_once_there(self):
         # The versions grid of the package page asks for devel-games' x86_64 database, which the
@@ -117,10 +98,10 @@ class PersistentProcess(unittest.TestCase):
         binary = os.path.join(self.dir, "devel-i586.db")
         games = os.path.join(self.dir, "devel-games-x86_64.db")
         before = self.reply(PACKAGE)
-        self.assertIn(binary, self.held_files()[1])
+        self.assertIn(binary, self.open_files())
         shutil.copy2(os.path.join(self.dir, "devel-games-i586.db"), games)
         self.assertNotEqual(self.reply(PACKAGE), before)
-        self.assertIn(games, self.held_files()[1])
+        self.assertIn(games, self.open_files())
 
     def test_a_file_of_the_same_size_and_time_but_another_inode_is_read_anew(self):
         database = os.path.join(self.dir, "devel-i586.db")
