@@ -39,7 +39,7 @@ void readRelatedPackages(sqlite3* db, const char* arch, sqlite3_int64 idSource,
     related.bindInteger(1, idSource);
     related.bindInteger(2, packageId);
     const int name = related.column("name");
-    while (related.step())
+    while (related.stepShowingValues())
         package.related.push_back({optionalText(related.text(name)), arch});
 }
 
@@ -67,7 +67,7 @@ std::vector<Dependency> readDependencyList(sqlite3* db, const DependencyList& li
     const int version = rows.column(list.versionColumn);
     const int flags = rows.column(list.flagsColumn);
     std::vector<Dependency> dependencies;
-    while (rows.step())
+    while (rows.stepShowingValues())
         dependencies.push_back({optionalText(rows.text(name)),
                                 static_cast<int>(rows.integer(flags)),
                                 optionalText(rows.text(version))});
@@ -254,7 +254,7 @@ PageOutcome readPackageSections(const Request& request, const configTag* ct, Ope
         return PageOutcome::Failed;
     }
     source.bindInteger(1, idSource);
-    const bool haveSource = source.step();
+    const bool haveSource = source.stepShowingValues();
     auto sourceText = [&](const char* column, const char* table = nullptr) {
         return optionalText(haveSource ? source.text(source.column(column, table)) : nullptr);
     };

@@ -34,7 +34,7 @@ void readBuiltPackages(RequestDatabases& databases, const configTag* ct, sqlite3
         Statement rows(dba->get(), "SELECT * FROM packages WHERE id_source=?1");
         rows.bindInteger(1, sourceId);
         const int name = rows.column("name");
-        while (rows.step())
+        while (rows.stepShowingValues())
             package.built.push_back({optionalText(rows.text(name)), arch});
     }
 }
@@ -47,7 +47,7 @@ std::vector<OptionalText> readTextList(sqlite3* db, const char* sql, sqlite3_int
     Statement rows(db, sql);
     rows.bindInteger(1, sourceId);
     const int value = rows.column(column);
-    while (rows.step())
+    while (rows.stepShowingValues())
         values.push_back(optionalText(rows.text(value)));
     return values;
 }
@@ -59,7 +59,7 @@ std::vector<Requirement> readBuildRequirements(sqlite3* db, sqlite3_int64 source
     const int name = rows.column("buildrequirename");
     const int flags = rows.column("buildrequireflags");
     const int version = rows.column("buildrequireversion");
-    while (rows.step())
+    while (rows.stepShowingValues())
         requirements.push_back(
             {{optionalText(rows.text(name)), static_cast<int>(rows.integer(flags)),
               optionalText(rows.text(version))},
@@ -77,7 +77,7 @@ std::vector<ChangelogEntry> readChangelog(sqlite3* db, sqlite3_int64 sourceId) {
     const int author = rows.column("name", "packagers");
     const int release = rows.column("release");
     const int text = rows.column("text");
-    while (rows.step())
+    while (rows.stepShowingValues())
         entries.push_back({rows.integer(time), optionalText(rows.text(author)),
                            optionalText(rows.text(release)), optionalText(rows.text(text))});
     return entries;

@@ -186,30 +186,60 @@ INSTANTIATE_TEST_SUITE_P(EveryPageAndFormat, UnreadableDatabase, ::testing::Valu
     [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 // clang-format on
 
-// The file browser's listing binds the directory's id; the statement its failed step reports
-// still names that id, as the listing's text held it before.
-TEST_F(OverDatabases, FailedListingNamesTheDirectoryId) {
-    build("filebrowser");
+// Pages bind the row ids their statements select by; the statement a failed step reports still
+// names the id, as the statement's text held it before.
+struct BoundIdCase {
+    const char* name;
+    const char* fixture;
+    const char* file;
+    const char* idQuery; // the id the page binds
+    const char* tree;    // the tree damaged
+    const char* query;
+    const char* before; // the reported statement up to the id ...
+    const char* after;  // ... and after it
+};
+
+class BoundIdInFailure : public OverDatabases, public ::testing::WithParamInterface<BoundIdCase> {};
+
+TEST_P(BoundIdInFailure, FailedStepNamesTheId) {
+    const BoundIdCase& c = GetParam();
+    build(c.fixture);
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((dir.path() / "devel-i586-files.db").c_str(), &db,
-                              SQLITE_OPEN_READONLY, nullptr),
+    ASSERT_EQ(sqlite3_open_v2((dir.path() / c.file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
               SQLITE_OK);
-    sqlite3_stmt* usr = nullptr;
-    sqlite3_prepare_v2(db, "SELECT id FROM files WHERE parent=-1 AND name='usr'", -1, &usr,
-                       nullptr);
-    ASSERT_EQ(sqlite3_step(usr), SQLITE_ROW);
-    const long long usrId = sqlite3_column_int64(usr, 0);
-    sqlite3_finalize(usr);
+    sqlite3_stmt* row = nullptr;
+    sqlite3_prepare_v2(db, c.idQuery, -1, &row, nullptr);
+    ASSERT_EQ(sqlite3_step(row), SQLITE_ROW) << c.idQuery;
+    const long long id = sqlite3_column_int64(row, 0);
+    sqlite3_finalize(row);
     sqlite3_close(db);
 
-    damageLeafPage(dir.path() / "devel-i586-files.db", "files");
-    const CgiResult damaged = get("repository=devel&arch=i586&path=/usr");
-    EXPECT_NE(damaged.err.find("ERROR: unable to step statement for SELECT * FROM files WHERE "
-                               "parent=" +
-                               std::to_string(usrId) + " ORDER BY name on sqlite3 db "),
+    damageLeafPage(dir.path() / c.file, c.tree);
+    const CgiResult damaged = get(c.query);
+    EXPECT_NE(damaged.err.find(std::string("ERROR: unable to step statement for ") + c.before +
+                               std::to_string(id) + c.after + " on sqlite3 db "),
               std::string::npos)
         << damaged.err;
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ListsOfOneRow, BoundIdInFailure, ::testing::Values(
+    BoundIdCase{"FileBrowserListing", "filebrowser", "devel-i586-files.db",
+                "SELECT id FROM files WHERE parent=-1 AND name='usr'", "files",
+                "repository=devel&arch=i586&path=/usr",
+                "SELECT * FROM files WHERE parent=", " ORDER BY name"},
+    BoundIdCase{"BinaryPageRequires", "packages", "devel-i586.db",
+                "SELECT id FROM packages WHERE name='foo'", "requires",
+                "repository=devel&package=foo&arch=i586",
+                "SELECT * FROM requires,provided WHERE requires.id_package=",
+                " AND provided.id=requires.id_provided ORDER BY provided.name"},
+    BoundIdCase{"SourcePageChangelog", "packages", "devel-sources.db",
+                "SELECT id FROM sources WHERE name='foo'", "changelog",
+                "repository=devel&package=foo",
+                "SELECT * FROM changelog,packagers WHERE id_source=",
+                " AND changelog.id_packager=packagers.id"}),
+    [](const ::testing::TestParamInfo<BoundIdCase>& info) { return info.param.name; });
+// clang-format on
 
 // The requests over the binary package database devel-i586.db of the "packages" fixture when it
 // cannot be read: the package page and the suggestions fail, the search names the lists of
