@@ -76,9 +76,11 @@ struct RepositoryWrite {
 // Writes the database `finalPath` of schema section `kind` under its temporary name with
 // `fill`, and queues it for replacement. An update changes a copy of the file by what `fill`
 // changes, where the file allows it and the changes are not most of it; a full run, and an
-// update where it does not, write afresh.
-template <class Fill>
-void writeDatabase(RepositoryWrite& w, const std::string& finalPath, const char* kind, Fill fill) {
+// update where it does not, write afresh. `release` frees what `fill` reads once no fill is to
+// come: after the fill of a file written afresh, after the change of a copy that served.
+template <class Fill, class Release>
+void writeDatabase(RepositoryWrite& w, const std::string& finalPath, const char* kind, Fill fill,
+                   Release release) {
     const std::string temporary = temporaryName(finalPath);
     bool written = false;
     bool afresh = !w.previous;
@@ -91,6 +93,7 @@ void writeDatabase(RepositoryWrite& w, const std::string& finalPath, const char*
             written = file.finish();
             afresh = !written && file.tooManyChanges();
             error = file.error();
+            if (!afresh) release();
         } else {
             logmsg(LOGMSG_WARNING, "%s: written afresh: %s", w.ct->tag, notInPlace.c_str());
             afresh = true;
@@ -99,6 +102,7 @@ void writeDatabase(RepositoryWrite& w, const std::string& finalPath, const char*
     if (afresh) {
         DatabaseFile file(temporary, kind, w.generation);
         fill(file);
+        release();
         written = file.finish();
         error = file.error();
     }
@@ -168,24 +172,28 @@ void buildArchitecture(RepositoryWrite& w, TaskPool& pool, int arch, BinaryListi
         partDone(w, pool);
     }
     pool.add([&w, arch] {
-        writeDatabase(w, binaryDatabaseName(w.ct, w.ct->arch[arch]), "binary",
-                      [&](DatabaseFile& file) {
-                          writeBinaryDatabase(file, w.ct, arch);
-                          writePackageFiles(file, w.listed.of(arch), w.listed.headersOf(arch));
-                      });
+        writeDatabase(
+            w, binaryDatabaseName(w.ct, w.ct->arch[arch]), "binary",
+            [&](DatabaseFile& file) {
+                writeBinaryDatabase(file, w.ct, arch);
+                writePackageFiles(file, w.listed.of(arch), w.listed.headersOf(arch));
+            },
+            [] {});
     });
-    // The file tree, the bulk of the model, is freed as soon as its rows are in: the file's
-    // indexes and search index are built without it.
+    // The file tree, the bulk of the model, is freed as soon as its rows are in for good: a
+    // full run's file builds its indexes and search index without it. An update's copy may find
+    // so many rows changed that the file is filled again afresh, from the tree.
     pool.add([&w, arch] {
-        writeDatabase(w, fileListDatabaseName(w.ct, w.ct->arch[arch]), "files",
-                      [&](DatabaseFile& file) {
-                          writeFileListDatabase(file, w.ct, arch);
-                          releaseFileTree(w.ct, arch);
+        writeDatabase(
+            w, fileListDatabaseName(w.ct, w.ct->arch[arch]), "files",
+            [&](DatabaseFile& file) { writeFileListDatabase(file, w.ct, arch); },
+            [&] {
+                releaseFileTree(w.ct, arch);
 #ifndef __SANITIZE_ADDRESS__
-                          // glibc's heap only: the sanitizer's allocator is another.
-                          malloc_trim(0);
+                // glibc's heap only: the sanitizer's allocator is another.
+                malloc_trim(0);
 #endif
-                      });
+            });
     });
 }
 
@@ -225,11 +233,14 @@ std::map<std::string, const std::string*> specsByFile(const RepositoryWrite& w) 
 
 void addSourceDatabase(RepositoryWrite& w, TaskPool& pool) {
     pool.add([&w] {
-        writeDatabase(w, sourceDatabaseName(w.ct), "sources", [&](DatabaseFile& file) {
-            writeSourceDatabase(file, w.ct);
-            const std::map<std::string, const std::string*> specs = specsByFile(w);
-            writePackageFiles(file, w.listed.of(-1), w.listed.headersOf(-1), &specs);
-        });
+        writeDatabase(
+            w, sourceDatabaseName(w.ct), "sources",
+            [&](DatabaseFile& file) {
+                writeSourceDatabase(file, w.ct);
+                const std::map<std::string, const std::string*> specs = specsByFile(w);
+                writePackageFiles(file, w.listed.of(-1), w.listed.headersOf(-1), &specs);
+            },
+            [] {});
     });
 }
 
