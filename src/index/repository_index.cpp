@@ -20,6 +20,7 @@
 #include "listed_files.h"
 #include "log.h"
 #include "progress.h"
+#include "records_only_update.h"
 #include "replacement.h"
 #include "spec_files.h"
 #include "stale_specs.h"
@@ -326,13 +327,22 @@ class RecordsInUse {
     RecordsInUse& operator=(const RecordsInUse&) = delete;
 };
 
+// Writes the update of `plan` and puts it into place; false with the error logged.
+bool updateRecordsOnly(const configTag* ct, const RecordsOnlyPlan& plan) {
+    Replacement databases;
+    std::string error;
+    const bool replaced = writeRecordsOnly(ct, plan, databases, error) && databases.commit(error);
+    if (!replaced) logmsg(LOGMSG_ERROR, "%s: %s", ct->tag, error.c_str());
+    return replaced;
+}
+
 } // namespace
 
-bool indexRepository(configTag* ct, int jobs, bool showProgress, bool update) {
+RepositoryRun indexRepository(configTag* ct, int jobs, bool showProgress, bool update) {
     const RepositoryLock lock(ct);
     if (!lock.held()) {
         logmsg(LOGMSG_ERROR, "%s: %s", ct->tag, lock.error().c_str());
-        return false;
+        return {};
     }
     removeLeftTemporaries(ct);
     std::optional<PreviousRecords> previous;
@@ -343,19 +353,32 @@ bool indexRepository(configTag* ct, int jobs, bool showProgress, bool update) {
         previous.reset();
     }
     const RecordsInUse recordsInUse(previous ? &*previous : nullptr);
+    if (previous) {
+        std::string why;
+        if (const std::optional<RecordsOnlyPlan> plan = planRecordsOnly(ct, *previous, why)) {
+            const bool written = updateRecordsOnly(ct, *plan);
+            removeLeftTemporaries(ct);
+            if (!written) return {};
+            std::vector<long> builds;
+            for (const RecordsChange& list : plan->lists)
+                builds.push_back(list.builds);
+            return {true, std::move(builds)};
+        }
+        logmsg(LOGMSG_DEBUG, "%s: every row written and compared: %s", ct->tag, why.c_str());
+    }
     RepositoryWrite w(ct, showProgress, previous ? &*previous : nullptr);
     writeAll(w, jobs);
     if (w.failed) {
         removeLeftTemporaries(ct);
-        return false;
+        return {};
     }
     std::string error;
     const bool replaced = w.specFiles.commit(error) && w.databases.commit(error);
     removeLeftTemporaries(ct);
     if (!replaced) {
         w.fail(error);
-        return false;
+        return {};
     }
     removeStaleSpecFiles(ct, specNamesOf(ct));
-    return true;
+    return {true, std::nullopt};
 }

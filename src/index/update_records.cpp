@@ -34,6 +34,7 @@ bool PreviousRecords::read(const std::string& file, const std::string& dir, bool
     const auto fail = [&](const std::string& why) {
         unusable_ = why;
         byPath_.clear();
+        chosenByDir_.clear();
         return false;
     };
     if (const std::string why = whyNotChangeableInPlace(file); !why.empty()) return fail(why);
@@ -73,11 +74,13 @@ bool PreviousRecords::read(const std::string& file, const std::string& dir, bool
     if (step != SQLITE_DONE) return fail("cannot read " + file + ": " + sqlite3_errmsg(db.get()));
     // The checksums of the builds chosen, which an unchanged file keeps: a database without
     // them cannot serve, or its unchanged files would never get one.
-    Statement checksums(db.get(), sources ? "SELECT filename, sha256 FROM sources"
-                                          : "SELECT filename, sha256 FROM packages");
+    Statement checksums(db.get(), sources ? "SELECT filename, sha256 FROM sources ORDER BY id"
+                                          : "SELECT filename, sha256 FROM packages ORDER BY id");
     if (!checksums) return fail(file + " is of an older layout");
+    std::vector<std::string>& chosen = chosenByDir_[dir];
     while ((step = sqlite3_step(checksums.get())) == SQLITE_ROW) {
-        const auto found = byPath_.find(dir + columnText(checksums.get(), 0));
+        chosen.push_back(columnText(checksums.get(), 0));
+        const auto found = byPath_.find(dir + chosen.back());
         if (found != byPath_.end()) found->second.sha256 = columnBytes(checksums.get(), 1);
     }
     if (step != SQLITE_DONE) return fail("cannot read " + file + ": " + sqlite3_errmsg(db.get()));
@@ -111,4 +114,15 @@ std::optional<std::optional<std::string>> PreviousRecords::spec(const std::strin
     const auto found = byPath_.find(path);
     if (found == byPath_.end() || !found->second.confirmed) return std::nullopt;
     return found->second.spec;
+}
+
+const PreviousRecords::RecordedFile* PreviousRecords::recorded(const std::string& path) const {
+    const auto found = byPath_.find(path);
+    return found == byPath_.end() ? nullptr : &found->second;
+}
+
+const std::vector<std::string>& PreviousRecords::chosenIn(const std::string& dir) const {
+    static const std::vector<std::string> none;
+    const auto found = chosenByDir_.find(dir);
+    return found == chosenByDir_.end() ? none : found->second;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "recorded_packages.h"
 
@@ -31,6 +32,18 @@ class PreviousRecords : public RecordedPackages {
     // unchanged; an empty optional inside when it had none.
     std::optional<std::optional<std::string>> spec(const std::string& path) const;
 
+    // What was recorded of the file at `path`, changed since or not; null when nothing was.
+    struct RecordedFile {
+        std::optional<std::string> header;
+        std::optional<std::string> spec;
+        std::optional<std::string> sha256;
+    };
+    const RecordedFile* recorded(const std::string& path) const;
+
+    // The entry names of the builds the databases hold for the list of directory `dir`, in the
+    // order of their ids (their places in the list).
+    const std::vector<std::string>& chosenIn(const std::string& dir) const;
+
     // Every recorded file of `dir`, by entry name, and whether unchanged() found it so.
     template <class Visit> void forEachIn(const std::string& dir, Visit visit) const {
         for (const auto& [path, record] : byPath_)
@@ -40,16 +53,14 @@ class PreviousRecords : public RecordedPackages {
     }
 
   private:
-    struct Record {
+    struct Record : RecordedFile {
         ListedPackageFile listed;
-        std::optional<std::string> header;
-        std::optional<std::string> spec;
-        std::optional<std::string> sha256;
         mutable bool confirmed = false; // found unchanged; set by the one thread of its list
     };
     // Reads `file` (with spec files when `sources`) under directory `dir`; false with unusable_.
     bool read(const std::string& file, const std::string& dir, bool sources);
 
     std::unordered_map<std::string, Record> byPath_;
+    std::unordered_map<std::string, std::vector<std::string>> chosenByDir_;
     std::string unusable_;
 };
