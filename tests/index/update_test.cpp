@@ -22,6 +22,7 @@ namespace {
 
 const fs::path BEFORE = fs::path(OVELYN_UPDATE_PACKAGES) / "before";
 const fs::path AFTER = fs::path(OVELYN_UPDATE_PACKAGES) / "after";
+const fs::path MANY = fs::path(OVELYN_UPDATE_PACKAGES) / "many";
 const char* const FOLDERS[] = {"RPMS.i586", "RPMS.x86_64", "SRPMS.base"};
 const char* const ARCHS[] = {"i586", "x86_64"};
 const char* const DATABASES[] = {"devel-sources.db", "devel-i586.db", "devel-x86_64.db",
@@ -365,6 +366,44 @@ TEST_F(AnUpdateKeepingBuilds, GivesTheRowsSpecFilesAndPagesOfAFullRun) {
     run->expectPagesOfTheFullRun();
 }
 
+// A build held whose file was touched or written again: the update reads it, and takes the
+// path that writes every row when its bytes changed, keeping the builds only when they did not.
+TEST(UpdateOfAHeldBuild, KeepsItOnlyWhereItsBytesAreTheSame) {
+    const struct {
+        const char* label;
+        void (*change)(const fs::path& repository);
+        bool kept;
+    } cases[] = {
+        {"touched",
+         [](const fs::path& r) {
+             for (const fs::path& file : filesOf(r, "delta-"))
+                 fs::last_write_time(file, fs::file_time_type::clock::now());
+         },
+         true},
+        {"written again with other bytes",
+         [](const fs::path& r) {
+             for (const fs::path& file : filesOf(r, "delta-"))
+                 fs::copy_file(AFTER / file.parent_path().filename() / file.filename(), file,
+                               fs::copy_options::overwrite_existing);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const IndexSite site(BEFORE);
+        ASSERT_EQ(site.index().status, 0);
+        c.change(site.repository());
+        const ProgramResult update = site.index({"--update"});
+        ASSERT_EQ(update.status, 0) << update.err;
+        EXPECT_EQ(update.out.find("(builds kept") != std::string::npos, c.kept) << update.out;
+        EXPECT_EQ(databaseRows(site, "devel-i586.db",
+                               "SELECT description FROM packages WHERE name = 'delta'"),
+                  std::set<std::string>{c.kept ? "The fourth letter."
+                                               : "The fourth letter, rebuilt under the same name "
+                                                 "with more to say."});
+    }
+}
+
 TEST(UpdateReads, NoFileItRecordedUnchanged) {
     const IndexSite site(BEFORE);
     ASSERT_EQ(site.index().status, 0);
@@ -399,6 +438,17 @@ TEST(UpdateWritesAfresh, AFileListDatabaseItCannotChange) {
         << update.err;
     EXPECT_EQ(update.err.find("a full run instead"), std::string::npos) << update.err;
     EXPECT_EQ(tablesOf(files), written);
+}
+
+// An update whose copy of a file-list database finds most rows changed (omega's 12,000 files
+// all move to other ids) fills the file afresh, with the rows of a full run.
+TEST(UpdateWritesAfresh, AFileListDatabaseWithMostRowsChanged) {
+    const UpdateAndFullRun run([](const fs::path& r) { addFrom(MANY, r, "omega-"); }, upload);
+    run.expectRunsSucceeded();
+    run.expectTablesOfTheFullRun();
+    EXPECT_EQ(databaseRows(run.updated, "devel-i586-files.db",
+                           "SELECT count(*) FROM packages_files_rel WHERE name = 'omega'"),
+              std::set<std::string>{"12003"});
 }
 
 // Databases that cannot serve an update: each gives a full run, said in one line.
