@@ -7,7 +7,8 @@
 # with 4,000,000 files. After each full run of both, one package is uploaded again as a new build
 # with the same files and both update: ovelyn-index --update against its full run and against
 # createrepo_c --update, with the peak memory of each; then the same with a build that has a file
-# more, and the floor of an update (copying and flushing the database files).
+# more, one that only touches the package's files, and the floor of an update (copying and
+# flushing the database files).
 #
 #   bench/index_vs_createrepo.sh [--rounds N] [--jobs N]
 #
@@ -120,6 +121,15 @@ upload() {
     done
 }
 
+# touch_uploaded REPO: gives the files of the uploaded package a new modification time.
+touch_uploaded() {
+    local dir=$BENCH/$1/repo
+    touch "$dir/SRPMS/$UPLOADED"-*.rpm
+    for arch in $ARCHS; do
+        touch "$dir/RPMS.$arch/$UPLOADED"-*.rpm
+    done
+}
+
 # copy_and_flush DIR: copies each database file of DIR and flushes the copy to disk, as an
 # update does before it changes anything (the floor of its time); removes the copies.
 copy_and_flush() {
@@ -165,6 +175,17 @@ for repo in empty files1 files40 files80; do
             run "$RESULTS/$repo-crgrown-$n" createrepo_c --update --database --workers "$n" \
                 --outputdir "$BENCH/$repo/createrepo" "$dir"
             upload "$repo" generated
+            # The generated build back is itself an update; then its files touched alone, which
+            # changes no build: only the records of package files change.
+            run "$RESULTS/$repo-restored-$n" "$INDEX" --config "$BENCH/$repo/tarnwick.conf" \
+                --jobs "$n" --update
+            run "$RESULTS/$repo-crrestored-$n" createrepo_c --update --database --workers "$n" \
+                --outputdir "$BENCH/$repo/createrepo" "$dir"
+            touch_uploaded "$repo"
+            run "$RESULTS/$repo-touched-$n" "$INDEX" --config "$BENCH/$repo/tarnwick.conf" \
+                --jobs "$n" --update
+            run "$RESULTS/$repo-crtouched-$n" createrepo_c --update --database --workers "$n" \
+                --outputdir "$BENCH/$repo/createrepo" "$dir"
         done
     done
 done
@@ -252,13 +273,15 @@ echo "After one package rebuilt with the same files (release + 1, a changelog en
 echo "old files removed): ovelyn-index --update against its full run and against createrepo_c"
 echo "--update --database, medians at equal workers (targets: at most ${TARGET_UPDATE_OF_FULL}x the full"
 echo "run and ${TARGET_UPDATE_OF_CREATEREPO}x createrepo_c --update). \"grown\": the same upload with a file more;"
-echo "\"floor\": copying the five database files and flushing the copies, which an update does first."
+echo "\"floor\": copying the five database files and flushing the copies, which an update does first;"
+echo "\"touched\": the package's files touched alone (no build changes: only the records of package"
+echo "files change)."
 printf '%-8s %-10s %9s %9s %9s %9s %8s %8s %9s %8s %8s %8s\n' repo workers "update s" "full s" \
     "cr-upd s" "floor s" "upd MB" "full MB" "cr-upd MB" "x full" "x cr-upd" "floor x"
 for n in $workers; do
     for repo in files1 files40; do
         full=$(seconds "$repo" index "$n")
-        for kind in update grown; do
+        for kind in update grown touched; do
             up=$(seconds "$repo" "$kind" "$n")
             cr=$(seconds "$repo" "cr$kind" "$n")
             floor=$(seconds "$repo" floor "$n")
