@@ -64,7 +64,7 @@ std::optional<RecordsChange> planList(const configTag* ct, int arch,
     }
     const std::vector<std::string>& held = previous.chosenIn(change.dir);
     if (groups.size() != held.size()) {
-        why = change.dir + " holds builds of other names";
+        why = change.dir + " holds another number of builds";
         return std::nullopt;
     }
     for (std::size_t i = 0; i < groups.size(); i++)
