@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "database_file.h"
@@ -12,6 +13,7 @@
 #include "listed_files.h"
 #include "package_listing.h"
 #include "replacement.h"
+#include "task_pool.h"
 #include "update_in_place.h"
 #include "update_records.h"
 
@@ -133,28 +135,36 @@ std::optional<RecordsOnlyPlan> planRecordsOnly(const configTag* ct, const Previo
     return plan;
 }
 
-bool writeRecordsOnly(const configTag* ct, const RecordsOnlyPlan& plan, Replacement& databases,
-                      std::string& error) {
+bool writeRecordsOnly(const configTag* ct, const RecordsOnlyPlan& plan, int jobs,
+                      Replacement& databases, std::string& error) {
+    const std::vector<std::pair<std::string, int>> files = databasesOf(ct);
     std::vector<std::string> finals;
-    for (const auto& [file, list] : databasesOf(ct))
+    for (const auto& [file, list] : files)
         finals.push_back(file);
     const int generation = newGeneration(finals);
-    for (const auto& [finalPath, list] : databasesOf(ct)) {
-        const std::string temporary = temporaryName(finalPath);
-        DatabaseFile file(temporary, kindOf(list), generation, finalPath, CopyChange::DIRECTLY);
-        for (const RecordsChange& change : plan.lists) {
-            if (change.arch != list) continue;
-            Insert remove(file, "DELETE FROM package_files WHERE file = ?");
-            for (const std::string& gone : change.gone)
-                remove.text(gone.c_str()).run();
-            writePackageFiles(file, change.came, change.headers,
-                              list < 0 ? &change.specs : nullptr);
-        }
-        if (!file.finish()) {
-            error = "cannot write " + file.error();
-            return false;
-        }
-        databases.add(temporary, finalPath);
+    std::mutex lock; // guards `databases` and `error`
+    {
+        TaskPool pool(jobs);
+        for (const auto& [finalPath, list] : files)
+            pool.add([&, finalPath, list] {
+                const std::string temporary = temporaryName(finalPath);
+                DatabaseFile file(temporary, kindOf(list), generation, finalPath,
+                                  CopyChange::DIRECTLY);
+                for (const RecordsChange& change : plan.lists) {
+                    if (change.arch != list) continue;
+                    Insert remove(file, "DELETE FROM package_files WHERE file = ?");
+                    for (const std::string& gone : change.gone)
+                        remove.text(gone.c_str()).run();
+                    writePackageFiles(file, change.came, change.headers,
+                                      list < 0 ? &change.specs : nullptr);
+                }
+                const bool written = file.finish();
+                std::lock_guard<std::mutex> hold(lock);
+                if (written)
+                    databases.add(temporary, finalPath);
+                else if (error.empty())
+                    error = "cannot write " + file.error();
+            });
     }
-    return true;
+    return error.empty();
 }

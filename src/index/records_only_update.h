@@ -39,7 +39,7 @@ std::optional<RecordsOnlyPlan> planRecordsOnly(const configTag* ct, const Previo
                                                std::string& why);
 
 // Writes each database of `ct` as a copy of the last one changed by `plan`, stamped with a new
-// generation, and queues it in `databases`. False with the reason in `error`; the temporary
-// files written are then removed with `databases`.
-bool writeRecordsOnly(const configTag* ct, const RecordsOnlyPlan& plan, Replacement& databases,
-                      std::string& error);
+// generation, at most `jobs` at once, and queues it in `databases`. False with the first reason
+// in `error`; the temporary files written are then removed with `databases`.
+bool writeRecordsOnly(const configTag* ct, const RecordsOnlyPlan& plan, int jobs,
+                      Replacement& databases, std::string& error);

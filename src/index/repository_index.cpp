@@ -328,10 +328,11 @@ class RecordsInUse {
 };
 
 // Writes the update of `plan` and puts it into place; false with the error logged.
-bool updateRecordsOnly(const configTag* ct, const RecordsOnlyPlan& plan) {
+bool updateRecordsOnly(const configTag* ct, const RecordsOnlyPlan& plan, int jobs) {
     Replacement databases;
     std::string error;
-    const bool replaced = writeRecordsOnly(ct, plan, databases, error) && databases.commit(error);
+    const bool replaced =
+        writeRecordsOnly(ct, plan, jobs, databases, error) && databases.commit(error);
     if (!replaced) logmsg(LOGMSG_ERROR, "%s: %s", ct->tag, error.c_str());
     return replaced;
 }
@@ -356,7 +357,7 @@ RepositoryRun indexRepository(configTag* ct, int jobs, bool showProgress, bool u
     if (previous) {
         std::string why;
         if (const std::optional<RecordsOnlyPlan> plan = planRecordsOnly(ct, *previous, why)) {
-            const bool written = updateRecordsOnly(ct, *plan);
+            const bool written = updateRecordsOnly(ct, *plan, jobs);
             removeLeftTemporaries(ct);
             if (!written) return {};
             std::vector<long> builds;
