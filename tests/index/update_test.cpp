@@ -387,20 +387,24 @@ TEST(UpdateOfAHeldBuild, KeepsItOnlyWhereItsBytesAreTheSame) {
                                fs::copy_options::overwrite_existing);
          },
          false},
+        {"a byte more after its header",
+         [](const fs::path& r) {
+             for (const fs::path& file : filesOf(r, "delta-"))
+                 std::ofstream(file, std::ios::binary | std::ios::app) << '\n';
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const IndexSite site(BEFORE);
         ASSERT_EQ(site.index().status, 0);
+        const char* const checksum = "SELECT sha256 FROM packages WHERE name = 'delta'";
+        const std::set<std::string> before = databaseRows(site, "devel-i586.db", checksum);
         c.change(site.repository());
         const ProgramResult update = site.index({"--update"});
         ASSERT_EQ(update.status, 0) << update.err;
         EXPECT_EQ(update.out.find("(builds kept") != std::string::npos, c.kept) << update.out;
-        EXPECT_EQ(databaseRows(site, "devel-i586.db",
-                               "SELECT description FROM packages WHERE name = 'delta'"),
-                  std::set<std::string>{c.kept ? "The fourth letter."
-                                               : "The fourth letter, rebuilt under the same name "
-                                                 "with more to say."});
+        EXPECT_EQ(databaseRows(site, "devel-i586.db", checksum) == before, c.kept);
     }
 }
 
