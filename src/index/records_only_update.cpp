@@ -80,16 +80,19 @@ std::optional<RecordsChange> planList(const configTag* ct, int arch,
         present.insert(file.file);
         if (previous.unchanged(change.dir, file)) continue;
         const std::string path = change.dir + file.file;
-        const PreviousRecords::RecordedFile* recorded = previous.recorded(path);
-        if (recorded) change.gone.push_back(file.file);
+        if (previous.isRecorded(path)) change.gone.push_back(file.file);
         change.came.push_back(file);
         if (!heldFiles.count(file.file)) continue;
+        std::optional<PreviousRecords::RecordedFile> recorded =
+            previous.withImages(change.dir, file.file);
         if (!recorded || !sameBytesAsRecorded(path, arch, *recorded)) {
             why = path + " changed";
             return std::nullopt;
         }
-        change.headers.emplace(file.file, KeptHeader::recorded(*recorded->header));
-        if (arch < 0 && recorded->spec) change.specs.emplace(file.file, &*recorded->spec);
+        const PreviousRecords::RecordedFile& kept =
+            change.images.emplace_back(std::move(*recorded));
+        change.headers.emplace(file.file, KeptHeader::recorded(*kept.header));
+        if (arch < 0 && kept.spec) change.specs.emplace(file.file, &*kept.spec);
     }
     previous.forEachIn(change.dir, [&](const std::string& file, bool) {
         if (!present.count(file)) change.gone.push_back(file);

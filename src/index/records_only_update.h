@@ -5,6 +5,7 @@
 // last one with those rows changed and a new stamp, without the model being built.
 #pragma once
 
+#include <list>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,18 +13,19 @@
 
 #include "kept_header.h"
 #include "newest_builds.h"
+#include "update_records.h"
 
 struct configTag;
-class PreviousRecords;
 class Replacement;
 
 // What changes in the records of one list's directory.
 struct RecordsChange {
     int arch = -1; // the architecture slot; -1: the source list
     std::string dir;
-    std::vector<std::string> gone;             // entry names whose rows go (removed or changed)
-    std::vector<ListedPackageFile> came;       // the rows that come, new or changed files
-    std::map<std::string, KeptHeader> headers; // of the builds held among them
+    std::vector<std::string> gone;       // entry names whose rows go (removed or changed)
+    std::vector<ListedPackageFile> came; // the rows that come, new or changed files
+    std::list<PreviousRecords::RecordedFile> images; // read of the held builds among them
+    std::map<std::string, KeptHeader> headers;       // of those builds, from `images`
     std::map<std::string, const std::string*> specs; // of the source builds held among them
     long builds = 0;                                 // the builds the list holds
 };

@@ -353,10 +353,14 @@ RepositoryRun indexRepository(configTag* ct, int jobs, bool showProgress, bool u
                previous->unusable().c_str());
         previous.reset();
     }
-    const RecordsInUse recordsInUse(previous ? &*previous : nullptr);
     if (previous) {
         std::string why;
-        if (const std::optional<RecordsOnlyPlan> plan = planRecordsOnly(ct, *previous, why)) {
+        std::optional<RecordsOnlyPlan> plan;
+        {
+            const RecordsInUse recordsInUse(&*previous);
+            plan = planRecordsOnly(ct, *previous, why);
+        }
+        if (plan) {
             const bool written = updateRecordsOnly(ct, *plan, jobs);
             removeLeftTemporaries(ct);
             if (!written) return {};
@@ -366,7 +370,13 @@ RepositoryRun indexRepository(configTag* ct, int jobs, bool showProgress, bool u
             return {true, std::move(builds)};
         }
         logmsg(LOGMSG_DEBUG, "%s: every row written and compared: %s", ct->tag, why.c_str());
+        if (!previous->readImages()) {
+            logmsg(LOGMSG_WARNING, "%s: a full run instead of an update: %s", ct->tag,
+                   previous->unusable().c_str());
+            previous.reset();
+        }
     }
+    const RecordsInUse recordsInUse(previous ? &*previous : nullptr);
     RepositoryWrite w(ct, showProgress, previous ? &*previous : nullptr);
     writeAll(w, jobs);
     if (w.failed) {

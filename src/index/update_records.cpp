@@ -20,6 +20,21 @@ std::string columnText(sqlite3_stmt* stmt, int i) {
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
+// `file` opened read-only; with the reason in `error` when it cannot be.
+Connection openReadOnly(const std::string& file, std::string& error) {
+    sqlite3* opened = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+    Connection db(opened);
+    if (rc != SQLITE_OK) error = "cannot read " + file + ": " + sqlite3_errmsg(db.get());
+    return db;
+}
+
+// The statement that reads the header images (and spec files) of `database`'s records.
+std::string imagesStatement(bool sources, const char* where = "") {
+    return std::string("SELECT file, header") + (sources ? ", spec" : ", NULL") +
+           " FROM package_files" + where;
+}
+
 } // namespace
 
 PreviousRecords::PreviousRecords(const configTag* ct) {
@@ -35,19 +50,16 @@ bool PreviousRecords::read(const std::string& file, const std::string& dir, bool
         unusable_ = why;
         byPath_.clear();
         chosenByDir_.clear();
+        databases_.clear();
         return false;
     };
     if (const std::string why = whyNotChangeableInPlace(file); !why.empty()) return fail(why);
-    Connection db;
-    {
-        sqlite3* opened = nullptr;
-        const int rc = sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
-        db = Connection(opened);
-        if (rc != SQLITE_OK) return fail("cannot read " + file + ": " + sqlite3_errmsg(db.get()));
-    }
-    Statement rows(db.get(), std::string("SELECT file, size, mtime_ns, name, arch, epoch, "
-                                         "version, release, buildtime, header") +
-                                 (sources ? ", spec" : "") + " FROM package_files");
+    databases_.push_back({file, dir, sources});
+    std::string error;
+    const Connection db = openReadOnly(file, error);
+    if (!error.empty()) return fail(error);
+    Statement rows(db.get(), "SELECT file, size, mtime_ns, name, arch, epoch, version, release, "
+                             "buildtime FROM package_files");
     if (!rows) return fail(file + " is of an older layout");
     sqlite3_stmt* stmt = rows.get();
     int step;
@@ -67,8 +79,6 @@ bool PreviousRecords::read(const std::string& file, const std::string& dir, bool
             build.buildtime = static_cast<long>(sqlite3_column_int64(stmt, 8));
             record.listed.build = std::move(build);
         }
-        record.header = columnBytes(stmt, 9);
-        if (sources) record.spec = columnBytes(stmt, 10);
         byPath_[dir + record.listed.file] = std::move(record);
     }
     if (step != SQLITE_DONE) return fail("cannot read " + file + ": " + sqlite3_errmsg(db.get()));
@@ -116,13 +126,56 @@ std::optional<std::optional<std::string>> PreviousRecords::spec(const std::strin
     return found->second.spec;
 }
 
-const PreviousRecords::RecordedFile* PreviousRecords::recorded(const std::string& path) const {
-    const auto found = byPath_.find(path);
-    return found == byPath_.end() ? nullptr : &found->second;
+bool PreviousRecords::isRecorded(const std::string& path) const {
+    return byPath_.count(path) != 0;
 }
 
 const std::vector<std::string>& PreviousRecords::chosenIn(const std::string& dir) const {
     static const std::vector<std::string> none;
     const auto found = chosenByDir_.find(dir);
     return found == chosenByDir_.end() ? none : found->second;
+}
+
+bool PreviousRecords::readImages() {
+    for (const Database& database : databases_) {
+        std::string error;
+        const Connection db = openReadOnly(database.file, error);
+        Statement rows(db.get(), imagesStatement(database.sources));
+        if (!error.empty() || !rows) {
+            unusable_ = error.empty() ? "cannot read " + database.file : error;
+            return false;
+        }
+        int step;
+        while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
+            const auto found = byPath_.find(database.dir + columnText(rows.get(), 0));
+            if (found == byPath_.end()) continue;
+            found->second.header = columnBytes(rows.get(), 1);
+            found->second.spec = columnBytes(rows.get(), 2);
+        }
+        if (step != SQLITE_DONE) {
+            unusable_ = "cannot read " + database.file + ": " + sqlite3_errmsg(db.get());
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<PreviousRecords::RecordedFile>
+PreviousRecords::withImages(const std::string& dir, const std::string& file) const {
+    const auto found = byPath_.find(dir + file);
+    if (found == byPath_.end()) return std::nullopt;
+    for (const Database& database : databases_) {
+        if (database.dir != dir) continue;
+        std::string error;
+        const Connection db = openReadOnly(database.file, error);
+        Statement row(db.get(), imagesStatement(database.sources, " WHERE file = ?1"));
+        if (!error.empty() || !row) return std::nullopt;
+        row.bind(1, file);
+        if (sqlite3_step(row.get()) != SQLITE_ROW) return std::nullopt;
+        RecordedFile recorded = found->second;
+        recorded.header = columnBytes(row.get(), 1);
+        recorded.spec = columnBytes(row.get(), 2);
+        return recorded;
+    }
+    return std::nullopt;
 }

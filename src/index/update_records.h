@@ -15,9 +15,14 @@ struct configTag;
 
 class PreviousRecords : public RecordedPackages {
   public:
-    // Reads the records of the source database and every binary database of `ct`; when one of
-    // them cannot serve (see unusable()), holds none.
+    // Reads the records of the source database and every binary database of `ct`, without
+    // their header images and spec files (see readImages); when one of them cannot serve (see
+    // unusable()), holds none.
     explicit PreviousRecords(const configTag* ct);
+
+    // Reads the header images and spec files of every record, which the model's build takes of
+    // the unchanged files. False (with unusable()) when a database cannot be read.
+    bool readImages();
 
     // Why the databases cannot serve an update ("no database F", "F was not written by
     // ovelyn-index", "F is of an older layout", "cannot read F: reason"); empty when they can.
@@ -32,13 +37,17 @@ class PreviousRecords : public RecordedPackages {
     // unchanged; an empty optional inside when it had none.
     std::optional<std::optional<std::string>> spec(const std::string& path) const;
 
-    // What was recorded of the file at `path`, changed since or not; null when nothing was.
+    // What was recorded of a file, changed since or not.
     struct RecordedFile {
         std::optional<std::string> header;
         std::optional<std::string> spec;
         std::optional<std::string> sha256;
     };
-    const RecordedFile* recorded(const std::string& path) const;
+    // That of the entry `file` of directory `dir`, with its header image and spec file read
+    // from its database; nothing when it was not recorded or cannot be read.
+    std::optional<RecordedFile> withImages(const std::string& dir, const std::string& file) const;
+    // Whether the file at `path` was recorded, changed since or not.
+    bool isRecorded(const std::string& path) const;
 
     // The entry names of the builds the databases hold for the list of directory `dir`, in the
     // order of their ids (their places in the list).
@@ -60,6 +69,13 @@ class PreviousRecords : public RecordedPackages {
     // Reads `file` (with spec files when `sources`) under directory `dir`; false with unusable_.
     bool read(const std::string& file, const std::string& dir, bool sources);
 
+    // A database the records come from, with the directory its records are of.
+    struct Database {
+        std::string file;
+        std::string dir;
+        bool sources = false;
+    };
+    std::vector<Database> databases_;
     std::unordered_map<std::string, Record> byPath_;
     std::unordered_map<std::string, std::vector<std::string>> chosenByDir_;
     std::string unusable_;
