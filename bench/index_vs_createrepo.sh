@@ -4,9 +4,11 @@
 # (--jobs N against --workers N, for N = 1 and the --jobs given), and prints the medians, their
 # ratio (target: ovelyn-index at most 0.5x createrepo_c), the peak memory of both, and both
 # extrapolated to a distribution of 20,000 source and 50,000 binary packages per architecture
-# with 4,000,000 files. After each full run of both, one package is changed and both update:
-# ovelyn-index --update against its full run and against createrepo_c --update, with the peak
-# memory of each.
+# with 4,000,000 files. After each full run of both, one package is uploaded again as a new build
+# with the same files and both update: ovelyn-index --update against its full run and against
+# createrepo_c --update, with the peak memory of each; then the same with a build that has a file
+# more, one that only touches the package's files, and the floor of an update (copying and
+# flushing the database files).
 #
 #   bench/index_vs_createrepo.sh [--rounds N] [--jobs N]
 #
@@ -85,15 +87,60 @@ run() {
     awk '{ print $1, $2, $3 + $4 }' "$log.last" >>"$log"
 }
 
-# change_one_package DIR: gives the files of one package of DIR (its source package and its
-# binary packages of each architecture) a new modification time, so that both tools read them
-# again.
-change_one_package() {
-    touch "$1"/SRPMS/pkg0001-*.src.rpm
+# The uploads the updates are timed on, made once per repository beside it from its package
+# pkg0001 (its source package and the binary packages of each architecture): the build as
+# generated, a new build of it with the same files (release + 1 and a changelog entry more), and
+# one with a file more (which gives later rows other ids).
+UPLOADED=pkg0001
+prepare_uploads() {
+    local uploads=$BENCH/$1/uploads srpm
+    srpm=$(ls "$BENCH/$1/repo/SRPMS/$UPLOADED"-[0-9]*.src.rpm)
+    if [ ! -f "$uploads/generated/done" ]; then
+        rm -rf "$uploads/generated"
+        mkdir -p "$uploads/generated/SRPMS"
+        cp -p "$srpm" "$uploads/generated/SRPMS/"
+        for arch in $ARCHS; do
+            mkdir -p "$uploads/generated/RPMS.$arch"
+            cp -p "$BENCH/$1/repo/RPMS.$arch/$UPLOADED"-* "$uploads/generated/RPMS.$arch/"
+        done
+        touch "$uploads/generated/done"
+    fi
+    "$ROOT/bench/model_rebuild_package.sh" "$srpm" "$uploads/rebuilt" "${ARCHS// /,}"
+    "$ROOT/bench/model_rebuild_package.sh" "$srpm" "$uploads/grown" "${ARCHS// /,}" grow
+}
+
+# upload REPO BUILD: replaces the files of the uploaded package in REPO's repository by those
+# of upload BUILD (generated, rebuilt or grown), copied in anew as an upload writes them.
+upload() {
+    local dir=$BENCH/$1/repo from=$BENCH/$1/uploads/$2
+    rm -f "$dir/SRPMS/$UPLOADED"-*.rpm
+    cp "$from/SRPMS/"*.rpm "$dir/SRPMS/"
     for arch in $ARCHS; do
-        touch "$1/RPMS.$arch"/pkg0001-*.rpm
+        rm -f "$dir/RPMS.$arch/$UPLOADED"-*.rpm
+        cp "$from/RPMS.$arch/"*.rpm "$dir/RPMS.$arch/"
     done
 }
+
+# touch_uploaded REPO: gives the files of the uploaded package a new modification time.
+touch_uploaded() {
+    local dir=$BENCH/$1/repo
+    touch "$dir/SRPMS/$UPLOADED"-*.rpm
+    for arch in $ARCHS; do
+        touch "$dir/RPMS.$arch/$UPLOADED"-*.rpm
+    done
+}
+
+# copy_and_flush DIR: copies each database file of DIR and flushes the copy to disk, as an
+# update does before it changes anything (the floor of its time); removes the copies.
+copy_and_flush() {
+    local db
+    for db in "$1"/bench-*.db; do
+        cp "$db" "$db.floor"
+        sync "$db.floor"
+    done
+    rm -f "$1"/bench-*.db.floor
+}
+export -f copy_and_flush
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
@@ -105,6 +152,7 @@ workers="1 $JOBS"
 for repo in empty files1 files40 files80; do
     dir=$BENCH/$repo/repo
     write_config "$dir"
+    [ "$repo" = empty ] || [ "$repo" = files80 ] || prepare_uploads "$repo"
     for ((round = 1; round <= ROUNDS; round++)); do
         for n in $workers; do
             run "$RESULTS/$repo-index-$n" "$INDEX" --config "$BENCH/$repo/tarnwick.conf" --jobs "$n"
@@ -113,11 +161,30 @@ for repo in empty files1 files40 files80; do
             run "$RESULTS/$repo-createrepo-$n" createrepo_c --database --workers "$n" \
                 --outputdir "$BENCH/$repo/createrepo" "$dir"
             [ "$repo" = empty ] || [ "$repo" = files80 ] && continue
-            # One package changed, as after an upload: both tools update what they wrote.
-            change_one_package "$dir"
+            # One package rebuilt, as after an upload: both tools update what they wrote; then
+            # the same with a file more, and the generated build back for the next round.
+            upload "$repo" rebuilt
+            run "$RESULTS/$repo-floor-$n" bash -c 'copy_and_flush "$1"' - "$dir"
             run "$RESULTS/$repo-update-$n" "$INDEX" --config "$BENCH/$repo/tarnwick.conf" \
                 --jobs "$n" --update
             run "$RESULTS/$repo-crupdate-$n" createrepo_c --update --database --workers "$n" \
+                --outputdir "$BENCH/$repo/createrepo" "$dir"
+            upload "$repo" grown
+            run "$RESULTS/$repo-grown-$n" "$INDEX" --config "$BENCH/$repo/tarnwick.conf" \
+                --jobs "$n" --update
+            run "$RESULTS/$repo-crgrown-$n" createrepo_c --update --database --workers "$n" \
+                --outputdir "$BENCH/$repo/createrepo" "$dir"
+            upload "$repo" generated
+            # The generated build back is itself an update; then its files touched alone, which
+            # changes no build: only the records of package files change.
+            run "$RESULTS/$repo-restored-$n" "$INDEX" --config "$BENCH/$repo/tarnwick.conf" \
+                --jobs "$n" --update
+            run "$RESULTS/$repo-crrestored-$n" createrepo_c --update --database --workers "$n" \
+                --outputdir "$BENCH/$repo/createrepo" "$dir"
+            touch_uploaded "$repo"
+            run "$RESULTS/$repo-touched-$n" "$INDEX" --config "$BENCH/$repo/tarnwick.conf" \
+                --jobs "$n" --update
+            run "$RESULTS/$repo-crtouched-$n" createrepo_c --update --database --workers "$n" \
                 --outputdir "$BENCH/$repo/createrepo" "$dir"
         done
     done
@@ -202,22 +269,28 @@ for n in $workers; do
 done
 
 echo
-echo "After one package changed: ovelyn-index --update against its full run and against"
-echo "createrepo_c --update --database, medians at equal workers (targets: at most"
-echo "${TARGET_UPDATE_OF_FULL}x the full run and ${TARGET_UPDATE_OF_CREATEREPO}x createrepo_c --update)."
-printf '%-8s %-8s %9s %9s %9s %8s %8s %8s %8s %8s\n' repo workers "update s" "full s" \
-    "cr-upd s" "upd MB" "full MB" "cr-upd MB" "x full" "x cr-upd"
+echo "After one package rebuilt with the same files (release + 1, a changelog entry more; its"
+echo "old files removed): ovelyn-index --update against its full run and against createrepo_c"
+echo "--update --database, medians at equal workers (targets: at most ${TARGET_UPDATE_OF_FULL}x the full"
+echo "run and ${TARGET_UPDATE_OF_CREATEREPO}x createrepo_c --update). \"grown\": the same upload with a file more;"
+echo "\"floor\": copying the five database files and flushing the copies, which an update does first;"
+echo "\"touched\": the package's files touched alone (no build changes: only the records of package"
+echo "files change)."
+printf '%-8s %-10s %9s %9s %9s %9s %8s %8s %9s %8s %8s %8s\n' repo workers "update s" "full s" \
+    "cr-upd s" "floor s" "upd MB" "full MB" "cr-upd MB" "x full" "x cr-upd" "floor x"
 for n in $workers; do
     for repo in files1 files40; do
-        up=$(seconds "$repo" update "$n")
         full=$(seconds "$repo" index "$n")
-        cr=$(seconds "$repo" crupdate "$n")
-        of_full=$(ratio "$up" "$full")
-        of_cr=$(ratio "$up" "$cr")
-        printf '%-8s %-8s %9.2f %9.2f %9.2f %8s %8s %8s %8s %8s\n' "$repo" "$n" "$up" "$full" "$cr" \
-            "$(megabytes "$(kilobytes "$repo" update "$n")")" \
-            "$(megabytes "$(kilobytes "$repo" index "$n")")" \
-            "$(megabytes "$(kilobytes "$repo" crupdate "$n")")" "$of_full" "$of_cr"
+        for kind in update grown touched; do
+            up=$(seconds "$repo" "$kind" "$n")
+            cr=$(seconds "$repo" "cr$kind" "$n")
+            floor=$(seconds "$repo" floor "$n")
+            printf '%-8s %-10s %9.2f %9.2f %9.2f %9.2f %8s %8s %9s %8s %8s %8s\n' "$repo" "$n $kind" \
+                "$up" "$full" "$cr" "$floor" "$(megabytes "$(kilobytes "$repo" "$kind" "$n")")" \
+                "$(megabytes "$(kilobytes "$repo" index "$n")")" \
+                "$(megabytes "$(kilobytes "$repo" "cr$kind" "$n")")" "$(ratio "$up" "$full")" \
+                "$(ratio "$up" "$cr")" "$(ratio "$floor" "$full")"
+        done
     done
 done
 for n in $workers; do

@@ -121,7 +121,7 @@ step() {
     fi
 }
 
-# One thread per rpmbuild: six of them run side by side. Every folder they write is made first,
+# Six rpmbuilds run side by side. Every folder they write is made first,
 # the output folders of each architecture too: rpmbuild makes a missing one when it writes its
 # first package there, and of two rpmbuilds that both find it missing the loser fails to write
 # its package.
@@ -129,11 +129,9 @@ mkdir -p "$out"/top/{BUILD,BUILDROOT,RPMS,SOURCES,SPECS,SRPMS}
 for arch in ${archs//,/ }; do
     mkdir -p "$out/top/RPMS/$arch"
 done
-step "$out/build.log" xargs -P 6 -n 50 -a <(ls "$out"/specs/*.spec) rpmbuild --quiet -ba --nodeps \
-    --target "$archs" --define "_topdir $out/top" --define '_smp_build_ncpus 1' \
-    --define '_binary_payload w.ufdio' --define '_source_payload w.ufdio' \
-    --define 'debug_package %{nil}' --define '__os_install_post %{nil}' \
-    --define '_build_id_links none'
+. "$(dirname "$0")/rpmbuild_options.sh"
+step "$out/build.log" xargs -P 6 -n 50 -a <(ls "$out"/specs/*.spec) rpmbuild -ba \
+    "${RPMBUILD_OPTIONS[@]}" --target "$archs" --define "_topdir $out/top"
 step "$out/move.log" find "$out/top/SRPMS" -name '*.src.rpm' -exec mv -t "$out/repo/SRPMS/" {} +
 for arch in ${archs//,/ }; do
     step "$out/move.log" find "$out/top/RPMS/$arch" -name '*.rpm' -exec mv -t "$out/repo/RPMS.$arch/" {} +

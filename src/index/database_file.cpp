@@ -116,8 +116,9 @@ DatabaseFile::DatabaseFile(std::string temporaryPath, const std::string& kind, i
 }
 
 DatabaseFile::DatabaseFile(std::string temporaryPath, const std::string& kind, int generation,
-                           const std::string& previousPath)
-    : path_(std::move(temporaryPath)), schema_(schemaSection(kind)), copy_(true) {
+                           const std::string& previousPath, CopyChange change)
+    : path_(std::move(temporaryPath)), schema_(schemaSection(kind)), copy_(true),
+      compared_(change == CopyChange::BY_COMPARISON) {
     if (!schema_) {
         fail("the schema has no section " + kind);
         return;
@@ -130,7 +131,8 @@ DatabaseFile::DatabaseFile(std::string temporaryPath, const std::string& kind, i
         return;
     }
     std::string why;
-    if (open(generation) && execute(TEMPORARY_TABLE_SETTINGS) && !createRowTables(db_, why))
+    if (open(generation) && compared_ && execute(TEMPORARY_TABLE_SETTINGS) &&
+        !createRowTables(db_, why))
         fail(why);
 }
 
@@ -158,7 +160,7 @@ DatabaseFile::~DatabaseFile() {
 
 bool DatabaseFile::finish() {
     if (failed()) return false;
-    if (copy_) {
+    if (compared_) {
         std::string why;
         const InPlaceChange change = applyRowDifferences(db_, why);
         tooManyChanges_ = change == InPlaceChange::TOO_MANY;

@@ -13,9 +13,10 @@
 
 class DatabaseFile;
 
-// One prepared INSERT of a DatabaseFile. Values are bound left to right (texts are copied);
-// run() inserts the row and starts the next, with no value bound. A failure is recorded in the
-// file, and later rows are then skipped. It must go before the file's finish().
+// One prepared INSERT of a DatabaseFile (or, on a copy changed directly, a DELETE). Values are
+// bound left to right (texts are copied); run() inserts the row and starts the next, with no value
+// bound. A failure is recorded in the file, and later rows are then skipped. It must go before the
+// file's finish().
 class Insert {
   public:
     Insert(DatabaseFile& file, const char* sql);
@@ -41,6 +42,12 @@ class Insert {
 // it replaces, and from those a killed run may have left beside them.
 int newGeneration(const std::vector<std::string>& current);
 
+// How an update changes the copy of a database it writes.
+enum class CopyChange {
+    BY_COMPARISON, // the writers' rows go into temporary tables, compared at finish()
+    DIRECTLY,      // the statements given change the copy's own tables
+};
+
 class DatabaseFile {
   public:
     // Creates `temporaryPath` (removing a file of that name first) with the tables of the schema
@@ -48,11 +55,11 @@ class DatabaseFile {
     // the rows go into.
     DatabaseFile(std::string temporaryPath, const std::string& kind, int generation);
     // For an update: copies `previousPath` (which whyNotChangeableInPlace accepts) to
-    // `temporaryPath`, stamps it with `generation`, and opens the transaction in which the rows
-    // go into temporary tables of the same names; finish() then changes the copy by the
-    // differences (update_in_place.h).
+    // `temporaryPath`, stamps it with `generation`, and opens the transaction in which, by
+    // comparison, the rows go into temporary tables of the same names and finish() changes the
+    // copy by the differences (update_in_place.h); or in which the statements change the copy.
     DatabaseFile(std::string temporaryPath, const std::string& kind, int generation,
-                 const std::string& previousPath);
+                 const std::string& previousPath, CopyChange change = CopyChange::BY_COMPARISON);
     // Closes the connection; removes the temporary file unless finish() succeeded.
     ~DatabaseFile();
     DatabaseFile(const DatabaseFile&) = delete;
@@ -84,6 +91,7 @@ class DatabaseFile {
     sqlite3* db_ = nullptr;
     std::string error_;
     bool finished_ = false;
-    bool copy_ = false; // a copy of the previous file, changed by the differences
+    bool copy_ = false;     // a copy of the previous file
+    bool compared_ = false; // changed by the differences from the temporary tables
     bool tooManyChanges_ = false;
 };

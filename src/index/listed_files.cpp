@@ -34,7 +34,8 @@ constexpr rpmTagVal UNREAD_TAGS[] = {
 constexpr rpmTagVal UNREAD_BINARY_TAGS[] = {RPMTAG_CHANGELOGTIME, RPMTAG_CHANGELOGNAME,
                                             RPMTAG_CHANGELOGTEXT};
 
-// The image of `h` as recorded for list `arch`: without the tags the lists do not read.
+} // namespace
+
 std::string recordedImage(Header h, int arch) {
     const HeaderHandle copy(headerCopy(h));
     if (!copy) return "";
@@ -46,8 +47,6 @@ std::string recordedImage(Header h, int arch) {
     const std::unique_ptr<void, FreeRelease> image(headerExport(copy.get(), &size));
     return image ? std::string(static_cast<const char*>(image.get()), size) : "";
 }
-
-} // namespace
 
 ListedFiles::ListedFiles(const configTag* ct) : ct_(ct), parts_(ARCHS_PER_REPOSITORY + 1) {
     listening = this;

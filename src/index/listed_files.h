@@ -42,6 +42,10 @@ class ListedFiles {
     std::vector<Part> parts_; // [arch + 1]
 };
 
+// The image of `h` as package_files records it for list `arch` (-1: the source list): without
+// the tags the lists do not read; empty when it cannot be exported.
+std::string recordedImage(Header h, int arch);
+
 // Fills the table package_files of `file` with `files`, each with its header from `headers`
 // and (for a source database) its spec file from `specs`, by entry name.
 void writePackageFiles(DatabaseFile& file, const std::vector<ListedPackageFile>& files,

@@ -75,9 +75,11 @@ int main(int argc, char** argv) {
         return EXIT_WRITTEN;
     }
     for (configTag* ct : repositories) {
-        const bool written = indexRepository(ct, options.jobs, !options.quiet, options.update);
-        if (!written) status = EXIT_FAILED;
-        const RepositorySummary summary = summarizeRepository(ct, written, log_counts_take());
+        const RepositoryRun run = indexRepository(ct, options.jobs, !options.quiet, options.update);
+        if (!run.written) status = EXIT_FAILED;
+        const RepositorySummary summary =
+            run.keptBuilds ? summarizeKeptBuilds(ct, *run.keptBuilds, log_counts_take())
+                           : summarizeRepository(ct, run.written, log_counts_take());
         if (options.quiet) continue;
         std::printf("%s\n", summaryLine(summary).c_str());
         std::fflush(stdout); // beside the warnings of its repository, where both go to one place

@@ -20,6 +20,7 @@
 #include "listed_files.h"
 #include "log.h"
 #include "progress.h"
+#include "records_only_update.h"
 #include "replacement.h"
 #include "spec_files.h"
 #include "stale_specs.h"
@@ -76,9 +77,11 @@ struct RepositoryWrite {
 // Writes the database `finalPath` of schema section `kind` under its temporary name with
 // `fill`, and queues it for replacement. An update changes a copy of the file by what `fill`
 // changes, where the file allows it and the changes are not most of it; a full run, and an
-// update where it does not, write afresh.
-template <class Fill>
-void writeDatabase(RepositoryWrite& w, const std::string& finalPath, const char* kind, Fill fill) {
+// update where it does not, write afresh. `release` frees what `fill` reads once no fill is to
+// come: after the fill of a file written afresh, after the change of a copy that served.
+template <class Fill, class Release>
+void writeDatabase(RepositoryWrite& w, const std::string& finalPath, const char* kind, Fill fill,
+                   Release release) {
     const std::string temporary = temporaryName(finalPath);
     bool written = false;
     bool afresh = !w.previous;
@@ -91,6 +94,7 @@ void writeDatabase(RepositoryWrite& w, const std::string& finalPath, const char*
             written = file.finish();
             afresh = !written && file.tooManyChanges();
             error = file.error();
+            if (!afresh) release();
         } else {
             logmsg(LOGMSG_WARNING, "%s: written afresh: %s", w.ct->tag, notInPlace.c_str());
             afresh = true;
@@ -99,6 +103,7 @@ void writeDatabase(RepositoryWrite& w, const std::string& finalPath, const char*
     if (afresh) {
         DatabaseFile file(temporary, kind, w.generation);
         fill(file);
+        release();
         written = file.finish();
         error = file.error();
     }
@@ -168,24 +173,28 @@ void buildArchitecture(RepositoryWrite& w, TaskPool& pool, int arch, BinaryListi
         partDone(w, pool);
     }
     pool.add([&w, arch] {
-        writeDatabase(w, binaryDatabaseName(w.ct, w.ct->arch[arch]), "binary",
-                      [&](DatabaseFile& file) {
-                          writeBinaryDatabase(file, w.ct, arch);
-                          writePackageFiles(file, w.listed.of(arch), w.listed.headersOf(arch));
-                      });
+        writeDatabase(
+            w, binaryDatabaseName(w.ct, w.ct->arch[arch]), "binary",
+            [&](DatabaseFile& file) {
+                writeBinaryDatabase(file, w.ct, arch);
+                writePackageFiles(file, w.listed.of(arch), w.listed.headersOf(arch));
+            },
+            [] {});
     });
-    // The file tree, the bulk of the model, is freed as soon as its rows are in: the file's
-    // indexes and search index are built without it.
+    // The file tree, the bulk of the model, is freed as soon as its rows are in for good: a
+    // full run's file builds its indexes and search index without it. An update's copy may find
+    // so many rows changed that the file is filled again afresh, from the tree.
     pool.add([&w, arch] {
-        writeDatabase(w, fileListDatabaseName(w.ct, w.ct->arch[arch]), "files",
-                      [&](DatabaseFile& file) {
-                          writeFileListDatabase(file, w.ct, arch);
-                          releaseFileTree(w.ct, arch);
+        writeDatabase(
+            w, fileListDatabaseName(w.ct, w.ct->arch[arch]), "files",
+            [&](DatabaseFile& file) { writeFileListDatabase(file, w.ct, arch); },
+            [&] {
+                releaseFileTree(w.ct, arch);
 #ifndef __SANITIZE_ADDRESS__
-                          // glibc's heap only: the sanitizer's allocator is another.
-                          malloc_trim(0);
+                // glibc's heap only: the sanitizer's allocator is another.
+                malloc_trim(0);
 #endif
-                      });
+            });
     });
 }
 
@@ -225,11 +234,14 @@ std::map<std::string, const std::string*> specsByFile(const RepositoryWrite& w) 
 
 void addSourceDatabase(RepositoryWrite& w, TaskPool& pool) {
     pool.add([&w] {
-        writeDatabase(w, sourceDatabaseName(w.ct), "sources", [&](DatabaseFile& file) {
-            writeSourceDatabase(file, w.ct);
-            const std::map<std::string, const std::string*> specs = specsByFile(w);
-            writePackageFiles(file, w.listed.of(-1), w.listed.headersOf(-1), &specs);
-        });
+        writeDatabase(
+            w, sourceDatabaseName(w.ct), "sources",
+            [&](DatabaseFile& file) {
+                writeSourceDatabase(file, w.ct);
+                const std::map<std::string, const std::string*> specs = specsByFile(w);
+                writePackageFiles(file, w.listed.of(-1), w.listed.headersOf(-1), &specs);
+            },
+            [] {});
     });
 }
 
@@ -315,13 +327,23 @@ class RecordsInUse {
     RecordsInUse& operator=(const RecordsInUse&) = delete;
 };
 
+// Writes the update of `plan` and puts it into place; false with the error logged.
+bool updateRecordsOnly(const configTag* ct, const RecordsOnlyPlan& plan, int jobs) {
+    Replacement databases;
+    std::string error;
+    const bool replaced =
+        writeRecordsOnly(ct, plan, jobs, databases, error) && databases.commit(error);
+    if (!replaced) logmsg(LOGMSG_ERROR, "%s: %s", ct->tag, error.c_str());
+    return replaced;
+}
+
 } // namespace
 
-bool indexRepository(configTag* ct, int jobs, bool showProgress, bool update) {
+RepositoryRun indexRepository(configTag* ct, int jobs, bool showProgress, bool update) {
     const RepositoryLock lock(ct);
     if (!lock.held()) {
         logmsg(LOGMSG_ERROR, "%s: %s", ct->tag, lock.error().c_str());
-        return false;
+        return {};
     }
     removeLeftTemporaries(ct);
     std::optional<PreviousRecords> previous;
@@ -331,20 +353,43 @@ bool indexRepository(configTag* ct, int jobs, bool showProgress, bool update) {
                previous->unusable().c_str());
         previous.reset();
     }
+    if (previous) {
+        std::string why;
+        std::optional<RecordsOnlyPlan> plan;
+        {
+            const RecordsInUse recordsInUse(&*previous);
+            plan = planRecordsOnly(ct, *previous, why);
+        }
+        if (plan) {
+            const bool written = updateRecordsOnly(ct, *plan, jobs);
+            removeLeftTemporaries(ct);
+            if (!written) return {};
+            std::vector<long> builds;
+            for (const RecordsChange& list : plan->lists)
+                builds.push_back(list.builds);
+            return {true, std::move(builds)};
+        }
+        logmsg(LOGMSG_DEBUG, "%s: every row written and compared: %s", ct->tag, why.c_str());
+        if (!previous->readImages()) {
+            logmsg(LOGMSG_WARNING, "%s: a full run instead of an update: %s", ct->tag,
+                   previous->unusable().c_str());
+            previous.reset();
+        }
+    }
     const RecordsInUse recordsInUse(previous ? &*previous : nullptr);
     RepositoryWrite w(ct, showProgress, previous ? &*previous : nullptr);
     writeAll(w, jobs);
     if (w.failed) {
         removeLeftTemporaries(ct);
-        return false;
+        return {};
     }
     std::string error;
     const bool replaced = w.specFiles.commit(error) && w.databases.commit(error);
     removeLeftTemporaries(ct);
     if (!replaced) {
         w.fail(error);
-        return false;
+        return {};
     }
     removeStaleSpecFiles(ct, specNamesOf(ct));
-    return true;
+    return {true, std::nullopt};
 }

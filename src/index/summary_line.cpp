@@ -62,9 +62,23 @@ RepositorySummary summarizeRepository(const configTag* ct, bool written, const L
     return summary;
 }
 
+RepositorySummary summarizeKeptBuilds(const configTag* ct, const std::vector<long>& builds,
+                                      const LogCounts& counts) {
+    RepositorySummary summary;
+    summary.tag = ct->tag;
+    summary.written = true;
+    summary.keptBuilds = true;
+    summary.counts = counts;
+    summary.sources = builds.empty() ? 0 : builds.front();
+    for (std::size_t list = 1; list < builds.size(); list++)
+        summary.architectures.push_back({ct->arch[list - 1], builds[list]});
+    return summary;
+}
+
 std::string summaryLine(const RepositorySummary& summary) {
     if (!summary.written) return summary.tag + ": failed; its databases were left as they were";
     return summary.tag + ": " + writtenPart(summary) +
+           (summary.keptBuilds ? " (builds kept: only the records of package files changed)" : "") +
            countsPart<LogSkip>("skipped", summary.counts.skipped, log_skip_words) +
            countsPart<LogNote>("notes", summary.counts.notes, log_note_words);
 }

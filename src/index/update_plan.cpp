@@ -8,6 +8,8 @@
 
 #include "headerlist.h"
 #include "package_listing.h"
+#include "recorded_packages.h"
+#include "records_only_update.h"
 #include "update_records.h"
 
 namespace {
@@ -60,4 +62,15 @@ void printUpdatePlan(const configTag* ct, std::FILE* out) {
                          rpmselector});
     for (const PlannedList& list : lists)
         printList(ct, previous, list, out);
+    if (!previous.unusable().empty()) return;
+    recordedPackages = &previous;
+    std::string why;
+    const bool kept = planRecordsOnly(ct, previous, why).has_value();
+    recordedPackages = nullptr;
+    if (kept)
+        std::fprintf(out, "%s: builds kept: only the records of package files would change\n",
+                     ct->tag);
+    else
+        std::fprintf(out, "%s: every row would be written and compared: %s\n", ct->tag,
+                     why.c_str());
 }

@@ -7,5 +7,6 @@ struct configTag;
 
 // Writes to `out`, for the source list and each architecture of `ct`, the package files an
 // update would read (new or changed), how many it would reuse and which it would drop (recorded
-// but gone); or first why it would be a full run. Writes no file.
+// but gone); or first why it would be a full run; then whether every build would be kept (only
+// the records of package files changing) or why not. Writes no file.
 void printUpdatePlan(const configTag* ct, std::FILE* out);

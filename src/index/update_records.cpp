@@ -20,6 +20,21 @@ std::string columnText(sqlite3_stmt* stmt, int i) {
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
+// `file` opened read-only; with the reason in `error` when it cannot be.
+Connection openReadOnly(const std::string& file, std::string& error) {
+    sqlite3* opened = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+    Connection db(opened);
+    if (rc != SQLITE_OK) error = "cannot read " + file + ": " + sqlite3_errmsg(db.get());
+    return db;
+}
+
+// The statement that reads the header images (and spec files) of `database`'s records.
+std::string imagesStatement(bool sources, const char* where = "") {
+    return std::string("SELECT file, header") + (sources ? ", spec" : ", NULL") +
+           " FROM package_files" + where;
+}
+
 } // namespace
 
 PreviousRecords::PreviousRecords(const configTag* ct) {
@@ -34,19 +49,17 @@ bool PreviousRecords::read(const std::string& file, const std::string& dir, bool
     const auto fail = [&](const std::string& why) {
         unusable_ = why;
         byPath_.clear();
+        chosenByDir_.clear();
+        databases_.clear();
         return false;
     };
     if (const std::string why = whyNotChangeableInPlace(file); !why.empty()) return fail(why);
-    Connection db;
-    {
-        sqlite3* opened = nullptr;
-        const int rc = sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
-        db = Connection(opened);
-        if (rc != SQLITE_OK) return fail("cannot read " + file + ": " + sqlite3_errmsg(db.get()));
-    }
-    Statement rows(db.get(), std::string("SELECT file, size, mtime_ns, name, arch, epoch, "
-                                         "version, release, buildtime, header") +
-                                 (sources ? ", spec" : "") + " FROM package_files");
+    databases_.push_back({file, dir, sources});
+    std::string error;
+    const Connection db = openReadOnly(file, error);
+    if (!error.empty()) return fail(error);
+    Statement rows(db.get(), "SELECT file, size, mtime_ns, name, arch, epoch, version, release, "
+                             "buildtime FROM package_files");
     if (!rows) return fail(file + " is of an older layout");
     sqlite3_stmt* stmt = rows.get();
     int step;
@@ -66,18 +79,18 @@ bool PreviousRecords::read(const std::string& file, const std::string& dir, bool
             build.buildtime = static_cast<long>(sqlite3_column_int64(stmt, 8));
             record.listed.build = std::move(build);
         }
-        record.header = columnBytes(stmt, 9);
-        if (sources) record.spec = columnBytes(stmt, 10);
         byPath_[dir + record.listed.file] = std::move(record);
     }
     if (step != SQLITE_DONE) return fail("cannot read " + file + ": " + sqlite3_errmsg(db.get()));
     // The checksums of the builds chosen, which an unchanged file keeps: a database without
     // them cannot serve, or its unchanged files would never get one.
-    Statement checksums(db.get(), sources ? "SELECT filename, sha256 FROM sources"
-                                          : "SELECT filename, sha256 FROM packages");
+    Statement checksums(db.get(), sources ? "SELECT filename, sha256 FROM sources ORDER BY id"
+                                          : "SELECT filename, sha256 FROM packages ORDER BY id");
     if (!checksums) return fail(file + " is of an older layout");
+    std::vector<std::string>& chosen = chosenByDir_[dir];
     while ((step = sqlite3_step(checksums.get())) == SQLITE_ROW) {
-        const auto found = byPath_.find(dir + columnText(checksums.get(), 0));
+        chosen.push_back(columnText(checksums.get(), 0));
+        const auto found = byPath_.find(dir + chosen.back());
         if (found != byPath_.end()) found->second.sha256 = columnBytes(checksums.get(), 1);
     }
     if (step != SQLITE_DONE) return fail("cannot read " + file + ": " + sqlite3_errmsg(db.get()));
@@ -111,4 +124,58 @@ std::optional<std::optional<std::string>> PreviousRecords::spec(const std::strin
     const auto found = byPath_.find(path);
     if (found == byPath_.end() || !found->second.confirmed) return std::nullopt;
     return found->second.spec;
+}
+
+bool PreviousRecords::isRecorded(const std::string& path) const {
+    return byPath_.count(path) != 0;
+}
+
+const std::vector<std::string>& PreviousRecords::chosenIn(const std::string& dir) const {
+    static const std::vector<std::string> none;
+    const auto found = chosenByDir_.find(dir);
+    return found == chosenByDir_.end() ? none : found->second;
+}
+
+bool PreviousRecords::readImages() {
+    for (const Database& database : databases_) {
+        std::string error;
+        const Connection db = openReadOnly(database.file, error);
+        Statement rows(db.get(), imagesStatement(database.sources));
+        if (!error.empty() || !rows) {
+            unusable_ = error.empty() ? "cannot read " + database.file : error;
+            return false;
+        }
+        int step;
+        while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
+            const auto found = byPath_.find(database.dir + columnText(rows.get(), 0));
+            if (found == byPath_.end()) continue;
+            found->second.header = columnBytes(rows.get(), 1);
+            found->second.spec = columnBytes(rows.get(), 2);
+        }
+        if (step != SQLITE_DONE) {
+            unusable_ = "cannot read " + database.file + ": " + sqlite3_errmsg(db.get());
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<PreviousRecords::RecordedFile>
+PreviousRecords::withImages(const std::string& dir, const std::string& file) const {
+    const auto found = byPath_.find(dir + file);
+    if (found == byPath_.end()) return std::nullopt;
+    for (const Database& database : databases_) {
+        if (database.dir != dir) continue;
+        std::string error;
+        const Connection db = openReadOnly(database.file, error);
+        Statement row(db.get(), imagesStatement(database.sources, " WHERE file = ?1"));
+        if (!error.empty() || !row) return std::nullopt;
+        row.bind(1, file);
+        if (sqlite3_step(row.get()) != SQLITE_ROW) return std::nullopt;
+        RecordedFile recorded = found->second;
+        recorded.header = columnBytes(row.get(), 1);
+        recorded.spec = columnBytes(row.get(), 2);
+        return recorded;
+    }
+    return std::nullopt;
 }

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ namespace {
 
 const fs::path BEFORE = fs::path(OVELYN_UPDATE_PACKAGES) / "before";
 const fs::path AFTER = fs::path(OVELYN_UPDATE_PACKAGES) / "after";
+const fs::path MANY = fs::path(OVELYN_UPDATE_PACKAGES) / "many";
 const char* const FOLDERS[] = {"RPMS.i586", "RPMS.x86_64", "SRPMS.base"};
 const char* const ARCHS[] = {"i586", "x86_64"};
 const char* const DATABASES[] = {"devel-sources.db", "devel-i586.db", "devel-x86_64.db",
@@ -173,54 +175,87 @@ std::vector<std::string> everyPage(const IndexSite& site) {
     return pages;
 }
 
-// A site indexed in full from the "before" packages, then uploaded to and updated; and a site
-// indexed in full from a copy of its final tree (the files' times copied too).
-class AnUpdate : public testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        updated = new IndexSite(BEFORE);
-        first = updated->index();
-        upload(updated->repository());
-        const auto databasesBefore = databaseBytes(*updated);
-        dryRun = updated->index({"--update", "--dry-run"});
-        dryRunWroteNothing = databaseBytes(*updated) == databasesBefore;
-        update = updated->index({"--update"});
-        full = new IndexSite(updated->repository());
+// A site indexed in full from the "before" packages (laid out by `start`), then changed by
+// `upload` and updated, its dry run taken before; and a site indexed in full from a copy of its
+// final tree (the files' times copied too).
+struct UpdateAndFullRun {
+    UpdateAndFullRun(void (*start)(const fs::path&), void (*upload)(const fs::path&))
+        : updated(BEFORE) {
+        start(updated.repository());
+        first = updated.index();
+        upload(updated.repository());
+        const auto databasesBefore = databaseBytes(updated);
+        dryRun = updated.index({"--update", "--dry-run"});
+        dryRunWroteNothing = databaseBytes(updated) == databasesBefore;
+        update = updated.index({"--update"});
+        full.emplace(updated.repository());
         for (const char* folder : FOLDERS)
-            for (const auto& entry : fs::directory_iterator(updated->repository() / folder))
+            for (const auto& entry : fs::directory_iterator(updated.repository() / folder))
                 fs::last_write_time(full->repository() / folder / entry.path().filename(),
                                     fs::last_write_time(entry.path()));
         fullRun = full->index();
     }
-    static void TearDownTestSuite() {
-        delete updated;
-        delete full;
-    }
-    void SetUp() override {
+
+    void expectRunsSucceeded() const {
         ASSERT_EQ(first.status, 0) << first.err;
         ASSERT_EQ(update.status, 0) << update.err;
         ASSERT_EQ(fullRun.status, 0) << fullRun.err;
     }
 
-    static inline IndexSite* updated = nullptr;
-    static inline IndexSite* full = nullptr;
-    static inline ProgramResult first, dryRun, update, fullRun;
-    static inline bool dryRunWroteNothing = false;
+    void expectTablesOfTheFullRun() const {
+        for (const char* name : DATABASES) {
+            const auto expected = tablesOf(full->repository() / name);
+            const auto found = tablesOf(updated.repository() / name);
+            EXPECT_EQ(found.size(), expected.size()) << name;
+            for (const auto& [table, rows] : expected)
+                EXPECT_TRUE(found.count(table) && found.at(table) == rows) << name << " " << table;
+            EXPECT_EQ(textIndexesDisagreeingWithTheirRows(updated.repository() / name),
+                      std::vector<std::string>{})
+                << name;
+        }
+    }
+
+    void expectSpecFilesOfTheFullRun() const {
+        std::map<std::string, std::string> expected, found;
+        for (const auto& entry : fs::directory_iterator(full->repository() / "specs"))
+            expected[entry.path().filename().string()] = readFile(entry.path());
+        for (const auto& entry : fs::directory_iterator(updated.repository() / "specs"))
+            found[entry.path().filename().string()] = readFile(entry.path());
+        EXPECT_EQ(found, expected);
+    }
+
+    void expectPagesOfTheFullRun() const {
+        const std::vector<std::string> pages = everyPage(*full);
+        ASSERT_GT(pages.size(), 40u);
+        for (const std::string& page : pages) {
+            const CgiResult expected = full->page(page);
+            const CgiResult found = updated.page(page);
+            EXPECT_EQ(found.status, expected.status) << page;
+            EXPECT_EQ(found.body, expected.body) << page;
+        }
+    }
+
+    IndexSite updated;
+    std::optional<IndexSite> full;
+    ProgramResult first, dryRun, update, fullRun;
+    bool dryRunWroteNothing = false;
+};
+
+void asBuilt(const fs::path&) {}
+
+class AnUpdate : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { run = new UpdateAndFullRun(asBuilt, upload); }
+    static void TearDownTestSuite() { delete run; }
+    void SetUp() override { run->expectRunsSucceeded(); }
+
+    static inline UpdateAndFullRun* run = nullptr;
 };
 
 TEST_F(AnUpdate, EveryTableHoldsTheRowsOfAFullRun) {
-    for (const char* name : DATABASES) {
-        const auto expected = tablesOf(full->repository() / name);
-        const auto found = tablesOf(updated->repository() / name);
-        EXPECT_EQ(found.size(), expected.size()) << name;
-        for (const auto& [table, rows] : expected)
-            EXPECT_TRUE(found.count(table) && found.at(table) == rows) << name << " " << table;
-        EXPECT_EQ(textIndexesDisagreeingWithTheirRows(updated->repository() / name),
-                  std::vector<std::string>{})
-            << name;
-    }
+    run->expectTablesOfTheFullRun();
     // The changes are there: the newer builds, the replaced content, no removed package.
-    EXPECT_EQ(databaseRows(*updated, "devel-x86_64.db",
+    EXPECT_EQ(databaseRows(run->updated, "devel-x86_64.db",
                            "SELECT name, version, release, description FROM packages"),
               (std::set<std::string>{
                   "alpha 1.0 1 The first letter.", "beta 1.1 1 The second letter, newer.",
@@ -231,31 +266,21 @@ TEST_F(AnUpdate, EveryTableHoldsTheRowsOfAFullRun) {
 }
 
 TEST_F(AnUpdate, SpecFilesAreThoseOfAFullRun) {
-    std::map<std::string, std::string> expected, found;
-    for (const auto& entry : fs::directory_iterator(full->repository() / "specs"))
-        expected[entry.path().filename().string()] = readFile(entry.path());
-    for (const auto& entry : fs::directory_iterator(updated->repository() / "specs"))
-        found[entry.path().filename().string()] = readFile(entry.path());
-    EXPECT_EQ(found, expected);
-    EXPECT_FALSE(found.count("eps.spec")) << "the spec file of a package that left";
+    run->expectSpecFilesOfTheFullRun();
+    EXPECT_FALSE(fs::exists(run->updated.repository() / "specs/eps.spec"))
+        << "the spec file of a package that left";
 }
 
 TEST_F(AnUpdate, EveryPageAndJsonReplyIsThatOfAFullRun) {
-    const std::vector<std::string> pages = everyPage(*full);
-    ASSERT_GT(pages.size(), 40u);
-    for (const std::string& page : pages) {
-        const CgiResult expected = full->page(page);
-        const CgiResult found = updated->page(page);
-        EXPECT_EQ(found.status, expected.status) << page;
-        EXPECT_EQ(found.body, expected.body) << page;
-    }
+    run->expectPagesOfTheFullRun();
 }
 
 TEST_F(AnUpdate, ReadsOnlyWhatChangedAndDryRunSaysSoWritingNothing) {
     // The dry run ran on the uploaded tree before the update: it names the files to read (new,
     // touched, replaced) and to drop, and counts the rest as reused.
+    const ProgramResult& dryRun = run->dryRun;
     EXPECT_EQ(dryRun.status, 0) << dryRun.err;
-    EXPECT_TRUE(dryRunWroteNothing);
+    EXPECT_TRUE(run->dryRunWroteNothing);
     EXPECT_EQ(dryRun.out, "devel sources: 4 to read, 3 to reuse, 2 to drop\n"
                           "  read beta-1.1-1.src.rpm\n"
                           "  read delta-1.0-1.src.rpm\n"
@@ -280,12 +305,107 @@ TEST_F(AnUpdate, ReadsOnlyWhatChangedAndDryRunSaysSoWritingNothing) {
                           "  drop alpha-doc-1.0-1.x86_64.rpm\n"
                           "  drop beta-1.0-1.x86_64.rpm\n"
                           "  drop eps-1.0-1.x86_64.rpm\n"
-                          "  drop eps-doc-1.0-1.x86_64.rpm\n");
+                          "  drop eps-doc-1.0-1.x86_64.rpm\n"
+                          "devel: every row would be written and compared: the build held in "
+                          "beta-1.0-1.src.rpm changes\n");
     // The update said no fallback, and left the older zeta out beside the newer one.
+    const ProgramResult& update = run->update;
     EXPECT_EQ(update.err.find("a full run instead"), std::string::npos) << update.err;
     EXPECT_NE(update.err.find("zeta-1.0-1.x86_64.rpm: older than zeta-1.0-2.x86_64.rpm"),
               std::string::npos)
         << update.err;
+}
+
+// The tree the kept-builds update starts from: beta 1.1-1 in place of 1.0-1, and zeta 1.0-2
+// beside zeta 1.0-1.
+void newerBetaAndTwoZetas(const fs::path& repository) {
+    for (const fs::path& file : filesOf(repository, "beta-1.0-1"))
+        fs::remove(file);
+    addFrom(AFTER, repository, "beta-1.1-1");
+    addFrom(AFTER, repository, "zeta-1.0-2");
+}
+
+// An upload that changes no build the lists hold: gamma's files touched (the update reads them
+// to see their bytes unchanged), beta's older build put back beside the newer one, zeta's older
+// build removed.
+void uploadKeepingBuilds(const fs::path& repository) {
+    for (const fs::path& file : filesOf(repository, "gamma-"))
+        fs::last_write_time(file, fs::file_time_type::clock::now());
+    addFrom(BEFORE, repository, "beta-1.0-1");
+    for (const fs::path& file : filesOf(repository, "zeta-1.0-1"))
+        fs::remove(file);
+}
+
+class AnUpdateKeepingBuilds : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        run = new UpdateAndFullRun(newerBetaAndTwoZetas, uploadKeepingBuilds);
+    }
+    static void TearDownTestSuite() { delete run; }
+    void SetUp() override { run->expectRunsSucceeded(); }
+
+    static inline UpdateAndFullRun* run = nullptr;
+};
+
+TEST_F(AnUpdateKeepingBuilds, ChangesOnlyTheRecordsOfPackageFiles) {
+    EXPECT_TRUE(run->dryRunWroteNothing);
+    EXPECT_TRUE(run->dryRun.out.ends_with(
+        "devel: builds kept: only the records of package files would change\n"))
+        << run->dryRun.out;
+    EXPECT_EQ(run->update.out, "devel: 8 i586 and 8 x86_64 binary and 6 source packages written "
+                               "(builds kept: only the records of package files changed)\n");
+    EXPECT_EQ(databaseRows(run->updated, "devel-i586.db",
+                           "SELECT file FROM package_files WHERE name IN ('beta', 'zeta')"),
+              (std::set<std::string>{"beta-1.0-1.i586.rpm", "beta-1.1-1.i586.rpm",
+                                     "zeta-1.0-2.i586.rpm"}));
+}
+
+TEST_F(AnUpdateKeepingBuilds, GivesTheRowsSpecFilesAndPagesOfAFullRun) {
+    run->expectTablesOfTheFullRun();
+    run->expectSpecFilesOfTheFullRun();
+    run->expectPagesOfTheFullRun();
+}
+
+// A build held whose file was touched or written again: the update reads it, and takes the
+// path that writes every row when its bytes changed, keeping the builds only when they did not.
+TEST(UpdateOfAHeldBuild, KeepsItOnlyWhereItsBytesAreTheSame) {
+    const struct {
+        const char* label;
+        void (*change)(const fs::path& repository);
+        bool kept;
+    } cases[] = {
+        {"touched",
+         [](const fs::path& r) {
+             for (const fs::path& file : filesOf(r, "delta-"))
+                 fs::last_write_time(file, fs::file_time_type::clock::now());
+         },
+         true},
+        {"written again with other bytes",
+         [](const fs::path& r) {
+             for (const fs::path& file : filesOf(r, "delta-"))
+                 fs::copy_file(AFTER / file.parent_path().filename() / file.filename(), file,
+                               fs::copy_options::overwrite_existing);
+         },
+         false},
+        {"a byte more after its header",
+         [](const fs::path& r) {
+             for (const fs::path& file : filesOf(r, "delta-"))
+                 std::ofstream(file, std::ios::binary | std::ios::app) << '\n';
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const IndexSite site(BEFORE);
+        ASSERT_EQ(site.index().status, 0);
+        const char* const checksum = "SELECT sha256 FROM packages WHERE name = 'delta'";
+        const std::set<std::string> before = databaseRows(site, "devel-i586.db", checksum);
+        c.change(site.repository());
+        const ProgramResult update = site.index({"--update"});
+        ASSERT_EQ(update.status, 0) << update.err;
+        EXPECT_EQ(update.out.find("(builds kept") != std::string::npos, c.kept) << update.out;
+        EXPECT_EQ(databaseRows(site, "devel-i586.db", checksum) == before, c.kept);
+    }
 }
 
 TEST(UpdateReads, NoFileItRecordedUnchanged) {
@@ -322,6 +442,17 @@ TEST(UpdateWritesAfresh, AFileListDatabaseItCannotChange) {
         << update.err;
     EXPECT_EQ(update.err.find("a full run instead"), std::string::npos) << update.err;
     EXPECT_EQ(tablesOf(files), written);
+}
+
+// An update whose copy of a file-list database finds most rows changed (omega's 12,000 files
+// all move to other ids) fills the file afresh, with the rows of a full run.
+TEST(UpdateWritesAfresh, AFileListDatabaseWithMostRowsChanged) {
+    const UpdateAndFullRun run([](const fs::path& r) { addFrom(MANY, r, "omega-"); }, upload);
+    run.expectRunsSucceeded();
+    run.expectTablesOfTheFullRun();
+    EXPECT_EQ(databaseRows(run.updated, "devel-i586-files.db",
+                           "SELECT count(*) FROM packages_files_rel WHERE name = 'omega'"),
+              std::set<std::string>{"12003"});
 }
 
 // Databases that cannot serve an update: each gives a full run, said in one line.
