@@ -100,10 +100,14 @@ long long rowsLinkedAhead(const SearchText& text) {
 
 // The lists that filled the page shown, which may have rows on the pages after it. Once every
 // list is read, those rows are counted as far as the page links reach, so that no link leads to
-// a page where every list is empty; the largest count decides. The count comes after the lists
-// so that it never takes from their budget; where the budget runs out during the count, the
-// rows counted so far decide. A searched list is counted by reading on past its page with the
-// statements that read the page (rows()).
+// a page where every list is empty; the largest count decides, and the count stops at the first
+// list that reaches the last page linked. The count comes after the lists so that it never takes
+// from their budget; where the budget runs out during the count, the rows counted so far decide.
+// A searched list is counted by reading on past its page with the statements that read the page
+// (rows()). The file lists of a word search are counted after every other list: a file list has
+// forty times the rows of a package list, and where its matches are sparse (a two-letter word
+// that only a scan of the names finds), reading on to the last page linked costs more than all
+// the rest of the page.
 class RowsAhead {
   public:
     // What reads the rows of a list from `offset` on, at most `limit` of them, and counts them.
@@ -118,37 +122,54 @@ class RowsAhead {
 
     // Notes a list when its `rowsShown` fill the page; `counter` counts its rows of a range.
     void note(std::size_t rowsShown, Counter counter) {
-        if (text_.limit > 0 && rowsShown >= static_cast<std::size_t>(text_.limit))
-            filled_.push_back(std::move(counter));
+        if (filled(rowsShown)) filled_.push_back(std::move(counter));
     }
+
+    // When the count reads a searched list: a file list of a word search last (see above).
+    enum class Turn { Early, Last };
 
     // Notes a searched list read by rows() when its `rowsShown` fill the page; its rows, which
     // stand after the page, read on (the range the count asks for is theirs).
-    void note(std::shared_ptr<SearchRows> rows, std::size_t rowsShown) {
-        note(rowsShown, [rows](int, int) {
-            long long counted = 0;
-            while (rows->stepAhead())
-                ++counted;
-            return counted;
-        });
+    void note(std::shared_ptr<SearchRows> rows, std::size_t rowsShown, Turn turn = Turn::Early) {
+        if (turn == Turn::Last) {
+            if (filled(rowsShown)) last_.push_back(readOn(std::move(rows)));
+            return;
+        }
+        note(rowsShown, readOn(std::move(rows)));
     }
 
     // The rows of the largest list after the page shown, up to the last page linked.
     long long count(const SearchBudget& budget) const {
-        if (filled_.empty() || wanted_ == 0) return 0;
+        if (wanted_ == 0) return 0;
         const long long from = static_cast<long long>(text_.offset) + text_.limit;
         long long most = 0;
-        for (const Counter& counter : filled_) {
-            if (most >= wanted_ || budget.spent()) break;
-            most = std::max(most, counter(static_cast<int>(wanted_), static_cast<int>(from)));
-        }
+        for (const std::vector<Counter>* counters : {&filled_, &last_})
+            for (const Counter& counter : *counters) {
+                if (most >= wanted_ || budget.spent()) return most;
+                most = std::max(most, counter(static_cast<int>(wanted_), static_cast<int>(from)));
+            }
         return most;
     }
 
   private:
+    bool filled(std::size_t rowsShown) const {
+        return text_.limit > 0 && rowsShown >= static_cast<std::size_t>(text_.limit);
+    }
+
+    // Counts the rows of `rows` after its page.
+    static Counter readOn(std::shared_ptr<SearchRows> rows) {
+        return [rows](int, int) {
+            long long counted = 0;
+            while (rows->stepAhead())
+                ++counted;
+            return counted;
+        };
+    }
+
     const SearchText& text_;
     const long long wanted_; // the rows after the page that the links reach
     std::vector<Counter> filled_;
+    std::vector<Counter> last_; // counted after filled_
 };
 
 // The ranked binary packages of one architecture, read from `rows`.
@@ -264,7 +285,7 @@ void gatherArchitecture(const Request& request, const configTag* ct, const char*
             gatherPath(files, request, list, ahead);
         else if (auto fileRows = ahead.rows(files, search_sql::FILES);
                  (list.files = gatherFiles(*fileRows, files)))
-            ahead.note(std::move(fileRows), list.files->size());
+            ahead.note(std::move(fileRows), list.files->size(), RowsAhead::Turn::Last);
         if (list.files) otherRows += list.files->size();
     }
     const std::size_t limit = static_cast<std::size_t>(text.limit);
