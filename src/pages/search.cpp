@@ -25,6 +25,7 @@
 #include "request.h"
 #include "request_databases.h"
 #include "search_budget.h"
+#include "search_index_terms.h"
 #include "search_records.h"
 #include "search_rows.h"
 #include "search_statements.h"
@@ -104,16 +105,19 @@ long long rowsLinkedAhead(const SearchText& text) {
 // list that reaches the last page linked. The count comes after the lists so that it never takes
 // from their budget; where the budget runs out during the count, the rows counted so far decide.
 // A searched list is counted by reading on past its page with the statements that read the page
-// (rows()). The file lists of a word search are counted after every other list: a file list has
-// forty times the rows of a package list, and where its matches are sparse (a two-letter word
-// that only a scan of the names finds), reading on to the last page linked costs more than all
-// the rest of the page.
+// (rows()). Where the text has no run of three characters, the file lists are counted after
+// every other list: they are then read by a scan of their names, which hold forty times the rows
+// of a package list, and where their matches are sparse (a two-letter word), reading on to the
+// last page linked costs more than all the rest of the page. Where the text has such a run, the
+// file lists are read from their full-text table and counted in turn.
 class RowsAhead {
   public:
     // What reads the rows of a list from `offset` on, at most `limit` of them, and counts them.
     using Counter = std::function<long long(int limit, int offset)>;
 
-    explicit RowsAhead(const SearchText& text) : text_(text), wanted_(rowsLinkedAhead(text)) {}
+    explicit RowsAhead(const SearchText& text)
+        : text_(text), wanted_(rowsLinkedAhead(text)),
+          filesLast_(trigramQuery(text.patterns.exact.c_str()).empty()) {}
 
     // The rows of the searched list `list` of `db` for the page, which read on for the count.
     std::shared_ptr<SearchRows> rows(sqlite3* db, const search_sql::SearchList& list) const {
@@ -125,17 +129,17 @@ class RowsAhead {
         if (filled(rowsShown)) filled_.push_back(std::move(counter));
     }
 
-    // When the count reads a searched list: a file list of a word search last (see above).
-    enum class Turn { Early, Last };
-
     // Notes a searched list read by rows() when its `rowsShown` fill the page; its rows, which
     // stand after the page, read on (the range the count asks for is theirs).
-    void note(std::shared_ptr<SearchRows> rows, std::size_t rowsShown, Turn turn = Turn::Early) {
-        if (turn == Turn::Last) {
-            if (filled(rowsShown)) last_.push_back(readOn(std::move(rows)));
-            return;
-        }
+    void note(std::shared_ptr<SearchRows> rows, std::size_t rowsShown) {
         note(rowsShown, readOn(std::move(rows)));
+    }
+
+    // Notes the file list of a word search, read by rows(), as note() does; counted last where
+    // the text has no run of three characters (see above).
+    void noteFiles(std::shared_ptr<SearchRows> rows, std::size_t rowsShown) {
+        if (!filesLast_) return note(std::move(rows), rowsShown);
+        if (filled(rowsShown)) last_.push_back(readOn(std::move(rows)));
     }
 
     // The rows of the largest list after the page shown, up to the last page linked.
@@ -168,8 +172,9 @@ class RowsAhead {
 
     const SearchText& text_;
     const long long wanted_; // the rows after the page that the links reach
+    const bool filesLast_;
     std::vector<Counter> filled_;
-    std::vector<Counter> last_; // counted after filled_
+    std::vector<Counter> last_; // the file lists counted after filled_
 };
 
 // The ranked binary packages of one architecture, read from `rows`.
@@ -285,7 +290,7 @@ void gatherArchitecture(const Request& request, const configTag* ct, const char*
             gatherPath(files, request, list, ahead);
         else if (auto fileRows = ahead.rows(files, search_sql::FILES);
                  (list.files = gatherFiles(*fileRows, files)))
-            ahead.note(std::move(fileRows), list.files->size(), RowsAhead::Turn::Last);
+            ahead.noteFiles(std::move(fileRows), list.files->size());
         if (list.files) otherRows += list.files->size();
     }
     const std::size_t limit = static_cast<std::size_t>(text.limit);
