@@ -25,6 +25,7 @@
 #include "request.h"
 #include "request_databases.h"
 #include "search_budget.h"
+#include "search_index_terms.h"
 #include "search_records.h"
 #include "search_rows.h"
 #include "search_statements.h"
@@ -100,16 +101,23 @@ long long rowsLinkedAhead(const SearchText& text) {
 
 // The lists that filled the page shown, which may have rows on the pages after it. Once every
 // list is read, those rows are counted as far as the page links reach, so that no link leads to
-// a page where every list is empty; the largest count decides. The count comes after the lists
-// so that it never takes from their budget; where the budget runs out during the count, the
-// rows counted so far decide. A searched list is counted by reading on past its page with the
-// statements that read the page (rows()).
+// a page where every list is empty; the largest count decides, and the count stops at the first
+// list that reaches the last page linked. The count comes after the lists so that it never takes
+// from their budget; where the budget runs out during the count, the rows counted so far decide.
+// A searched list is counted by reading on past its page with the statements that read the page
+// (rows()). Where the text has no run of three characters, the file lists are counted after
+// every other list: they are then read by a scan of their names, which hold forty times the rows
+// of a package list, and where their matches are sparse (a two-letter word), reading on to the
+// last page linked costs more than all the rest of the page. Where the text has such a run, the
+// file lists are read from their full-text table and counted in turn.
 class RowsAhead {
   public:
     // What reads the rows of a list from `offset` on, at most `limit` of them, and counts them.
     using Counter = std::function<long long(int limit, int offset)>;
 
-    explicit RowsAhead(const SearchText& text) : text_(text), wanted_(rowsLinkedAhead(text)) {}
+    explicit RowsAhead(const SearchText& text)
+        : text_(text), wanted_(rowsLinkedAhead(text)),
+          filesLast_(trigramQuery(text.patterns.exact.c_str()).empty()) {}
 
     // The rows of the searched list `list` of `db` for the page, which read on for the count.
     std::shared_ptr<SearchRows> rows(sqlite3* db, const search_sql::SearchList& list) const {
@@ -118,37 +126,55 @@ class RowsAhead {
 
     // Notes a list when its `rowsShown` fill the page; `counter` counts its rows of a range.
     void note(std::size_t rowsShown, Counter counter) {
-        if (text_.limit > 0 && rowsShown >= static_cast<std::size_t>(text_.limit))
-            filled_.push_back(std::move(counter));
+        if (filled(rowsShown)) filled_.push_back(std::move(counter));
     }
 
     // Notes a searched list read by rows() when its `rowsShown` fill the page; its rows, which
     // stand after the page, read on (the range the count asks for is theirs).
     void note(std::shared_ptr<SearchRows> rows, std::size_t rowsShown) {
-        note(rowsShown, [rows](int, int) {
-            long long counted = 0;
-            while (rows->stepAhead())
-                ++counted;
-            return counted;
-        });
+        note(rowsShown, readOn(std::move(rows)));
+    }
+
+    // Notes the file list of a word search, read by rows(), as note() does; counted last where
+    // the text has no run of three characters (see above).
+    void noteFiles(std::shared_ptr<SearchRows> rows, std::size_t rowsShown) {
+        if (!filesLast_) return note(std::move(rows), rowsShown);
+        if (filled(rowsShown)) last_.push_back(readOn(std::move(rows)));
     }
 
     // The rows of the largest list after the page shown, up to the last page linked.
     long long count(const SearchBudget& budget) const {
-        if (filled_.empty() || wanted_ == 0) return 0;
+        if (wanted_ == 0) return 0;
         const long long from = static_cast<long long>(text_.offset) + text_.limit;
         long long most = 0;
-        for (const Counter& counter : filled_) {
-            if (most >= wanted_ || budget.spent()) break;
-            most = std::max(most, counter(static_cast<int>(wanted_), static_cast<int>(from)));
-        }
+        for (const std::vector<Counter>* counters : {&filled_, &last_})
+            for (const Counter& counter : *counters) {
+                if (most >= wanted_ || budget.spent()) return most;
+                most = std::max(most, counter(static_cast<int>(wanted_), static_cast<int>(from)));
+            }
         return most;
     }
 
   private:
+    bool filled(std::size_t rowsShown) const {
+        return text_.limit > 0 && rowsShown >= static_cast<std::size_t>(text_.limit);
+    }
+
+    // Counts the rows of `rows` after its page.
+    static Counter readOn(std::shared_ptr<SearchRows> rows) {
+        return [rows](int, int) {
+            long long counted = 0;
+            while (rows->stepAhead())
+                ++counted;
+            return counted;
+        };
+    }
+
     const SearchText& text_;
     const long long wanted_; // the rows after the page that the links reach
+    const bool filesLast_;
     std::vector<Counter> filled_;
+    std::vector<Counter> last_; // the file lists counted after filled_
 };
 
 // The ranked binary packages of one architecture, read from `rows`.
@@ -264,7 +290,7 @@ void gatherArchitecture(const Request& request, const configTag* ct, const char*
             gatherPath(files, request, list, ahead);
         else if (auto fileRows = ahead.rows(files, search_sql::FILES);
                  (list.files = gatherFiles(*fileRows, files)))
-            ahead.note(std::move(fileRows), list.files->size());
+            ahead.noteFiles(std::move(fileRows), list.files->size());
         if (list.files) otherRows += list.files->size();
     }
     const std::size_t limit = static_cast<std::size_t>(text.limit);

@@ -74,8 +74,8 @@ std::string scannedTier(const SearchList& list, const std::string& condition) {
 std::string candidateScan(const SearchList& list, const std::string& condition) {
     const std::string text = list.textIndex;
     return std::string("SELECT ") + list.columns + " FROM " + text + " CROSS JOIN " + list.tables +
-           " WHERE " + text + " MATCH :trigrams AND " + list.table + ".id = " + text +
-           ".rowid AND " + list.joins + condition + " ORDER BY " + text + ".rowid LIMIT :want";
+           " WHERE " + text + " MATCH :match AND " + list.table + ".id = " + text + ".rowid AND " +
+           list.joins + condition + " ORDER BY " + text + ".rowid LIMIT :want";
 }
 
 // The candidate rows found by fewCandidates, bound as :candidates.
@@ -136,6 +136,7 @@ Statement prepare(sqlite3* db, const std::string& sql, const SearchValues& value
     statement.bindNamed(":prefix", values.text.patterns.prefix);
     statement.bindNamed(":contains", values.text.patterns.contains);
     statement.bindNamed(":trigrams", values.trigrams);
+    statement.bindNamed(":match", values.scanMatch);
     statement.bindNamed(":candidates", values.candidates);
     if (values.range) {
         statement.bindNamed(":low", values.range->low);
@@ -288,13 +289,12 @@ CandidateQuery candidateQuery(sqlite3* db, const SearchList& list, const char* t
     return query;
 }
 
-// The rows of `textIndex` that hold the trigrams of the text, as a JSON array, when there are
-// fewer than `most` of them (read once: the tier binds them); none when there are more (known
-// from the table of trigrams, or found), or the text has no trigrams, or the statement fails.
-// `eachRun`: see chosenTrigrams.
-std::optional<std::string> fewCandidates(sqlite3* db, const SearchList& list, const char* textIndex,
-                                         const SearchValues& values, int most, bool eachRun) {
-    const CandidateQuery query = candidateQuery(db, list, textIndex, values, eachRun);
+// The rows of `textIndex` that hold what `query` asks, as a JSON array, when there are fewer
+// than `most` of them (read once: the tier binds them); none when there are more (known from the
+// table of trigrams, or found), or the text has no trigrams, or the statement fails.
+std::optional<std::string> fewCandidates(sqlite3* db, const char* textIndex,
+                                         const SearchValues& values, const CandidateQuery& query,
+                                         int most) {
     if (query.none) return query.none;
     if (query.trigrams.match.empty() || query.trigrams.atLeast >= most) return std::nullopt;
     Statement statement = prepare(db, candidateList(textIndex), values);
@@ -353,8 +353,14 @@ class DatabaseStatistics : public IndexStatistics {
         const bool searched = table == TextTable::Searched;
         // The lists that search the name alone read the candidates in order below anyway.
         const bool eachRun = searched && !list_.otherColumns && !values_.trigrams.empty();
-        std::optional<std::string> ids = ::fewCandidates(
-            db_, list_, searched ? list_.textIndex : list_.nameText, values_, most, eachRun);
+        const char* textIndex = searched ? list_.textIndex : list_.nameText;
+        const CandidateQuery query = candidateQuery(db_, list_, textIndex, values_, eachRun);
+        // The scans of the candidates that follow read the rows this query gives, the fewest it
+        // could ask for what its term lists cost: a superset of the matches, as the query of
+        // every trigram is.
+        if (searched && !query.none && !query.trigrams.match.empty())
+            values_.scanMatch = query.trigrams.match;
+        std::optional<std::string> ids = ::fewCandidates(db_, textIndex, values_, query, most);
         if (ids) values_.candidates = std::move(*ids);
         return ids.has_value();
     }
@@ -438,7 +444,7 @@ bool SearchRows::prepareIndexed() {
     if (!readableSearchLayout(db_)) return false;
     // The bound patterns end at a NUL byte; so do the terms made from them.
     const std::string_view exact = values_.text.patterns.exact.c_str();
-    values_.trigrams = trigramQuery(exact);
+    values_.trigrams = values_.scanMatch = trigramQuery(exact);
     values_.range = prefixRange(exact);
     tiers_ = tiers(db_, list_, values_);
     rows_ = prepare(db_, tiers_.front(), values_);

@@ -28,6 +28,10 @@ struct SearchValues {
     std::string trigrams;           // the full-text query of T's trigrams
     std::optional<NameRange> range; // the names beginning with T
     std::string candidates = "[]";  // a JSON array of row ids
+    // The full-text query of the scans of the candidates in key order: what the table of the
+    // searched columns was asked when the plan asked whether its candidates are few (which may
+    // leave out common trigrams and add those of the two-letter runs); `trigrams` before that.
+    std::string scanMatch = {};
 };
 
 class SearchRows {
