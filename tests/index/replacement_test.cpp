@@ -81,8 +81,9 @@ void expectCompleteAndReadable(const IndexSite& site) {
     }
     const std::string unreadable = "<p>The package databases cannot be read just now.";
     const CgiResult binary = site.page("repository=devel&package=rtbare&arch=i586");
-    const bool binaryOfOneRun =
-        ofOneRun(generations, {"devel-sources.db", "devel-i586.db", "devel-i586-files.db"});
+    // The binary page's versions grid reads the binary database of every architecture too.
+    const bool binaryOfOneRun = ofOneRun(generations, {"devel-sources.db", "devel-i586.db",
+                                                       "devel-x86_64.db", "devel-i586-files.db"});
     EXPECT_NE(binary.body.find(binaryOfOneRun ? "Files list:<br><table><tr>" : unreadable),
               std::string::npos)
         << binary.body;
