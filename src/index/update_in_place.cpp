@@ -353,5 +353,5 @@ bool foreseesTooManyChanged(const std::string& path, const ForeseenTable& table)
     }
     // A row that differs is one row gone and one come, as the comparison counts them.
     const long rows = static_cast<long>(table.rows);
-    return tooManyOf(static_cast<long>(2 * table.rows * differing / samples), rows);
+    return tooManyOf(2 * rows * static_cast<long>(differing) / static_cast<long>(samples), rows);
 }
