@@ -3,6 +3,7 @@
 #pragma once
 
 #include "database_file.h"
+#include "update_in_place.h"
 
 struct configTag;
 
@@ -17,3 +18,8 @@ void writeBinaryDatabase(DatabaseFile& file, const configTag* ct, int arch);
 // <tag>-<arch>-files.db: the file tree of architecture `arch` with which package ships each node,
 // with what owner, group and mode.
 void writeFileListDatabase(DatabaseFile& file, const configTag* ct, int arch);
+
+// The rows of the file tree that writeFileListDatabase writes into `files` (the table with most
+// of the file's rows), for an update to foresee from them whether a copy of the last file is
+// worth changing. It reads the tree, which must stay until it is gone.
+ForeseenTable foreseeFileTree(const configTag* ct, int arch);

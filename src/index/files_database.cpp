@@ -1,6 +1,8 @@
 // The file-list database of one architecture of a repository.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "database_writers.h"
@@ -16,7 +18,7 @@ constexpr long ROOT_NODE_PARENT = -2;
 // Every node of the tree, in the order of their ids (the row ids): appended so, the rows fill
 // the table's pages one after the other instead of splitting them. "/" is the node `root` when
 // a package owns it; `first` heads the nodes directly below it.
-void writeTree(DatabaseFile& file, const fileTree* root, const fileTree* first) {
+std::vector<const fileTree*> nodesInIdOrder(const fileTree* root, const fileTree* first) {
     std::vector<const fileTree*> nodes;
     if (root) nodes.push_back(root);
     const std::size_t top = nodes.size();
@@ -27,14 +29,18 @@ void writeTree(DatabaseFile& file, const fileTree* root, const fileTree* first) 
             nodes.push_back(child);
     std::sort(nodes.begin(), nodes.end(),
               [](const fileTree* a, const fileTree* b) { return a->id < b->id; });
+    return nodes;
+}
+
+long parentIdOf(const fileTree* node, const fileTree* root) {
+    return node == root ? ROOT_NODE_PARENT : node->parent ? node->parent->id : ROOT_PARENT;
+}
+
+void writeTree(DatabaseFile& file, const fileTree* root, const fileTree* first) {
     Insert files(file,
                  "INSERT INTO files (id, name, size, mtime, parent) VALUES (?,?,NULL,NULL,?)");
-    for (const fileTree* node : nodes) {
-        const long parent = node == root   ? ROOT_NODE_PARENT
-                            : node->parent ? node->parent->id
-                                           : ROOT_PARENT;
-        files.integer(node->id).text(node->name).integer(parent).run();
-    }
+    for (const fileTree* node : nodesInIdOrder(root, first))
+        files.integer(node->id).text(node->name).integer(parentIdOf(node, root)).run();
 }
 
 void writeOwnerNames(DatabaseFile& file, const configTag* ct, int arch) {
@@ -68,4 +74,17 @@ void writeFileListDatabase(DatabaseFile& file, const configTag* ct, int arch) {
     writeTree(file, ct->filetreeroot[arch], ct->filetree[arch]);
     writeOwnerNames(file, ct, arch);
     writeShippedFiles(file, ct->headerlist[arch]);
+}
+
+ForeseenTable foreseeFileTree(const configTag* ct, int arch) {
+    const fileTree* root = ct->filetreeroot[arch];
+    std::vector<const fileTree*> nodes = nodesInIdOrder(root, ct->filetree[arch]);
+    const std::size_t rows = nodes.size();
+    return {
+        "files", {"name", "parent"}, rows, [root, nodes = std::move(nodes)](std::size_t position) {
+            const fileTree* node = nodes[position];
+            return ForeseenRow{node->id,
+                               {node->name ? std::optional<std::string>(node->name) : std::nullopt,
+                                std::to_string(parentIdOf(node, root))}};
+        }};
 }

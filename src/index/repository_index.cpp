@@ -77,24 +77,34 @@ struct RepositoryWrite {
 // Writes the database `finalPath` of schema section `kind` under its temporary name with
 // `fill`, and queues it for replacement. An update changes a copy of the file by what `fill`
 // changes, where the file allows it and the changes are not most of it; a full run, and an
-// update where it does not, write afresh. `release` frees what `fill` reads once no fill is to
-// come: after the fill of a file written afresh, after the change of a copy that served.
+// update where it does not, write afresh. Where `foreseen` (the rows `fill` writes into its
+// largest table) already shows that most rows change, the update writes afresh without making
+// the copy. `release` frees what `fill` reads once no fill is to come: after the fill of a file
+// written afresh, after the change of a copy that served.
 template <class Fill, class Release>
 void writeDatabase(RepositoryWrite& w, const std::string& finalPath, const char* kind, Fill fill,
-                   Release release) {
+                   Release release, const ForeseenTable* foreseen = nullptr) {
     const std::string temporary = temporaryName(finalPath);
     bool written = false;
     bool afresh = !w.previous;
     std::string error;
     if (w.previous) {
         const std::string notInPlace = whyNotChangeableInPlace(finalPath);
-        if (notInPlace.empty()) {
+        if (notInPlace.empty() && foreseen && foreseesTooManyChanged(finalPath, *foreseen)) {
+            logmsg(LOGMSG_DEBUG, "%s: %s written afresh: most rows of %s would change", w.ct->tag,
+                   finalPath.c_str(), foreseen->name.c_str());
+            afresh = true;
+        } else if (notInPlace.empty()) {
             DatabaseFile file(temporary, kind, w.generation, finalPath);
             fill(file);
             written = file.finish();
             afresh = !written && file.tooManyChanges();
             error = file.error();
-            if (!afresh) release();
+            if (afresh)
+                logmsg(LOGMSG_DEBUG, "%s: %s written afresh: too many rows changed", w.ct->tag,
+                       finalPath.c_str());
+            else
+                release();
         } else {
             logmsg(LOGMSG_WARNING, "%s: written afresh: %s", w.ct->tag, notInPlace.c_str());
             afresh = true;
@@ -183,8 +193,12 @@ void buildArchitecture(RepositoryWrite& w, TaskPool& pool, int arch, BinaryListi
     });
     // The file tree, the bulk of the model, is freed as soon as its rows are in for good: a
     // full run's file builds its indexes and search index without it. An update's copy may find
-    // so many rows changed that the file is filled again afresh, from the tree.
+    // so many rows changed that the file is filled again afresh, from the tree; an upload that
+    // adds or removes a file early in the tree moves the ids of the nodes after it, which the
+    // update foresees from the tree before it copies the file.
     pool.add([&w, arch] {
+        const std::optional<ForeseenTable> foreseen =
+            w.previous ? std::optional(foreseeFileTree(w.ct, arch)) : std::nullopt;
         writeDatabase(
             w, fileListDatabaseName(w.ct, w.ct->arch[arch]), "files",
             [&](DatabaseFile& file) { writeFileListDatabase(file, w.ct, arch); },
@@ -194,7 +208,8 @@ void buildArchitecture(RepositoryWrite& w, TaskPool& pool, int arch, BinaryListi
                 // glibc's heap only: the sanitizer's allocator is another.
                 malloc_trim(0);
 #endif
-            });
+            },
+            foreseen ? &*foreseen : nullptr);
     });
 }
 

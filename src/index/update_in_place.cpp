@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <regex>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "database.h"
 #include "generations.h"
 #include "layout_version.h"
+#include "utf8.h"
 
 namespace {
 
@@ -26,6 +28,13 @@ constexpr char TERMS_PREFIX[] = "ovelyn_terms_"; // the vocabulary of a full-tex
 // are a large part of it: when more than a quarter of the rows of a table with a full-text
 // table change, and more than this many, the database is written afresh instead.
 constexpr long MANY_CHANGED_ROWS = 10000;
+
+bool tooManyOf(long changed, long rows) {
+    return changed > MANY_CHANGED_ROWS && changed > rows / 4;
+}
+
+// The rows compared to foresee a table's changes: enough to tell a quarter from most or few.
+constexpr std::size_t FORESEEING_SAMPLE = 128;
 
 bool execute(sqlite3* db, const std::string& sql, std::string& error) {
     char* message = nullptr;
@@ -197,8 +206,7 @@ bool tooManyChanged(sqlite3* db, const MainSchema& schema, const RowTable& table
                              ") + (SELECT count(*) FROM " + setOf(CAME_PREFIX, table) +
                              "), (SELECT count(*) FROM temp." + quoted(table.name) + ")");
     if (!counts || sqlite3_step(counts.get()) != SQLITE_ROW) return false;
-    const long changed = static_cast<long>(counts.integer(0));
-    return changed > MANY_CHANGED_ROWS && changed > counts.integer(1) / 4;
+    return tooManyOf(static_cast<long>(counts.integer(0)), static_cast<long>(counts.integer(1)));
 }
 
 // Changes main's `table` into the temporary one of its name by the rows marked.
@@ -313,4 +321,37 @@ InPlaceChange applyRowDifferences(sqlite3* db, std::string& error) {
     for (const TextIndex& index : schema.textIndexes)
         if (!recountTrigrams(db, index, error)) return InPlaceChange::FAILED;
     return dropTemporaryTables(db, error) ? InPlaceChange::DONE : InPlaceChange::FAILED;
+}
+
+bool foreseesTooManyChanged(const std::string& path, const ForeseenTable& table) {
+    if (table.rows == 0) return false;
+    sqlite3* opened = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+    const Connection db(opened);
+    if (rc != SQLITE_OK) return false;
+    Statement stored(db.get(), "SELECT " + listOf(table.columns) + " FROM main." +
+                                   quoted(table.name) + " WHERE rowid = ?1");
+    if (!stored) return false;
+    const std::size_t samples = std::min(table.rows, FORESEEING_SAMPLE);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < samples; i++) {
+        const ForeseenRow row = table.row((2 * i + 1) * table.rows / (2 * samples));
+        stored.bindInteger(1, row.rowid);
+        bool same = sqlite3_step(stored.get()) == SQLITE_ROW;
+        for (std::size_t column = 0; same && column < row.values.size(); column++) {
+            const char* text = stored.text(static_cast<int>(column));
+            const std::optional<std::string>& value = row.values[column];
+            if (!value || !text) {
+                same = !value && !text;
+                continue;
+            }
+            const std::optional<std::string> converted = utf8::fromLatin1IfInvalid(*value);
+            same = (converted ? *converted : *value) == text;
+        }
+        differing += same ? 0 : 1;
+        stored.reset();
+    }
+    // A row that differs is one row gone and one come, as the comparison counts them.
+    const long rows = static_cast<long>(table.rows);
+    return tooManyOf(2 * rows * static_cast<long>(differing) / static_cast<long>(samples), rows);
 }

@@ -7,7 +7,11 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 // Why the database `path` cannot be copied and changed by an update ("no database F", "F was not
 // written by ovelyn-index", "F is of an older layout", "cannot read F: reason"); empty when it
@@ -32,3 +36,27 @@ enum class InPlaceChange {
 // its own 'delete' and insert, and sets the trigram counts and pairs of every trigram of a text
 // that came or went. Drops the temporary tables. Call inside the transaction of the inserts.
 InPlaceChange applyRowDifferences(sqlite3* db, std::string& error);
+
+// One row a writer is about to write: its rowid and the values of some of its columns as the
+// writer binds them (texts as given to Insert::text, integers as their decimal text, none for
+// NULL).
+struct ForeseenRow {
+    long long rowid = 0;
+    std::vector<std::optional<std::string>> values;
+};
+
+// The rows a writer is about to write into `name`, a table with a full-text table: `rows` of
+// them, `row(position)` giving the one at each position from 0, with the values of `columns`.
+struct ForeseenTable {
+    std::string name;
+    std::vector<std::string> columns;
+    std::size_t rows = 0;
+    std::function<ForeseenRow(std::size_t position)> row;
+};
+
+// Whether so many of `table`'s rows would differ from those of the database `path` that
+// applyRowDifferences on a copy of it would find TOO_MANY: judged, before any copy is made, from
+// a sample of the rows spread over the table, each compared with the row of its rowid in
+// `path`. A wrong guess costs time only, since both ways give the same rows; false when `path`
+// cannot be read.
+bool foreseesTooManyChanged(const std::string& path, const ForeseenTable& table);

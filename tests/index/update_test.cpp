@@ -179,7 +179,8 @@ std::vector<std::string> everyPage(const IndexSite& site) {
 // `upload` and updated, its dry run taken before; and a site indexed in full from a copy of its
 // final tree (the files' times copied too).
 struct UpdateAndFullRun {
-    UpdateAndFullRun(void (*start)(const fs::path&), void (*upload)(const fs::path&))
+    UpdateAndFullRun(void (*start)(const fs::path&), void (*upload)(const fs::path&),
+                     const std::vector<std::string>& updateArguments = {"--update"})
         : updated(BEFORE) {
         start(updated.repository());
         first = updated.index();
@@ -187,7 +188,7 @@ struct UpdateAndFullRun {
         const auto databasesBefore = databaseBytes(updated);
         dryRun = updated.index({"--update", "--dry-run"});
         dryRunWroteNothing = databaseBytes(updated) == databasesBefore;
-        update = updated.index({"--update"});
+        update = updated.index(updateArguments);
         full.emplace(updated.repository());
         for (const char* folder : FOLDERS)
             for (const auto& entry : fs::directory_iterator(updated.repository() / folder))
@@ -444,11 +445,16 @@ TEST(UpdateWritesAfresh, AFileListDatabaseItCannotChange) {
     EXPECT_EQ(tablesOf(files), written);
 }
 
-// An update whose copy of a file-list database finds most rows changed (omega's 12,000 files
-// all move to other ids) fills the file afresh, with the rows of a full run.
+// An update of a file-list database whose rows mostly change (omega's 12,000 files all move to
+// other ids) foresees it from the tree and fills the file afresh, with the rows of a full run.
 TEST(UpdateWritesAfresh, AFileListDatabaseWithMostRowsChanged) {
-    const UpdateAndFullRun run([](const fs::path& r) { addFrom(MANY, r, "omega-"); }, upload);
+    const UpdateAndFullRun run([](const fs::path& r) { addFrom(MANY, r, "omega-"); }, upload,
+                               {"--update", "--verbose"});
     run.expectRunsSucceeded();
+    EXPECT_NE(run.update.err.find("devel-i586-files.db written afresh: most rows of files would "
+                                  "change"),
+              std::string::npos)
+        << run.update.err;
     run.expectTablesOfTheFullRun();
     EXPECT_EQ(databaseRows(run.updated, "devel-i586-files.db",
                            "SELECT count(*) FROM packages_files_rel WHERE name = 'omega'"),

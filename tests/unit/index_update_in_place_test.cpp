@@ -1,8 +1,10 @@
 // A database that an update changes in place, on real SQLite files: the copy changed by the
 // rows that differ holds what the same rows written afresh hold, search index included; when
-// most rows of an indexed table differ, the copy gives way to a file written afresh.
+// most rows of an indexed table differ, the copy gives way to a file written afresh, and a sample
+// of the rows foresees that before any copy is made.
 #include "database_file.h"
 #include "temp_dir.h"
+#include "update_in_place.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,13 @@ void fillNodes(DatabaseFile& file, const std::vector<std::string>& nodes) {
         insert.integer(++id).text(name.c_str()).run();
 }
 
+// The rows fillNodes writes from `nodes`, as an update foresees them.
+ForeseenTable foreseenNodes(const std::vector<std::string>& nodes) {
+    return {"files", {"name", "parent"}, nodes.size(), [&nodes](std::size_t position) {
+                return ForeseenRow{static_cast<long long>(position) + 1, {nodes[position], "-1"}};
+            }};
+}
+
 // What must be equal between two files: the rows of the files table and of the trigram counts,
 // and the rowids the full-text table finds for some texts.
 std::string contentOf(const fs::path& path) {
@@ -57,7 +66,7 @@ std::string contentOf(const fs::path& path) {
 
 } // namespace
 
-TEST(DatabaseFileCopy, HoldsWhatTheSameRowsWrittenAfreshHoldOrGivesWayWhenMostDiffer) {
+TEST(DatabaseFileCopy, HoldsWhatTheSameRowsWrittenAfreshHoldOrGivesWayWhenMostDifferAsForeseen) {
     const struct {
         const char* label;
         std::vector<std::string> before, after;
@@ -99,6 +108,7 @@ TEST(DatabaseFileCopy, HoldsWhatTheSameRowsWrittenAfreshHoldOrGivesWayWhenMostDi
             fillNodes(fresh, c.after);
             ASSERT_TRUE(fresh.finish()) << fresh.error();
         }
+        EXPECT_EQ(foreseesTooManyChanged(previous.string(), foreseenNodes(c.after)), !c.inPlace);
         DatabaseFile copy(changed.string(), "files", 2, previous.string());
         fillNodes(copy, c.after);
         const bool finished = copy.finish();
