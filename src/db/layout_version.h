@@ -10,7 +10,7 @@
 
 #include "header_fields.h"
 
-inline constexpr int SCHEMA_LAYOUT_VERSION = 1;
+inline constexpr int SCHEMA_LAYOUT_VERSION = 2;
 inline constexpr HeaderField LAYOUT_FIELD = {"user_version", 60};
 
 // The layout version in the header of the database `schema` of `db`; 0 when none is written.

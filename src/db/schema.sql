@@ -40,16 +40,19 @@
 -- any substring of three characters or more; external content, so that it holds no copy of the
 -- text; detail=none and columnsize=0, the smallest: it only gives candidate rows, which the
 -- search checks with its own LIKE conditions), packages and sources one of their names alone
--- too, an index on the name without case (for names that begin with the search text), and
--- packages their row rank (the ranking keys that depend on the row alone, as one number). A database without them is searched by scanning, with the same results. The
+-- too, an index on the name without case (for names that begin with the search text), files
+-- one on the name with case too (for the names equal to it, which the index without case would
+-- find among every name equal without case: thousands of "README" for "readme"), and
+-- packages their row rank (the ranking keys that depend on the row alone, as one number). A
+-- database without them is searched by scanning, with the same results. The
 -- statements that fill the full-text tables (INSERT ... 'rebuild') run, like the CREATE INDEX
 -- statements, once the rows are in; each is followed by an 'optimize', which merges what the
 -- rebuild wrote into one segment (a query reads one term list per segment).
 -- Two-letter pieces of a search text have no trigram of their own: for the full-text tables of
--- capability names and package names, X_pairs lists each pair of characters with the trigrams
--- (tokens of X, read through its vocabulary table X_terms) that begin or end with it, so that
--- the rows holding a pair are found through those trigrams. Filled after the full-text tables;
--- filling again after more rows adds the new pairs.
+-- capability names, package names and source package names, X_pairs lists each pair of
+-- characters with the trigrams (tokens of X, read through its vocabulary table X_terms) that
+-- begin or end with it, so that the rows holding a pair are found through those trigrams.
+-- Filled after the full-text tables; filling again after more rows adds the new pairs.
 -- X_trigrams holds, for every trigram of the full-text table X, the number of rows that hold it
 -- (read through the vocabulary table X_terms), so that the search can leave out of its full-text
 -- query the trigrams far more common than the rarest one: their term lists cost more to read
@@ -249,6 +252,11 @@ CREATE VIRTUAL TABLE sources_name_text USING fts5(name,
     content='sources', content_rowid='id', tokenize='trigram', detail='none', columnsize=0);
 CREATE VIRTUAL TABLE sources_text_terms USING fts5vocab(sources_text, row);
 CREATE VIRTUAL TABLE sources_name_text_terms USING fts5vocab(sources_name_text, row);
+CREATE TABLE sources_name_text_pairs (
+    pair    TEXT NOT NULL,
+    trigram TEXT NOT NULL,
+    PRIMARY KEY (pair, trigram)
+) WITHOUT ROWID;
 CREATE TABLE sources_text_trigrams (
     trigram TEXT PRIMARY KEY,
     rows    INTEGER NOT NULL
@@ -262,6 +270,10 @@ INSERT INTO sources_text(sources_text) VALUES ('rebuild');
 INSERT INTO sources_text(sources_text) VALUES ('optimize');
 INSERT INTO sources_name_text(sources_name_text) VALUES ('rebuild');
 INSERT INTO sources_name_text(sources_name_text) VALUES ('optimize');
+INSERT INTO sources_name_text_pairs
+    SELECT substr(term, 1, 2), term FROM sources_name_text_terms
+    UNION SELECT substr(term, 2, 2), term FROM sources_name_text_terms
+    WHERE true ON CONFLICT DO NOTHING;
 INSERT INTO sources_text_trigrams SELECT term, doc FROM sources_text_terms
     WHERE true ON CONFLICT (trigram) DO UPDATE SET rows = excluded.rows;
 INSERT INTO sources_name_text_trigrams SELECT term, doc FROM sources_name_text_terms
@@ -303,6 +315,7 @@ CREATE TABLE files_text_trigrams (
     rows    INTEGER NOT NULL
 ) WITHOUT ROWID;
 CREATE INDEX files_name_nocase ON files(name COLLATE NOCASE);
+CREATE INDEX files_name ON files(name);
 INSERT INTO files_text(files_text) VALUES ('rebuild');
 INSERT INTO files_text(files_text) VALUES ('optimize');
 INSERT INTO files_text_trigrams SELECT term, doc FROM files_text_terms

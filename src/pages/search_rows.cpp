@@ -377,9 +377,8 @@ std::string tierStatement(const SearchList& list, Tier tier) {
     const std::string contained = name(list) + " LIKE :contains AND NOT " + prefixed;
     const std::string rest = std::string(list.matches) + " AND NOT " + prefixed;
     switch (tier) {
-    case Tier::ExactName:
-        return sortedTier(list,
-                          name(list) + " COLLATE NOCASE = :exact AND " + name(list) + " = :exact");
+    case Tier::ExactName: // from the index of the names with case
+        return sortedTier(list, name(list) + " = :exact");
     case Tier::NamesFromNameIndex:
         return byIndex(list, list.nameIndex, inRange(list) + " AND " + prefixed,
                        name(list) + " = :exact DESC, " + list.rankOrder);

@@ -32,18 +32,18 @@ struct Search {
 
 // Twice the steps each search took when recorded (the count then after the ceiling).
 const Search kSearches[] = {
-    {"zephyrine", 3370},      // 1685
-    {"library", 69356},       // 34678
-    {"lib", 151240},          // 75620
-    {"x", 199366},            // 99683
-    {"qt", 52606},            // 26303
-    {"python devel", 202524}, // 101262
-    {"lib%so", 265134},       // 132567
-    {"l_b", 162978},          // 81489
-    {"LiBrArY", 69356},       // 34678
+    {"zephyrine", 3406},      // 1703
+    {"library", 69268},       // 34634
+    {"lib", 151356},          // 75678
+    {"x", 199700},            // 99850
+    {"qt", 32698},            // 16349
+    {"python devel", 202530}, // 101265
+    {"lib%so", 203066},       // 101533
+    {"l_b", 163102},          // 81551
+    {"LiBrArY", 69268},       // 34634
     {"éclair", 1004},         // 502
     {"qqqqqqq", 742},         // 371
-    {"readme", 116824},       // 58412
+    {"readme", 66744},        // 33372
 };
 
 struct ListWork {

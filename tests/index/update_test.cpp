@@ -15,6 +15,7 @@
 
 #include "file_contents.h"
 #include "index_site.h"
+#include "layout_version.h"
 
 namespace fs = std::filesystem;
 
@@ -485,6 +486,16 @@ TEST(UpdateFallsBack, ToAFullRunSayingWhy) {
              sqlite3_close(db);
          },
          "devel-x86_64.db is of an older layout"},
+        {"search index of the layout before",
+         [](const fs::path& r) {
+             sqlite3* db = nullptr;
+             sqlite3_open((r / "devel-sources.db").c_str(), &db);
+             const std::string before =
+                 "PRAGMA user_version = " + std::to_string(SCHEMA_LAYOUT_VERSION - 1);
+             sqlite3_exec(db, before.c_str(), nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "devel-sources.db is of an older layout"},
         {"no checksums",
          [](const fs::path& r) {
              sqlite3* db = nullptr;
