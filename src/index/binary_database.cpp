@@ -4,6 +4,7 @@
 
 #include "database_writers.h"
 #include "headerlist.h"
+#include "source_numbers.h"
 
 namespace {
 
@@ -46,10 +47,11 @@ struct PackageInserts {
     Capabilities capabilities;
 };
 
-void writePackage(PackageInserts& out, long id, const headerList* pkg) {
+void writePackage(PackageInserts& out, long id, const headerList* pkg,
+                  const SourceNumbers& sources) {
     out.packages.integer(id).text(pkg->name).text(pkg->version).text(pkg->release);
     out.packages.text(pkg->summary).text(pkg->description).text(pkg->group).integer(pkg->size);
-    out.packages.integer(pkg->sourceheader->id).text(pkg->filename).text(pkg->sha256).run();
+    out.packages.integer(sources.of(pkg->sourceheader)).text(pkg->filename).text(pkg->sha256).run();
 
     const int provides = pkg->providename && pkg->provideflags ? pkg->providecount : 0;
     for (int j = 0; j < provides; j++) {
@@ -74,7 +76,8 @@ void writePackage(PackageInserts& out, long id, const headerList* pkg) {
 
 void writeBinaryDatabase(DatabaseFile& file, const configTag* ct, int arch) {
     PackageInserts out(file);
+    const SourceNumbers sources(ct->headersourcelist);
     long id = 0;
     for (const headerList* pkg = ct->headerlist[arch]; pkg; pkg = pkg->next)
-        writePackage(out, ++id, pkg);
+        writePackage(out, ++id, pkg, sources);
 }

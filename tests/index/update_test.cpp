@@ -462,6 +462,32 @@ TEST(UpdateWritesAfresh, AFileListDatabaseWithMostRowsChanged) {
               std::set<std::string>{"12003"});
 }
 
+// The databases of a repository number its source packages and packagers by themselves: the
+// same whether it is written alone or after another repository (whose sources the model counts
+// first), so that an update of one repository, or one after which another kept its builds,
+// finds the rows of a full run unmoved.
+TEST(RepositoryNumbers, AreTheSameWrittenAloneOrAfterAnother) {
+    const IndexSite site(BEFORE);
+    const fs::path stableSources = site.repository() / "SRPMS.stable";
+    fs::create_directories(stableSources);
+    for (const char* package : {"gamma-1.0-1.src.rpm", "zeta-1.0-1.src.rpm"})
+        fs::copy_file(site.repository() / "SRPMS.base" / package, stableSources / package);
+    std::ofstream(site.config(), std::ios::app)
+        << "\n[stable]\nREPOSITORY_DIR = " << site.repository().string()
+        << "/\nREPOSITORY_SOURCE_DIR = " << stableSources.string() << "/\n";
+    ASSERT_EQ(site.index().status, 0);
+    const char* const stable[] = {"stable-sources.db", "stable-i586.db", "stable-x86_64.db"};
+    std::map<std::string, std::map<std::string, std::multiset<std::string>>> afterDevel;
+    for (const char* name : stable)
+        afterDevel[name] = tablesOf(site.repository() / name);
+    ASSERT_FALSE(afterDevel["stable-sources.db"]["sources"].empty());
+
+    const ProgramResult alone = site.index({"stable"});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    for (const char* name : stable)
+        EXPECT_EQ(tablesOf(site.repository() / name), afterDevel[name]) << name;
+}
+
 // Databases that cannot serve an update: each gives a full run, said in one line.
 TEST(UpdateFallsBack, ToAFullRunSayingWhy) {
     const struct {
