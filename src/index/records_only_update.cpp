@@ -148,8 +148,8 @@ bool writeRecordsOnly(const configTag* ct, const RecordsOnlyPlan& plan, int jobs
     std::mutex lock; // guards `databases` and `error`
     {
         TaskPool pool(jobs);
-        for (const auto& [finalPath, list] : files)
-            pool.add([&, finalPath, list] {
+        for (const auto& entry : files)
+            pool.add([&, finalPath = entry.first, list = entry.second] {
                 const std::string temporary = temporaryName(finalPath);
                 DatabaseFile file(temporary, kindOf(list), generation, finalPath,
                                   CopyChange::DIRECTLY);
