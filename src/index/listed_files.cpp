@@ -7,16 +7,11 @@
 #include "database_file.h"
 #include "headerlist.h"
 #include "recorded_packages.h"
+#include "repository_files.h"
 
 namespace {
 
 ListedFiles* listening = nullptr; // the ListedFiles the model library's listings reach
-
-// The directory whose listing is that of list `arch` of `ct`: its own, not a parent's.
-std::string ownDirectory(const configTag* ct, int arch) {
-    if (arch < 0) return ct->repository_source_dir;
-    return std::string(ct->repository_dir) + "RPMS." + ct->arch[arch] + "/";
-}
 
 struct FreeRelease {
     void operator()(void* p) const { std::free(p); }
@@ -74,7 +69,7 @@ void ListedFiles::onListed(const configTag* ct, int arch, const char* dir,
                            const std::vector<ListedPackageFile>& files) {
     ListedFiles* listed = listening;
     if (!listed || listed->ct_ != ct || arch + 1 >= static_cast<int>(listed->parts_.size()) ||
-        ownDirectory(ct, arch) != dir)
+        listDirectoryOf(ct, arch) != dir)
         return;
     std::lock_guard<std::mutex> hold(listed->lock_);
     listed->parts_[arch + 1].files = files;
@@ -83,7 +78,7 @@ void ListedFiles::onListed(const configTag* ct, int arch, const char* dir,
 void ListedFiles::onHeaderRead(const configTag* ct, int arch, const char* path, Header h) {
     ListedFiles* listed = listening;
     if (!listed || listed->ct_ != ct || arch + 1 >= static_cast<int>(listed->parts_.size())) return;
-    const std::string dir = ownDirectory(ct, arch);
+    const std::string dir = listDirectoryOf(ct, arch);
     const std::string file = path;
     if (file.compare(0, dir.size(), dir) != 0) return;
     // A header taken from the records is recorded again as it was.

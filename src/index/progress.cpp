@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "headerlist.h"
+#include "repository_files.h"
 
 namespace {
 
@@ -50,8 +51,7 @@ Progress::Progress(const configTag* ct, bool shown)
     parts_[0].total = countPackageFiles(ct->repository_source_dir, true);
     for (int a = 0; a < ARCHS_PER_REPOSITORY && ct->arch[a]; a++) {
         parts_[a + 1].label = std::string(ct->tag) + " " + ct->arch[a];
-        parts_[a + 1].total =
-            countPackageFiles(std::string(ct->repository_dir) + "RPMS." + ct->arch[a] + "/", false);
+        parts_[a + 1].total = countPackageFiles(listDirectoryOf(ct, a), false);
     }
     listening = this;
     packageFileHandled = &Progress::onPackageFile;

@@ -13,6 +13,7 @@
 #include "listed_files.h"
 #include "package_listing.h"
 #include "replacement.h"
+#include "repository_files.h"
 #include "task_pool.h"
 #include "update_in_place.h"
 #include "update_records.h"
@@ -22,11 +23,6 @@ namespace {
 struct FreeText {
     void operator()(char* text) const { std::free(text); }
 };
-
-std::string listDirectory(const configTag* ct, int arch) {
-    if (arch < 0) return ct->repository_source_dir;
-    return std::string(ct->repository_dir) + "RPMS." + ct->arch[arch] + "/";
-}
 
 // Whether the changed file `path`, the build a list holds, still holds the bytes recorded of
 // it: its header as recorded and its checksum the recorded one.
@@ -50,7 +46,7 @@ std::optional<RecordsChange> planList(const configTag* ct, int arch,
                                       const PreviousRecords& previous, std::string& why) {
     RecordsChange change;
     change.arch = arch;
-    change.dir = listDirectory(ct, arch);
+    change.dir = listDirectoryOf(ct, arch);
     std::vector<BuildGroup> groups;
     std::vector<ListedPackageFile> files;
     {
@@ -101,37 +97,22 @@ std::optional<RecordsChange> planList(const configTag* ct, int arch,
     return change;
 }
 
-// The database files of `ct` with the list each holds the records of (-2: none).
-std::vector<std::pair<std::string, int>> databasesOf(const configTag* ct) {
-    std::vector<std::pair<std::string, int>> files = {{sourceDatabaseName(ct), -1}};
-    for (int arch = 0; arch < ARCHS_PER_REPOSITORY && ct->arch[arch] && *ct->arch[arch]; arch++) {
-        files.emplace_back(binaryDatabaseName(ct, ct->arch[arch]), arch);
-        files.emplace_back(fileListDatabaseName(ct, ct->arch[arch]), -2);
-    }
-    return files;
-}
-
-const char* kindOf(int list) {
-    return list == -1 ? "sources" : list == -2 ? "files" : "binary";
-}
-
 } // namespace
 
 std::optional<RecordsOnlyPlan> planRecordsOnly(const configTag* ct, const PreviousRecords& previous,
                                                std::string& why) {
-    for (const auto& [file, list] : databasesOf(ct))
+    for (const std::string& file : repositoryDatabaseFiles(ct))
         if (why = whyNotChangeableInPlace(file); !why.empty()) return std::nullopt;
     struct stat status;
     if (stat(ct->repository_source_dir, &status) != 0) {
         why = std::string("no source package directory ") + ct->repository_source_dir;
         return std::nullopt;
     }
-    std::vector<int> lists = {-1};
-    for (int arch = 0; arch < ARCHS_PER_REPOSITORY && ct->arch[arch] && *ct->arch[arch]; arch++)
-        lists.push_back(arch);
+    const RecordsInUse recordsInUse(&previous);
     RecordsOnlyPlan plan;
-    for (const int list : lists) {
-        std::optional<RecordsChange> change = planList(ct, list, previous, why);
+    for (const RepositoryDatabase& database : repositoryDatabases(ct)) {
+        if (database.list == NO_LIST) continue;
+        std::optional<RecordsChange> change = planList(ct, database.list, previous, why);
         if (!change) return std::nullopt;
         plan.lists.push_back(std::move(*change));
     }
@@ -140,26 +121,23 @@ std::optional<RecordsOnlyPlan> planRecordsOnly(const configTag* ct, const Previo
 
 bool writeRecordsOnly(const configTag* ct, const RecordsOnlyPlan& plan, int jobs,
                       Replacement& databases, std::string& error) {
-    const std::vector<std::pair<std::string, int>> files = databasesOf(ct);
-    std::vector<std::string> finals;
-    for (const auto& [file, list] : files)
-        finals.push_back(file);
-    const int generation = newGeneration(finals);
+    const int generation = newGeneration(repositoryDatabaseFiles(ct));
     std::mutex lock; // guards `databases` and `error`
     {
         TaskPool pool(jobs);
-        for (const auto& entry : files)
-            pool.add([&, finalPath = entry.first, list = entry.second] {
+        for (const RepositoryDatabase& database : repositoryDatabases(ct))
+            pool.add([&, database] {
+                const std::string& finalPath = database.path;
                 const std::string temporary = temporaryName(finalPath);
-                DatabaseFile file(temporary, kindOf(list), generation, finalPath,
+                DatabaseFile file(temporary, database.kind, generation, finalPath,
                                   CopyChange::DIRECTLY);
                 for (const RecordsChange& change : plan.lists) {
-                    if (change.arch != list) continue;
+                    if (change.arch != database.list) continue;
                     Insert remove(file, "DELETE FROM package_files WHERE file = ?");
                     for (const std::string& gone : change.gone)
                         remove.text(gone.c_str()).run();
                     writePackageFiles(file, change.came, change.headers,
-                                      list < 0 ? &change.specs : nullptr);
+                                      database.list < 0 ? &change.specs : nullptr);
                 }
                 const bool written = file.finish();
                 std::lock_guard<std::mutex> hold(lock);

@@ -35,8 +35,8 @@ struct RecordsOnlyPlan {
 };
 
 // The plan of `ct`'s update when its lists keep their builds (listing their directories and
-// reading only the files that changed), with `previous` set as the model's recorded packages;
-// otherwise nothing, with `why` saying what changes a build ("the build of F changes", ...).
+// reading only the files that changed, the others taken from `previous`); otherwise nothing, with
+// `why` saying what changes a build ("the build of F changes", ...).
 std::optional<RecordsOnlyPlan> planRecordsOnly(const configTag* ct, const PreviousRecords& previous,
                                                std::string& why);
 

@@ -22,6 +22,7 @@
 #include "progress.h"
 #include "records_only_update.h"
 #include "replacement.h"
+#include "repository_files.h"
 #include "spec_files.h"
 #include "stale_specs.h"
 #include "task_pool.h"
@@ -33,20 +34,11 @@ namespace {
 constexpr int WITH_CHANGELOGS = 1; // the model's mode bit that reads changelogs
 constexpr int OWN_DIRECTORIES = 0; // not incremental: the repository's own directories only
 
-// The database files a run on `ct` writes.
-std::vector<std::string> databaseFilesOf(const configTag* ct) {
-    std::vector<std::string> files = {sourceDatabaseName(ct)};
-    for (int arch = 0; arch < ARCHS_PER_REPOSITORY && ct->arch[arch] && *ct->arch[arch]; arch++) {
-        files.push_back(binaryDatabaseName(ct, ct->arch[arch]));
-        files.push_back(fileListDatabaseName(ct, ct->arch[arch]));
-    }
-    return files;
-}
-
 // What the tasks of one repository share.
 struct RepositoryWrite {
     RepositoryWrite(configTag* repository, bool showProgress, const PreviousRecords* records)
-        : ct(repository), previous(records), generation(newGeneration(databaseFilesOf(repository))),
+        : ct(repository), previous(records),
+          generation(newGeneration(repositoryDatabaseFiles(repository))),
           progress(repository, showProgress), listed(repository) {}
 
     configTag* ct;
@@ -174,8 +166,7 @@ void buildArchitecture(RepositoryWrite& w, TaskPool& pool, int arch, BinaryListi
     const bool built = readBinaryPackages(ct, arch, listing) == 0;
     w.progress.finish(arch);
     if (!built) {
-        w.fail(std::string("cannot read the packages in ") + ct->repository_dir + "RPMS." +
-               ct->arch[arch] + "/");
+        w.fail("cannot read the packages in " + listDirectoryOf(ct, arch));
         return;
     }
     {
@@ -230,8 +221,7 @@ void listArchitecture(RepositoryWrite& w, TaskPool& pool, int arch) {
     std::optional<BinaryListing> listing = listBinaryPackages(w.ct, arch, OWN_DIRECTORIES);
     if (!listing) {
         w.progress.finish(arch);
-        w.fail(std::string("cannot read the packages in ") + w.ct->repository_dir + "RPMS." +
-               w.ct->arch[arch] + "/");
+        w.fail("cannot read the packages in " + listDirectoryOf(w.ct, arch));
         return;
     }
     std::lock_guard<std::mutex> hold(w.lock);
@@ -332,16 +322,6 @@ void writeAll(RepositoryWrite& w, int jobs) {
     pool.wait();
 }
 
-// Lets the model library take what `records` hold for the files it finds unchanged, while it
-// lives.
-class RecordsInUse {
-  public:
-    explicit RecordsInUse(const PreviousRecords* records) { recordedPackages = records; }
-    ~RecordsInUse() { recordedPackages = nullptr; }
-    RecordsInUse(const RecordsInUse&) = delete;
-    RecordsInUse& operator=(const RecordsInUse&) = delete;
-};
-
 // Writes the update of `plan` and puts it into place; false with the error logged.
 bool updateRecordsOnly(const configTag* ct, const RecordsOnlyPlan& plan, int jobs) {
     Replacement databases;
@@ -370,11 +350,7 @@ RepositoryRun indexRepository(configTag* ct, int jobs, bool showProgress, bool u
     }
     if (previous) {
         std::string why;
-        std::optional<RecordsOnlyPlan> plan;
-        {
-            const RecordsInUse recordsInUse(&*previous);
-            plan = planRecordsOnly(ct, *previous, why);
-        }
+        const std::optional<RecordsOnlyPlan> plan = planRecordsOnly(ct, *previous, why);
         if (plan) {
             const bool written = updateRecordsOnly(ct, *plan, jobs);
             removeLeftTemporaries(ct);

@@ -281,12 +281,19 @@ bool dropTemporaryTables(sqlite3* db, std::string& error) {
 
 } // namespace
 
-std::string whyNotChangeableInPlace(const std::string& path) {
-    if (::access(path.c_str(), F_OK) != 0) return "no database " + path;
+Connection openWrittenDatabase(const std::string& path, std::string& error) {
     sqlite3* opened = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
-    const Connection db(opened);
-    if (rc != SQLITE_OK) return "cannot read " + path + ": " + sqlite3_errmsg(db.get());
+    Connection db(opened);
+    if (rc != SQLITE_OK) error = "cannot read " + path + ": " + sqlite3_errmsg(db.get());
+    return db;
+}
+
+std::string whyNotChangeableInPlace(const std::string& path) {
+    if (::access(path.c_str(), F_OK) != 0) return "no database " + path;
+    std::string error;
+    const Connection db = openWrittenDatabase(path, error);
+    if (!error.empty()) return error;
     Statement mark(db.get(), "PRAGMA application_id");
     if (!mark || sqlite3_step(mark.get()) != SQLITE_ROW)
         return "cannot read " + path + ": " + sqlite3_errmsg(db.get());
@@ -325,10 +332,9 @@ InPlaceChange applyRowDifferences(sqlite3* db, std::string& error) {
 
 bool foreseesTooManyChanged(const std::string& path, const ForeseenTable& table) {
     if (table.rows == 0) return false;
-    sqlite3* opened = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
-    const Connection db(opened);
-    if (rc != SQLITE_OK) return false;
+    std::string error;
+    const Connection db = openWrittenDatabase(path, error);
+    if (!error.empty()) return false;
     Statement stored(db.get(), "SELECT " + listOf(table.columns) + " FROM main." +
                                    quoted(table.name) + " WHERE rowid = ?1");
     if (!stored) return false;

@@ -13,6 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "database.h"
+
+// `path`, a database a run wrote, opened read-only; with "cannot read PATH: reason" in `error`
+// when it does not open.
+Connection openWrittenDatabase(const std::string& path, std::string& error);
+
 // Why the database `path` cannot be copied and changed by an update ("no database F", "F was not
 // written by ovelyn-index", "F is of an older layout", "cannot read F: reason"); empty when it
 // can.

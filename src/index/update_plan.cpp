@@ -8,8 +8,8 @@
 
 #include "headerlist.h"
 #include "package_listing.h"
-#include "recorded_packages.h"
 #include "records_only_update.h"
+#include "repository_files.h"
 #include "update_records.h"
 
 namespace {
@@ -56,17 +56,14 @@ void printUpdatePlan(const configTag* ct, std::FILE* out) {
     if (!previous.unusable().empty())
         std::fprintf(out, "%s: a full run instead of an update: %s\n", ct->tag,
                      previous.unusable().c_str());
-    std::vector<PlannedList> lists{{"sources", ct->repository_source_dir, sourcerpmselector}};
+    std::vector<PlannedList> lists{{"sources", listDirectoryOf(ct, -1), sourcerpmselector}};
     for (int a = 0; a < ARCHS_PER_REPOSITORY && ct->arch[a] && *ct->arch[a]; a++)
-        lists.push_back({ct->arch[a], std::string(ct->repository_dir) + "RPMS." + ct->arch[a] + "/",
-                         rpmselector});
+        lists.push_back({ct->arch[a], listDirectoryOf(ct, a), rpmselector});
     for (const PlannedList& list : lists)
         printList(ct, previous, list, out);
     if (!previous.unusable().empty()) return;
-    recordedPackages = &previous;
     std::string why;
     const bool kept = planRecordsOnly(ct, previous, why).has_value();
-    recordedPackages = nullptr;
     if (kept)
         std::fprintf(out, "%s: builds kept: only the records of package files would change\n",
                      ct->tag);

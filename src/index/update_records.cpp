@@ -3,6 +3,7 @@
 
 #include "database.h"
 #include "headerlist.h"
+#include "repository_files.h"
 #include "update_in_place.h"
 
 namespace {
@@ -20,15 +21,6 @@ std::string columnText(sqlite3_stmt* stmt, int i) {
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
-// `file` opened read-only; with the reason in `error` when it cannot be.
-Connection openReadOnly(const std::string& file, std::string& error) {
-    sqlite3* opened = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
-    Connection db(opened);
-    if (rc != SQLITE_OK) error = "cannot read " + file + ": " + sqlite3_errmsg(db.get());
-    return db;
-}
-
 // The statement that reads the header images (and spec files) of `database`'s records.
 std::string imagesStatement(bool sources, const char* where = "") {
     return std::string("SELECT file, header") + (sources ? ", spec" : ", NULL") +
@@ -38,10 +30,9 @@ std::string imagesStatement(bool sources, const char* where = "") {
 } // namespace
 
 PreviousRecords::PreviousRecords(const configTag* ct) {
-    if (!read(sourceDatabaseName(ct), ct->repository_source_dir, true)) return;
-    for (int a = 0; a < ARCHS_PER_REPOSITORY && ct->arch[a] && *ct->arch[a]; a++)
-        if (!read(binaryDatabaseName(ct, ct->arch[a]),
-                  std::string(ct->repository_dir) + "RPMS." + ct->arch[a] + "/", false))
+    for (const RepositoryDatabase& database : repositoryDatabases(ct))
+        if (database.list != NO_LIST &&
+            !read(database.path, listDirectoryOf(ct, database.list), database.list < 0))
             return;
 }
 
@@ -56,7 +47,7 @@ bool PreviousRecords::read(const std::string& file, const std::string& dir, bool
     if (const std::string why = whyNotChangeableInPlace(file); !why.empty()) return fail(why);
     databases_.push_back({file, dir, sources});
     std::string error;
-    const Connection db = openReadOnly(file, error);
+    const Connection db = openWrittenDatabase(file, error);
     if (!error.empty()) return fail(error);
     Statement rows(db.get(), "SELECT file, size, mtime_ns, name, arch, epoch, version, release, "
                              "buildtime FROM package_files");
@@ -139,7 +130,7 @@ const std::vector<std::string>& PreviousRecords::chosenIn(const std::string& dir
 bool PreviousRecords::readImages() {
     for (const Database& database : databases_) {
         std::string error;
-        const Connection db = openReadOnly(database.file, error);
+        const Connection db = openWrittenDatabase(database.file, error);
         Statement rows(db.get(), imagesStatement(database.sources));
         if (!error.empty() || !rows) {
             unusable_ = error.empty() ? "cannot read " + database.file : error;
@@ -167,7 +158,7 @@ PreviousRecords::withImages(const std::string& dir, const std::string& file) con
     for (const Database& database : databases_) {
         if (database.dir != dir) continue;
         std::string error;
-        const Connection db = openReadOnly(database.file, error);
+        const Connection db = openWrittenDatabase(database.file, error);
         Statement row(db.get(), imagesStatement(database.sources, " WHERE file = ?1"));
         if (!error.empty() || !row) return std::nullopt;
         row.bind(1, file);

@@ -80,3 +80,13 @@ class PreviousRecords : public RecordedPackages {
     std::unordered_map<std::string, std::vector<std::string>> chosenByDir_;
     std::string unusable_;
 };
+
+// Lets the model library take what `records` hold for the files it finds unchanged, while it
+// lives.
+class RecordsInUse {
+  public:
+    explicit RecordsInUse(const PreviousRecords* records) { recordedPackages = records; }
+    ~RecordsInUse() { recordedPackages = nullptr; }
+    RecordsInUse(const RecordsInUse&) = delete;
+    RecordsInUse& operator=(const RecordsInUse&) = delete;
+};
